@@ -1,0 +1,8 @@
+#include "Meterlink.h"
+
+#include "QsApi.h"
+
+int meterlinkVersion()
+{
+    return qsApiVersion();
+}

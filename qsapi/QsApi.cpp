@@ -1,0 +1,6 @@
+#include "QsApi.h"
+
+extern "C" int qsApiVersion(void)
+{
+    return 1;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// Points the application folder at a fresh temporary folder for the fixture's
+// lifetime, so tests never share config.ini, qc.dat or databases.
+class AppFolderFixture
+{
+public:
+    AppFolderFixture();
+    ~AppFolderFixture();
+
+    QString path() const { return m_folder.path(); }
+    QString filePath(const QString &name) const { return m_folder.filePath(name); }
+
+    // Writes text to a file below the folder, creating its sub-folders.
+    bool writeFile(const QString &name, const QByteArray &contents) const;
+
+private:
+    QTemporaryDir m_folder;
+};
