@@ -1,0 +1,6 @@
+#include "Advertisement.h"
+
+Advertisement::Advertisement(QWidget *parent)
+    : QLabel(parent)
+{
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QMutex>
+#include <QString>
+#include <QThread>
+#include <QVector>
+#include <QWaitCondition>
+
+#include <atomic>
+
+// The daily log of the process. log() only formats and queues a line, so no caller ever
+// waits for the disk; the object's own thread appends the lines, slowly, to
+// log/Tintrix_yyyyMMdd.log under the working directory of the first instance() call.
+class CLogManager : public QThread
+{
+    Q_OBJECT
+
+public:
+    // Starts the log thread whenever it is not running.
+    static CLogManager &instance();
+
+    // Level 0 "err", 1 "wrn", 2 "tip". Text from outside the program (names, instrument
+    // replies, error texts) is always an argument to "%s", never the format.
+    void log(int level, const char *format, ...) __attribute__((format(printf, 3, 4)));
+
+    // Writes every line still queued, ends the thread and waits for it; nothing logged
+    // afterwards reaches the file.
+    void stop();
+
+private:
+    CLogManager();
+    ~CLogManager() override;
+
+    void run() override;
+
+    static QString levelTag(int level);
+    QString logFilePath() const;
+    void writeQueued(bool paced);
+    bool takeFirst(QString *line);
+    void pause(unsigned long milliseconds);
+
+    QString basePath;
+    QVector<QString> queue;
+    QMutex mutex;
+    std::atomic<bool> runFlag{true};
+    // Ends a pause early once stop() is called, so that stop() need not outwait it.
+    QWaitCondition stopRequested;
+    // The last pass after stop() runs once: a thread that instance() starts again later
+    // must not write the lines logged after stop().
+    std::atomic<bool> finalPassDone{false};
+};

@@ -1,0 +1,6 @@
+#include "MailFromGuestFroImprove.h"
+
+MailFromGuestFroImprove::MailFromGuestFroImprove(QObject *parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,151 @@
+#include "CLogManager.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+#include <vector>
+
+// The log is one object per process and stop() ends it for good, so the cases run in
+// order: first the written lines, then stop, then what is logged after it.
+class TestLogManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void linesHaveTheExactFormat();
+    void everyLineFromSeveralThreadsIsWrittenByStop();
+    void nothingLoggedAfterStopIsWritten();
+
+private:
+    QString logFolder() const { return m_workingFolder.filePath(QStringLiteral("log")); }
+    QString logFilePath() const;
+    QStringList loggedLines() const;
+
+    QTemporaryDir m_workingFolder;
+};
+
+// The log folder follows the working directory of the first use, not the executable.
+void TestLogManager::initTestCase()
+{
+    QVERIFY(m_workingFolder.isValid());
+    QVERIFY(QDir::setCurrent(m_workingFolder.path()));
+    QVERIFY(!QDir(logFolder()).exists());
+    CLogManager::instance();
+}
+
+QString TestLogManager::logFilePath() const
+{
+    const QStringList files = QDir(logFolder()).entryList(QDir::Files);
+    return files.size() == 1 ? QDir(logFolder()).filePath(files.first()) : QString();
+}
+
+QStringList TestLogManager::loggedLines() const
+{
+    QFile file(logFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text.split(QLatin1Char('\n'));
+}
+
+void TestLogManager::linesHaveTheExactFormat()
+{
+    const QString firstDay = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    const QDateTime before = QDateTime::currentDateTime();
+    CLogManager &log = CLogManager::instance();
+    log.log(0, "%s", "disk full");
+    log.log(1, "%s", "port busy");
+    log.log(2, "%s", "main start...");
+    log.log(7, "%s", "unknown level");
+    log.log(2, "%s", "MainWindow Setup UI ");
+    log.log(2, "Comb cal end，const time：%d ms", 35);
+    log.log(2, "Spectrometer::measure, bRet=%d", 1);
+    log.log(2, "%s", "reply 100%d%s");
+    const QDateTime after = QDateTime::currentDateTime();
+    const QStringList tails = {
+        QStringLiteral("err,disk full"),
+        QStringLiteral("wrn,port busy"),
+        QStringLiteral("tip,main start..."),
+        QStringLiteral(",unknown level"),
+        QStringLiteral("tip,MainWindow Setup UI "),
+        QStringLiteral("tip,Comb cal end，const time：35 ms"),
+        QStringLiteral("tip,Spectrometer::measure, bRet=1"),
+        QStringLiteral("tip,reply 100%d%s"),
+    };
+
+    QTRY_COMPARE_WITH_TIMEOUT(loggedLines().size(), tails.size(), 10000);
+    const QString fileName = QFileInfo(logFilePath()).fileName();
+    const QString lastDay = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    QVERIFY2(fileName == QStringLiteral("Tintrix_%1.log").arg(firstDay)
+                 || fileName == QStringLiteral("Tintrix_%1.log").arg(lastDay),
+             qPrintable(fileName));
+
+    const QStringList lines = loggedLines();
+    for (int i = 0; i < tails.size(); ++i) {
+        const QString &line = lines.at(i);
+        QCOMPARE(line.mid(21), tails.at(i));
+        const QDateTime stamp = QDateTime::fromString(line.left(21), QStringLiteral("[yyyy-MM-dd hh:mm:ss]"));
+        QVERIFY2(stamp.isValid(), qPrintable(line));
+        QVERIFY(stamp >= before.addMSecs(-before.time().msec()) && stamp <= after);
+    }
+}
+
+// Lines logged at the same time from four threads all arrive, each whole and each
+// thread's in its own order, and stop() writes them without waiting for the pace.
+void TestLogManager::everyLineFromSeveralThreadsIsWrittenByStop()
+{
+    const int threadCount = 4;
+    const int linesPerThread = 50;
+    const int earlier = loggedLines().size();
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int t = 0; t < threadCount; ++t) {
+        threads.emplace_back(QThread::create([t] {
+            for (int i = 0; i < linesPerThread; ++i)
+                CLogManager::instance().log(2, "thread %d line %03d", t, i);
+        }));
+        threads.back()->start();
+    }
+    for (auto &thread : threads)
+        QVERIFY(thread->wait(10000));
+
+    CLogManager &log = CLogManager::instance();
+    log.stop();
+    QVERIFY(log.isFinished());
+
+    const QStringList lines = loggedLines().mid(earlier);
+    QCOMPARE(lines.size(), threadCount * linesPerThread);
+    const QRegularExpression pattern(
+        QStringLiteral("^\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\]tip,thread (\\d) line (\\d{3})$"));
+    QVector<int> next(threadCount, 0);
+    for (const QString &line : lines) {
+        const QRegularExpressionMatch match = pattern.match(line);
+        QVERIFY2(match.hasMatch(), qPrintable(line));
+        const int thread = match.captured(1).toInt();
+        QCOMPARE(match.captured(2).toInt(), next[thread]++);
+    }
+}
+
+void TestLogManager::nothingLoggedAfterStopIsWritten()
+{
+    const int written = loggedLines().size();
+    // The accessor starts the thread again, which ends at once.
+    CLogManager &log = CLogManager::instance();
+    log.log(2, "%s", "after stop");
+    QTRY_VERIFY(log.isFinished());
+    log.stop();
+    const QStringList lines = loggedLines();
+    QCOMPARE(lines.size(), written);
+    QVERIFY(!lines.last().endsWith(QStringLiteral("after stop")));
+}
+
+QTEST_GUILESS_MAIN(TestLogManager)
+#include "TestLogManager.moc"
