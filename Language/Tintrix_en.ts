@@ -36,4 +36,31 @@
         <translation>Visible</translation>
     </message>
 </context>
+<context>
+    <name>CreateDatabase</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>DataBase Name:</source>
+        <translation>DataBase Name:</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Please insert the database name!</source>
+        <translation>Please insert the database name!</translation>
+    </message>
+</context>
 </TS>

@@ -36,4 +36,31 @@
         <translation>光谱</translation>
     </message>
 </context>
+<context>
+    <name>CreateDatabase</name>
+    <message>
+        <source>Dialog</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DataBase Name:</source>
+        <translation>数据库名：</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>创建</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Please insert the database name!</source>
+        <translation>请输入数据库名！</translation>
+    </message>
+</context>
 </TS>

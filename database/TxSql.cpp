@@ -1,0 +1,821 @@
+#include "TxSql.h"
+
+#include "AppFolder.h"
+#include "CLogManager.h"
+#include "ColorantIdentity.h"
+#include "ColourSchema.h"
+#include "FormulaComposition.h"
+#include "FormulaEx.h"
+#include "KubelkaMunk.h"
+#include "MessageBox.h"
+#include "QualityControlEx.h"
+#include "Settings.h"
+#include "Sqlite.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QHash>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTextStream>
+#include <QThread>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace kq {
+
+// The coefficient rows (COEFK or COEFS) of one colorant file; a later row of a number
+// replaces an earlier one.
+struct CoefficientRows
+{
+    QHash<int, QVector<double>> coefficients; // 96 values by colorant number
+    QHash<int, QVector<char>> types;          // 32 fit types by colorant number
+};
+
+namespace {
+
+const QString connectionName = QStringLiteral("QSQLITE");
+const QString matieres = QStringLiteral("MATIERES");
+const QString spectres = QStringLiteral("SPECTRES");
+const QString formules = QStringLiteral("FORMULES");
+
+std::function<void()> &saveBeforeEnding()
+{
+    static std::function<void()> save;
+    return save;
+}
+
+std::function<void(int)> &ending()
+{
+    static std::function<void(int)> end;
+    return end;
+}
+
+void endProcess(int status)
+{
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+void assertGuiThread()
+{
+    Q_ASSERT_X(!QCoreApplication::instance()
+                   || QThread::currentThread() == QCoreApplication::instance()->thread(),
+               "kq::TxSql", "the connection belongs to the GUI thread");
+}
+
+// The chosen file: Database/dbName when Databases/ holds exactly that name, else the first
+// file of the list, else nothing.
+QString chosenDatabaseFile()
+{
+    const QString wanted = QSettings(configFilePath(), QSettings::IniFormat)
+                               .value(QStringLiteral("Database/dbName"), QString())
+                               .toString();
+    const QStringList candidates = databaseFiles();
+    if (candidates.contains(wanted, Qt::CaseSensitive))
+        return wanted;
+    return candidates.value(0);
+}
+
+QString joined(const QStringList &columns)
+{
+    return columns.join(QStringLiteral(", "));
+}
+
+QString placeholders(int count)
+{
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return joined(marks);
+}
+
+// Positions of columns in a result, found without regard to letter case.
+QVector<int> positions(const QSqlRecord &record, const QStringList &columns)
+{
+    QVector<int> found;
+    found.reserve(columns.size());
+    for (const QString &column : columns)
+        found << record.indexOf(column);
+    return found;
+}
+
+QVector<double> doubles(const QSqlQuery &query, const QVector<int> &columns)
+{
+    QVector<double> values;
+    values.reserve(columns.size());
+    for (int column : columns)
+        values << query.value(column).toDouble();
+    return values;
+}
+
+bool tableHas(const QString &table, const QStringList &columns)
+{
+    for (const QString &column : columns) {
+        if (!ColourSchema::hasColumn(table, column))
+            return false;
+    }
+    return !table.isEmpty();
+}
+
+QStringList spectrumColumns()
+{
+    return ColourSchema::bandColumns(QStringLiteral("ref%1"));
+}
+
+QStringList coefficientColumns(const QString &prefix)
+{
+    return ColourSchema::bandColumns(prefix + QStringLiteral("1_%1"))
+           + ColourSchema::bandColumns(prefix + QStringLiteral("2_%1"))
+           + ColourSchema::bandColumns(prefix + QStringLiteral("3_%1"))
+           + ColourSchema::bandColumns(QStringLiteral("FlagLissage_%1"));
+}
+
+void readCoefficientRow(const QSqlQuery &query, CoefficientRows &rows)
+{
+    const int numero = query.value(0).toInt();
+    QVector<double> &coefficients = rows.coefficients[numero];
+    QVector<char> &types = rows.types[numero];
+    coefficients.resize(3 * tx::bandCount);
+    types.resize(tx::bandCount);
+    for (int i = 0; i < 3 * tx::bandCount; ++i)
+        coefficients[i] = query.value(1 + i).toDouble();
+    for (int band = 0; band < tx::bandCount; ++band)
+        types[band] = static_cast<char>(query.value(1 + 3 * tx::bandCount + band).toInt());
+}
+
+void copyCoefficients(const CoefficientRows &rows, int numero, double *coefficients, char *types)
+{
+    const auto found = rows.coefficients.constFind(numero);
+    if (found == rows.coefficients.constEnd())
+        return;
+    std::copy(found->cbegin(), found->cend(), coefficients);
+    const QVector<char> &fitTypes = rows.types[numero];
+    std::copy(fitTypes.cbegin(), fitTypes.cend(), types);
+}
+
+QVariantList reals(const double *values, int count)
+{
+    QVariantList list;
+    list.reserve(count);
+    for (int i = 0; i < count; ++i)
+        list << ColourSchema::storedReal(values[i]);
+    return list;
+}
+
+QVariantList integers(const char *values, int count)
+{
+    QVariantList list;
+    list.reserve(count);
+    for (int i = 0; i < count; ++i)
+        list << int(values[i]);
+    return list;
+}
+
+} // namespace
+
+TxSql &TxSql::instance()
+{
+    static TxSql object;
+    return object;
+}
+
+TxSql::TxSql()
+    : QObject(nullptr)
+{
+}
+
+TxSql::~TxSql()
+{
+    database.close();
+}
+
+void TxSql::setSaveBeforeEnding(std::function<void()> save)
+{
+    saveBeforeEnding() = std::move(save);
+}
+
+void TxSql::setEnding(std::function<void(int status)> end)
+{
+    ending() = std::move(end);
+}
+
+void TxSql::open()
+{
+    assertGuiThread();
+    const QString chosen = chosenDatabaseFile();
+    qDebug() << chosen;
+    database.close();
+    // One registration for the life of the program: table models of other windows hold
+    // this connection and stay valid when it moves to another file.
+    if (QSqlDatabase::contains(connectionName))
+        database = QSqlDatabase::database(connectionName, false);
+    else
+        database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    // mode=rw: a missing file is an error, never a new empty database.
+    const QString path = tx::applicationFolder() + QStringLiteral("/Databases/") + chosen;
+    database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    database.setDatabaseName(QString::fromUtf8(Sqlite::uri(path, "rw")));
+    QString error;
+    if (!database.open()) {
+        error = database.lastError().text();
+    } else {
+        // SQLite reads a file only at the first statement; a file that is not a database
+        // must fail here, not in some later query.
+        QSqlQuery probe(database);
+        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+            error = probe.lastError().text();
+    }
+    if (!error.isNull()) {
+        database.close();
+        endProgram(QStringLiteral("OPen sql failed!\r\n%1").arg(error));
+        return;
+    }
+    qDebug() << "open sql success!";
+}
+
+void TxSql::close()
+{
+    assertGuiThread();
+    database.close();
+}
+
+bool TxSql::ensureOpen()
+{
+    assertGuiThread();
+    if (!database.isOpen())
+        open();
+    return database.isOpen();
+}
+
+bool TxSql::run(QSqlQuery &query, const QString &statement, const QVariantList &values,
+                Failure failure)
+{
+    query.setForwardOnly(true);
+    bool done = query.prepare(statement);
+    if (done) {
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        done = query.exec();
+    }
+    if (done)
+        return true;
+    m_lastFailure = QStringLiteral("%1 %2").arg(query.lastError().text(), statement);
+    if (failure == Failure::Ends)
+        endProgram(m_lastFailure);
+    return false;
+}
+
+void TxSql::endProgram(const QString &message)
+{
+    qWarning().noquote() << message;
+    criticalBox(message);
+    if (saveBeforeEnding())
+        saveBeforeEnding()();
+    if (ending()) {
+        ending()(EXIT_FAILURE);
+        return;
+    }
+    CLogManager::instance().log(0, "%s", qUtf8Printable(message));
+    CLogManager::instance().stop();
+    endProcess(EXIT_FAILURE);
+}
+
+bool TxSql::inTransaction(const std::function<bool()> &writes)
+{
+    m_lastFailure.clear();
+    if (!database.transaction()) {
+        endProgram(QStringLiteral("%1 %2").arg(database.lastError().text(), QStringLiteral("BEGIN")));
+        return false;
+    }
+    if (writes() && database.commit())
+        return true;
+    if (m_lastFailure.isEmpty())
+        m_lastFailure = QStringLiteral("%1 %2").arg(database.lastError().text(), QStringLiteral("COMMIT"));
+    database.rollback();
+    endProgram(m_lastFailure);
+    return false;
+}
+
+bool TxSql::insertRow(const QString &table, const QStringList &columns, const QVariantList &values,
+                      Failure failure)
+{
+    if (!tableHas(table, columns)) {
+        qWarning() << "insert into" << table << ": a column outside the schema";
+        m_lastFailure = QStringLiteral("%1: a column outside the schema").arg(table);
+        return false;
+    }
+    QSqlQuery query(database);
+    const QString statement = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(table, joined(columns), placeholders(columns.size()));
+    return run(query, statement, values, failure);
+}
+
+QStringList TxSql::firstColumn(const QString &statement, const QVariantList &values)
+{
+    QStringList result;
+    if (!ensureOpen())
+        return result;
+    QSqlQuery query(database);
+    if (!run(query, statement, values))
+        return result;
+    while (query.next())
+        result << query.value(0).toString();
+    return result;
+}
+
+// Read queries ----------------------------------------------------------------------------
+
+QStringList TxSql::colorantFiles()
+{
+    return firstColumn(QStringLiteral("SELECT DISTINCT fichier FROM MATIERES"), {});
+}
+
+QStringList TxSql::colorantNames(const QString &file)
+{
+    return firstColumn(QStringLiteral("SELECT DISTINCT nom FROM MATIERES WHERE fichier = ?"), {file});
+}
+
+QStringList TxSql::spectralFiles()
+{
+    return firstColumn(QStringLiteral("SELECT DISTINCT fichier FROM SPECTRES"), {});
+}
+
+QStringList TxSql::spectrumNames(const QString &file)
+{
+    return firstColumn(QStringLiteral("SELECT DISTINCT nom FROM SPECTRES WHERE fichier = ?"), {file});
+}
+
+QStringList TxSql::files(const QString &table)
+{
+    const QString name = ColourSchema::table(table);
+    if (!tableHas(name, {QStringLiteral("fichier")}))
+        return {};
+    return firstColumn(QStringLiteral("SELECT DISTINCT fichier FROM %1").arg(name), {});
+}
+
+QStringList TxSql::names(const QString &table, const QString &file)
+{
+    const QString name = ColourSchema::table(table);
+    if (!tableHas(name, {QStringLiteral("fichier"), QStringLiteral("nom")}))
+        return {};
+    return firstColumn(QStringLiteral("SELECT nom FROM %1 WHERE fichier = ?").arg(name), {file});
+}
+
+void TxSql::namesAndNumeros(const QString &table, const QString &file, QStringList &names,
+                            QVector<int> &numeros)
+{
+    names.clear();
+    numeros.clear();
+    const QString name = ColourSchema::table(table);
+    if (!tableHas(name, {QStringLiteral("fichier"), QStringLiteral("nom"), QStringLiteral("numero")})
+        || !ensureOpen()) {
+        return;
+    }
+    QSqlQuery query(database);
+    if (!run(query, QStringLiteral("SELECT nom, numero FROM %1 WHERE fichier = ?").arg(name), {file}))
+        return;
+    while (query.next()) {
+        names << query.value(0).toString();
+        numeros << query.value(1).toInt();
+    }
+}
+
+void TxSql::fileContents(const QString &table, const QString &file, QStringList &files,
+                         QStringList &names, QVector<int> &numeros, QVector<double> &k1s)
+{
+    assertGuiThread();
+    files.clear();
+    names.clear();
+    numeros.clear();
+    k1s.clear();
+    const bool colorants = table == matieres;
+    if ((!colorants && table != spectres) || !database.isOpen())
+        return;
+    const QString statement =
+        colorants ? QStringLiteral("SELECT FICHIER, NOM, NUMERO, K1 FROM MATIERES WHERE FICHIER = ? ORDER BY NUMERO, rowid")
+                  : QStringLiteral("SELECT FICHIER, NOM, NUMERO FROM SPECTRES WHERE FICHIER = ? ORDER BY NUMERO, rowid");
+    QSqlQuery query(database);
+    if (!run(query, statement, {file}, Failure::Quiet))
+        return;
+    while (query.next()) {
+        files << query.value(0).toString();
+        names << query.value(1).toString();
+        numeros << query.value(2).toInt();
+        if (colorants)
+            k1s << query.value(3).toDouble();
+    }
+}
+
+QVector<double> TxSql::reflectance(const QString &table, const QString &file, const QString &name)
+{
+    const QString schemaTable = ColourSchema::table(table);
+    if (!tableHas(schemaTable, QStringList{"fichier", "nom"} + spectrumColumns()) || !ensureOpen())
+        return {};
+    QSqlQuery query(database);
+    const QString statement = QStringLiteral("SELECT %1 FROM %2 WHERE fichier = ? AND nom = ? "
+                                             "ORDER BY rowid DESC LIMIT 1")
+                                  .arg(joined(spectrumColumns()), schemaTable);
+    if (!run(query, statement, {file, name}) || !query.next())
+        return {};
+    QVector<double> spectrum(tx::bandCount);
+    for (int band = 0; band < tx::bandCount; ++band)
+        spectrum[band] = query.value(band).toDouble();
+    return spectrum;
+}
+
+double TxSql::firstK1(const QString &file)
+{
+    const double noColorant = 0.001;
+    if (!ensureOpen())
+        return noColorant;
+    QSqlQuery query(database);
+    const QString statement =
+        QStringLiteral("SELECT K1 FROM MATIERES WHERE fichier = ? ORDER BY numero, rowid LIMIT 1");
+    if (!run(query, statement, {file}) || !query.next())
+        return noColorant;
+    return query.value(0).toDouble();
+}
+
+QVector<double> TxSql::coefK2()
+{
+    if (!ensureOpen())
+        return {};
+    QSqlQuery query(database);
+    if (!run(query, QStringLiteral("SELECT * FROM COEFK2 WHERE MODESOFT = 0 ORDER BY rowid LIMIT 1"), {})
+        || !query.next()) {
+        return {};
+    }
+    return {query.value(1).toDouble(), query.value(2).toDouble(), query.value(3).toDouble(),
+            query.value(4).toDouble()};
+}
+
+bool TxSql::readColorantNumbers(const QString &file, QHash<QString, int> &numbers)
+{
+    QSqlQuery query(database);
+    if (!run(query, QStringLiteral("SELECT nom, numero FROM MATIERES WHERE fichier = ? ORDER BY rowid"), {file}))
+        return false;
+    while (query.next()) {
+        const QString name = query.value(0).toString();
+        if (!numbers.contains(name))
+            numbers.insert(name, query.value(1).toInt());
+    }
+    return true;
+}
+
+bool TxSql::readCoefficients(const QString &table, const QString &file, CoefficientRows &rows)
+{
+    const QString prefix = table == QLatin1String("COEFK") ? QStringLiteral("coefk") : QStringLiteral("coefs");
+    const QString statement = QStringLiteral("SELECT numero, %1 FROM %2 WHERE fichier = ? ORDER BY rowid")
+                                  .arg(joined(coefficientColumns(prefix)), table);
+    QSqlQuery query(database);
+    if (!run(query, statement, {file}))
+        return false;
+    while (query.next())
+        readCoefficientRow(query, rows);
+    return true;
+}
+
+void TxSql::colorants(const QString &file, const QStringList &names, QVector<tx::colorant> &colorants)
+{
+    if (!ensureOpen())
+        return;
+    // Three statements for the whole file rather than three per colorant.
+    QHash<QString, int> numbers;
+    CoefficientRows absorption;
+    CoefficientRows scattering;
+    if (!readColorantNumbers(file, numbers) || !readCoefficients(QStringLiteral("COEFK"), file, absorption)
+        || !readCoefficients(QStringLiteral("COEFS"), file, scattering)) {
+        return;
+    }
+    colorants.reserve(colorants.size() + names.size());
+    for (const QString &name : names) {
+        const int numero = numbers.value(name, -1);
+        tx::colorant record;
+        copyCoefficients(absorption, numero, record.coefK, record.typek);
+        copyCoefficients(scattering, numero, record.coefS, record.typeS);
+        qDebug() << name << numero << record;
+        colorants << record;
+    }
+}
+
+void TxSql::colorant(const QString &file, const QString &name, tx::letdown &letdown)
+{
+    if (!ensureOpen())
+        return;
+    QHash<QString, int> numbers;
+    CoefficientRows absorption;
+    CoefficientRows scattering;
+    if (!readColorantNumbers(file, numbers) || !numbers.contains(name)
+        || !readCoefficients(QStringLiteral("COEFK"), file, absorption)
+        || !readCoefficients(QStringLiteral("COEFS"), file, scattering)) {
+        return;
+    }
+    tx::colorant record;
+    copyCoefficients(absorption, numbers.value(name), record.coefK, record.typek);
+    copyCoefficients(scattering, numbers.value(name), record.coefS, record.typeS);
+    tx::evaluateColorantArray(record.coefK, record.coefS, record.typek, record.typeS, 1.0 - letdown.cc,
+                              letdown.K_2, letdown.S_2);
+}
+
+// Write and generic queries ---------------------------------------------------------------
+
+int TxSql::nextNumero(const QString &table, const QString &file)
+{
+    const QString name = ColourSchema::table(table);
+    if (!tableHas(name, {QStringLiteral("fichier"), QStringLiteral("numero")}) || !ensureOpen())
+        return 1;
+    QSqlQuery query(database);
+    const QString statement =
+        QStringLiteral("SELECT numero FROM %1 WHERE fichier = ? ORDER BY numero DESC LIMIT 1").arg(name);
+    if (!run(query, statement, {file}) || !query.next())
+        return 1;
+    return query.value(0).toInt() + 1;
+}
+
+int TxSql::colorantNumero(const QString &file, const QString &name)
+{
+    if (!ensureOpen())
+        return 0;
+    QSqlQuery query(database);
+    const QString statement = QStringLiteral(
+        "SELECT numero FROM MATIERES WHERE nom = ? AND fichier = ? ORDER BY rowid LIMIT 1");
+    if (!run(query, statement, {name, file}) || !query.next())
+        return 0;
+    return query.value(0).toInt();
+}
+
+void TxSql::saveFormula(const QString &colorantFile, const QString &formulaFile, const QString &name,
+                        const FormulaEx &formula)
+{
+    if (!ensureOpen())
+        return;
+    const QVector<FormulaColorant> recipe = formula.colorants();
+    const int numero = nextNumero(formules, formulaFile);
+    const double quantity = QualityControlEx::quantityForFormulation();
+    QStringList columns{"nom", "fichier", "numero", "fichMatiere", "nbMatieresConstituantes",
+                        "epaisseur", "epaisseurN", "quantiteTotale"};
+    QVariantList values{name, formulaFile, numero, colorantFile, recipe.size(), 1, 1, ColourSchema::storedReal(quantity)};
+    const tx::sample predicted = formula.sample();
+    columns << spectrumColumns();
+    values << reals(predicted.reflectance, tx::bandCount);
+    for (int i = 0; i < recipe.size(); ++i) {
+        columns << QStringLiteral("numMatiere%1").arg(i + 1);
+        values << colorantNumero(colorantFile, recipe[i].colorant());
+    }
+    for (int i = 0; i < recipe.size(); ++i) {
+        columns << QStringLiteral("concentration%1").arg(i + 1);
+        values << ColourSchema::storedReal(recipe[i].quantity() / quantity);
+    }
+    insertRow(formules, columns, values, Failure::Ends);
+}
+
+int TxSql::formulaColorantCount(const QString &file, int numero)
+{
+    if (!ensureOpen())
+        return -1;
+    QSqlQuery query(database);
+    const QString statement = QStringLiteral("SELECT nbMatieresConstituantes FROM FORMULES "
+                                             "WHERE FICHIER = ? AND NUMERO = ? ORDER BY rowid LIMIT 1");
+    if (!run(query, statement, {file, numero}) || !query.next())
+        return -1;
+    return query.value(0).toInt();
+}
+
+void TxSql::recordList(const QString &table, const QString &file, QVector<QString> &names,
+                       QVector<int> &numeros)
+{
+    names.clear();
+    numeros.clear();
+    const QString name = ColourSchema::table(table);
+    if (!tableHas(name, {QStringLiteral("fichier"), QStringLiteral("nom"), QStringLiteral("numero")})
+        || !ensureOpen()) {
+        return;
+    }
+    QSqlQuery query(database);
+    const QString statement =
+        QStringLiteral("SELECT FICHIER, NOM, NUMERO FROM %1 WHERE FICHIER = ? ORDER BY NUMERO, rowid").arg(name);
+    if (!run(query, statement, {file}, Failure::Quiet))
+        return;
+    while (query.next()) {
+        names << query.value(1).toString();
+        numeros << query.value(2).toInt();
+    }
+}
+
+QVector<double> TxSql::reflectanceByNumero(const QString &table, const QString &file, int numero)
+{
+    QVector<double> spectra;
+    const QString name = ColourSchema::table(table);
+    if (!tableHas(name, QStringList{"fichier", "numero"} + spectrumColumns()) || !ensureOpen())
+        return spectra;
+    QSqlQuery query(database);
+    const QString statement =
+        QStringLiteral("SELECT * FROM %1 WHERE FICHIER = ? AND NUMERO = ? ORDER BY rowid").arg(name);
+    if (!run(query, statement, {file, numero}, Failure::Quiet))
+        return spectra;
+    const QVector<int> bands = positions(query.record(), spectrumColumns());
+    while (query.next())
+        spectra << doubles(query, bands);
+    return spectra;
+}
+
+void TxSql::allReflectances(const QString &table, const QString &file, QVector<QVector<double>> &spectra,
+                            QVector<int> &numeros, QVector<QString> &names)
+{
+    spectra.clear();
+    numeros.clear();
+    names.clear();
+    const QString name = ColourSchema::table(table);
+    if (!tableHas(name, QStringList{"fichier", "numero", "nom"} + spectrumColumns()) || !ensureOpen())
+        return;
+    QSqlQuery query(database);
+    const QString statement =
+        QStringLiteral("SELECT * FROM %1 WHERE FICHIER = ? ORDER BY NUMERO, rowid").arg(name);
+    if (!run(query, statement, {file}, Failure::Quiet))
+        return;
+    const QSqlRecord record = query.record();
+    const int numeroColumn = record.indexOf(QStringLiteral("numero"));
+    const int nameColumn = record.indexOf(QStringLiteral("nom"));
+    const QVector<int> bands = positions(record, spectrumColumns());
+    while (query.next()) {
+        numeros << query.value(numeroColumn).toInt();
+        names << query.value(nameColumn).toString();
+        spectra << doubles(query, bands);
+    }
+}
+
+void TxSql::coefficients(const QString &table, const QString &file, int numero, QVector<double> &flags,
+                         QVector<double> &c1, QVector<double> &c2, QVector<double> &c3)
+{
+    flags.clear();
+    c1.clear();
+    c2.clear();
+    c3.clear();
+    const QString name = ColourSchema::table(table);
+    if (!tableHas(name, QStringList{"fichier", "numero"} + ColourSchema::bandColumns("FlagLissage_%1"))
+        || !ensureOpen()) {
+        return;
+    }
+    QSqlQuery query(database);
+    const QString statement =
+        QStringLiteral("SELECT * FROM %1 WHERE FICHIER = ? AND NUMERO = ? ORDER BY rowid").arg(name);
+    if (!run(query, statement, {file, numero}, Failure::Quiet))
+        return;
+    // Only the exact names fill the coefficients; any other spelling gives the fit types alone.
+    const QString prefix = table == QLatin1String("COEFK") ? QStringLiteral("COEFK")
+                           : table == QLatin1String("COEFS") ? QStringLiteral("COEFS")
+                                                             : QString();
+    const QSqlRecord record = query.record();
+    const QVector<int> types = positions(record, ColourSchema::bandColumns("FLAGLISSAGE_%1"));
+    const QVector<int> first = positions(record, ColourSchema::bandColumns(prefix + "1_%1"));
+    const QVector<int> second = positions(record, ColourSchema::bandColumns(prefix + "2_%1"));
+    const QVector<int> third = positions(record, ColourSchema::bandColumns(prefix + "3_%1"));
+    while (query.next()) {
+        flags << doubles(query, types);
+        if (prefix.isEmpty())
+            continue;
+        c1 << doubles(query, first);
+        c2 << doubles(query, second);
+        c3 << doubles(query, third);
+    }
+}
+
+bool TxSql::selectColumns(const QString &statement, const QVariantList &values,
+                          const QStringList &columns, QVector<QList<QVariant>> &result)
+{
+    for (const QString &column : columns) {
+        if (!ColourSchema::isColumn(column))
+            return false;
+    }
+    if (!ensureOpen())
+        return false;
+    QSqlQuery query(database);
+    if (!run(query, statement, values, Failure::Quiet))
+        return false;
+    result = QVector<QList<QVariant>>(columns.size());
+    const QVector<int> found = positions(query.record(), columns);
+    bool hasRows = false;
+    while (query.next()) {
+        hasRows = true;
+        for (int i = 0; i < found.size(); ++i)
+            result[i] << query.value(found[i]);
+    }
+    return hasRows;
+}
+
+void TxSql::formulaComposition(const QString &file, const QString &name, FormulaComposition &composition)
+{
+    composition = FormulaComposition();
+    if (!ensureOpen())
+        return;
+    QStringList columns{QStringLiteral("nbMatieresConstituantes")};
+    for (int i = 1; i <= 10; ++i)
+        columns << QStringLiteral("numMatiere%1").arg(i);
+    for (int i = 1; i <= 10; ++i)
+        columns << QStringLiteral("concentration%1").arg(i);
+    QSqlQuery query(database);
+    const QString statement = QStringLiteral("SELECT %1 FROM FORMULES WHERE nom = ? AND fichier = ? "
+                                             "ORDER BY rowid LIMIT 1")
+                                  .arg(joined(columns));
+    if (!run(query, statement, {name, file}) || !query.next())
+        return;
+    QVector<int> numeros;
+    QVector<double> concentrations;
+    for (int i = 1; i <= 10; ++i) {
+        numeros << query.value(i).toInt();
+        concentrations << query.value(10 + i).toDouble();
+    }
+    composition = FormulaComposition(query.value(0).toInt(), numeros, concentrations);
+}
+
+bool TxSql::insertSpectrum(const QString &table, const QString &file, int numero, const QString &name,
+                           const tx::sample &sample)
+{
+    const QStringList columns = QStringList{"nom", "fichier", "numero", "modemesure", "uv"} + spectrumColumns();
+    const QVariantList values = QVariantList{name, file, numero, 1, 0} + reals(sample.reflectance, tx::bandCount);
+    return insertRow(table, columns, values, Failure::Quiet);
+}
+
+bool TxSql::insertSamples(int type, const QVector<int> &rows, const QString &file)
+{
+    QualityControlEx &model = *QualityControlEx::instance();
+    const bool standard = type == 1;
+    if ((type != 0 && !standard) || rows.isEmpty() || (standard && !model.hasStandarSample()))
+        return false;
+    for (int row : rows) {
+        if (!standard && (row < 0 || row >= model.samples().size()))
+            return false;
+    }
+    if (!ensureOpen())
+        return false;
+    const QString table = standard ? QStringLiteral("STANDARD") : spectres;
+    int numero = nextNumero(table, file);
+    const bool stored = inTransaction([&]() {
+        for (int row : rows) {
+            const SampleEx &entry = standard ? model.standarSamples().at(0) : model.samples().at(row);
+            if (!insertSpectrum(table, file, numero++, entry.name(0), entry.sample()))
+                return false;
+        }
+        return true;
+    });
+    if (stored)
+        qDebug() << "insert success";
+    return stored;
+}
+
+void TxSql::insertColorant(int numero, const ColorantIdentity &identity, double k1, double price, int nature)
+{
+    if (!ensureOpen())
+        return;
+    insertRow(matieres, {"numero", "nom", "fichier", "K1", "prix", "nature"},
+              {numero, identity.name(), identity.file(), ColourSchema::storedReal(k1), ColourSchema::storedReal(price), nature},
+              Failure::Ends);
+}
+
+void TxSql::insertCoefficients(int numero, const ColorantIdentity &identity, const tx::colorant &colorant)
+{
+    if (!ensureOpen())
+        return;
+    const QStringList keys{QStringLiteral("fichier"), QStringLiteral("numero")};
+    const QVariantList keyValues{identity.file(), numero};
+    const QStringList absorption = keys + coefficientColumns(QStringLiteral("coefk"));
+    const QStringList scattering = keys + coefficientColumns(QStringLiteral("coefs"));
+    QTextStream(stdout) << QStringLiteral("INSERT INTO COEFK (%1) VALUES (%2)")
+                               .arg(joined(absorption), placeholders(absorption.size()))
+                        << Qt::endl;
+    inTransaction([&]() {
+        return insertRow(QStringLiteral("COEFK"), absorption,
+                         keyValues + reals(colorant.coefK, 3 * tx::bandCount) + integers(colorant.typek, tx::bandCount),
+                         Failure::Quiet)
+               && insertRow(QStringLiteral("COEFS"), scattering,
+                            keyValues + reals(colorant.coefS, 3 * tx::bandCount) + integers(colorant.typeS, tx::bandCount),
+                            Failure::Quiet);
+    });
+}
+
+int TxSql::rowCount(const QString &statement, const QVariantList &values)
+{
+    if (!ensureOpen())
+        return 0;
+    QSqlQuery query(database);
+    if (!run(query, statement, values, Failure::Quiet))
+        return 0;
+    int count = 0;
+    while (query.next())
+        ++count;
+    return count;
+}
+
+bool TxSql::execute(const QString &statement, const QVariantList &values)
+{
+    if (!ensureOpen())
+        return false;
+    QSqlQuery query(database);
+    return run(query, statement, values, Failure::Quiet);
+}
+
+} // namespace kq

@@ -1,0 +1,167 @@
+#include "DatabaseFixture.h"
+
+#include "MessageBox.h"
+#include "Settings.h"
+#include "TxSql.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QSettings>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace {
+
+struct Closer
+{
+    void operator()(sqlite3 *connection) const { sqlite3_close(connection); }
+};
+
+std::unique_ptr<sqlite3, Closer> connect(const QString &path, int flags)
+{
+    sqlite3 *handle = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &handle, flags, nullptr);
+    return std::unique_ptr<sqlite3, Closer>(handle);
+}
+
+bool bind(sqlite3_stmt *statement, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &value = values[i];
+        int result;
+        if (value.isNull()) {
+            result = sqlite3_bind_null(statement, i + 1);
+        } else if (value.type() == QVariant::Int || value.type() == QVariant::LongLong) {
+            result = sqlite3_bind_int64(statement, i + 1, value.toLongLong());
+        } else if (value.type() == QVariant::Double) {
+            result = sqlite3_bind_double(statement, i + 1, value.toDouble());
+        } else {
+            const QByteArray text = value.toString().toUtf8();
+            result = sqlite3_bind_text(statement, i + 1, text.constData(), text.size(), SQLITE_TRANSIENT);
+        }
+        if (result != SQLITE_OK)
+            return false;
+    }
+    return true;
+}
+
+QVariant columnValue(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(statement, column)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(statement, column));
+    case SQLITE_NULL: return QVariant();
+    default:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column))));
+    }
+}
+
+} // namespace
+
+DatabaseFixture::DatabaseFixture(const QString &name)
+    : m_name(name)
+{
+    QDir().mkpath(databasesFolder());
+    createDatabase(name);
+    chooseDatabase(name);
+}
+
+DatabaseFixture::~DatabaseFixture()
+{
+    kq::TxSql::instance().close();
+}
+
+QString DatabaseFixture::schemaText()
+{
+    QFile file(QStringLiteral(TINTRIX_SCHEMA_FILE));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QByteArray DatabaseFixture::fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool DatabaseFixture::createDatabase(const QString &name) const
+{
+    auto connection = connect(databasePath(name), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    return connection
+           && sqlite3_exec(connection.get(), schemaText().toUtf8().constData(), nullptr, nullptr, nullptr)
+                  == SQLITE_OK;
+}
+
+void DatabaseFixture::chooseDatabase(const QString &name) const
+{
+    QSettings(configFilePath(), QSettings::IniFormat).setValue(QStringLiteral("Database/dbName"), name);
+}
+
+bool DatabaseFixture::exec(const QString &statement, const QVariantList &values) const
+{
+    auto connection = connect(path(), SQLITE_OPEN_READWRITE);
+    sqlite3_stmt *prepared = nullptr;
+    bool done = sqlite3_prepare_v2(connection.get(), statement.toUtf8().constData(), -1, &prepared, nullptr)
+                    == SQLITE_OK
+                && bind(prepared, values) && sqlite3_step(prepared) == SQLITE_DONE;
+    sqlite3_finalize(prepared);
+    return done;
+}
+
+QList<QVariantList> DatabaseFixture::rows(const QString &statement, const QVariantList &values) const
+{
+    QList<QVariantList> result;
+    auto connection = connect(path(), SQLITE_OPEN_READONLY);
+    sqlite3_stmt *prepared = nullptr;
+    if (sqlite3_prepare_v2(connection.get(), statement.toUtf8().constData(), -1, &prepared, nullptr) == SQLITE_OK
+        && bind(prepared, values)) {
+        while (sqlite3_step(prepared) == SQLITE_ROW) {
+            QVariantList row;
+            for (int column = 0; column < sqlite3_column_count(prepared); ++column)
+                row << columnValue(prepared, column);
+            result << row;
+        }
+    }
+    sqlite3_finalize(prepared);
+    return result;
+}
+
+QVariant DatabaseFixture::value(const QString &statement, const QVariantList &values) const
+{
+    const QList<QVariantList> result = rows(statement, values);
+    return result.isEmpty() || result.first().isEmpty() ? QVariant() : result.first().first();
+}
+
+bool DatabaseFixture::insertSpectrum(const QString &table, const QString &file, int numero,
+                                     const QString &name, double first) const
+{
+    QStringList columns{"fichier", "numero", "nom", "modemesure", "uv"};
+    QStringList marks{"?", "?", "?", "?", "?"};
+    QVariantList values{file, numero, name, 1, 0};
+    for (int band = 0; band < 32; ++band) {
+        columns << QStringLiteral("ref%1").arg(400 + 10 * band);
+        marks << QStringLiteral("?");
+        values << first + band;
+    }
+    return exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(','), marks.join(',')),
+                values);
+}
+
+FailureRecorder::FailureRecorder()
+{
+    setMessageBoxObserver([this](QMessageBox &box) {
+        messages << box.text();
+        box.done(QMessageBox::Ok);
+    });
+    kq::TxSql::setSaveBeforeEnding([this] { ++saves; });
+    kq::TxSql::setEnding([this](int status) { endings << status; });
+}
+
+FailureRecorder::~FailureRecorder()
+{
+    setMessageBoxObserver(nullptr);
+    kq::TxSql::setSaveBeforeEnding(nullptr);
+    kq::TxSql::setEnding(nullptr);
+}

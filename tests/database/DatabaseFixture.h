@@ -1,0 +1,58 @@
+#pragma once
+
+#include "AppFolderFixture.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+// A colour database in a fresh application folder, made from the checked-in schema, with
+// SQLite access of its own (not through the program's connection) to set up and check rows.
+class DatabaseFixture
+{
+public:
+    // Databases/<name> made from the schema and chosen in config.ini.
+    explicit DatabaseFixture(const QString &name = QStringLiteral("Test.sqlite"));
+    ~DatabaseFixture();
+
+    QString databasesFolder() const { return m_folder.filePath(QStringLiteral("Databases")); }
+    QString databasePath(const QString &name) const { return databasesFolder() + '/' + name; }
+    QString path() const { return databasePath(m_name); }
+    const AppFolderFixture &folder() const { return m_folder; }
+
+    // A database file from the schema, or an empty file when the schema is not wanted.
+    bool createDatabase(const QString &name) const;
+    void chooseDatabase(const QString &name) const;
+    // The file that exec(), rows() and value() work on; the chosen one at first.
+    void setCurrent(const QString &name) { m_name = name; }
+
+    bool exec(const QString &statement, const QVariantList &values = {}) const;
+    QList<QVariantList> rows(const QString &statement, const QVariantList &values = {}) const;
+    QVariant value(const QString &statement, const QVariantList &values = {}) const;
+
+    // name, modemesure 1, uv 0 and a spectrum whose band i holds first + i.
+    bool insertSpectrum(const QString &table, const QString &file, int numero, const QString &name,
+                        double first) const;
+
+    static QString schemaText();
+    static QByteArray fileBytes(const QString &path);
+
+private:
+    AppFolderFixture m_folder;
+    QString m_name;
+};
+
+// Stands in for the end of the program after a failed statement, for one test: keeps the
+// message boxes' texts and the exit statuses instead of ending the process.
+class FailureRecorder
+{
+public:
+    FailureRecorder();
+    ~FailureRecorder();
+
+    QStringList messages;
+    QVector<int> endings;
+    int saves = 0;
+};
