@@ -35,6 +35,14 @@
         <source>Visible</source>
         <translation>Visible</translation>
     </message>
+    <message>
+        <source>No items selected!</source>
+        <translation>No items selected!</translation>
+    </message>
+    <message>
+        <source>Please set a standard!</source>
+        <translation>Please set a standard!</translation>
+    </message>
 </context>
 <context>
     <name>CreateDatabase</name>
@@ -61,6 +69,422 @@
     <message>
         <source>Please insert the database name!</source>
         <translation>Please insert the database name!</translation>
+    </message>
+</context>
+<context>
+    <name>Warehouse</name>
+    <message>
+        <source>Module</source>
+        <translation>Module</translation>
+    </message>
+    <message>
+        <source>spectrum</source>
+        <translation>spectrum</translation>
+    </message>
+    <message>
+        <source>standard</source>
+        <translation>standard</translation>
+    </message>
+    <message>
+        <source>formula</source>
+        <translation>formula</translation>
+    </message>
+    <message>
+        <source>colorant</source>
+        <translation>colorant</translation>
+    </message>
+    <message>
+        <source>Make a Sample</source>
+        <translation>Make a Sample</translation>
+    </message>
+</context>
+<context>
+    <name>warehouse</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+</context>
+<context>
+    <name>FileDialog</name>
+    <message>
+        <source>File</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>FileType</source>
+        <translation>FileType</translation>
+    </message>
+    <message>
+        <source>search</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>Records</source>
+        <translation>Records</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Spectral</source>
+        <translation>Spectral</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>Formulas</source>
+        <translation>Formulas</translation>
+    </message>
+    <message>
+        <source>%: replace zero or many char;
+ _: replace one char;
+ [^charlist]:one char not in the list ;
+ [charlist]: one char in the list;
+</source>
+        <translation>%: replace zero or many char;
+ _: replace one char;
+ [^charlist]:one char not in the list ;
+ [charlist]: one char in the list;
+</translation>
+    </message>
+    <message>
+        <source>warnning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>please insert the colorant/spectrum/file to search!!</source>
+        <translation>please insert the colorant/spectrum/file to search!!</translation>
+    </message>
+    <message>
+        <source>no record!!</source>
+        <translation>no record!!</translation>
+    </message>
+</context>
+<context>
+    <name>DataBaseManager</name>
+    <message>
+        <source>Modify Database</source>
+        <translation>Modify Database</translation>
+    </message>
+    <message>
+        <source>database modify</source>
+        <translation>database manager</translation>
+    </message>
+    <message>
+        <source>Table</source>
+        <translation>Table</translation>
+    </message>
+    <message>
+        <source>add</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>delete</source>
+        <translation>delete</translation>
+    </message>
+    <message>
+        <source>Colorant Manager</source>
+        <translation>Colorant Manager</translation>
+    </message>
+    <message>
+        <source>Colorant File</source>
+        <translation>Colorant File</translation>
+    </message>
+    <message>
+        <source>Colorant</source>
+        <translation>Colorant</translation>
+    </message>
+    <message>
+        <source>roll back</source>
+        <translation>roll back</translation>
+    </message>
+    <message>
+        <source>tableModel</source>
+        <translation>tableModel</translation>
+    </message>
+    <message>
+        <source>数据库错误: %1</source>
+        <translation>database error:%1</translation>
+    </message>
+    <message>
+        <source>confirm</source>
+        <translation>confirm</translation>
+    </message>
+    <message>
+        <source>Do you sure to remove the %1 of %2?</source>
+        <translation>Do you sure to remove the %1 of %2?</translation>
+    </message>
+    <message>
+        <source>please insert the colorant file!</source>
+        <translation>please insert the colorant file!</translation>
+    </message>
+    <message>
+        <source>please insert the colorant</source>
+        <translation>please insert the colorant</translation>
+    </message>
+    <message>
+        <source>can't find the record! please confirm!</source>
+        <translation>can't find the record! please confirm!</translation>
+    </message>
+    <message>
+        <source>Delete finished!</source>
+        <translation>Delete finished!</translation>
+    </message>
+    <message>
+        <source>roll back finished!</source>
+        <translation>roll back finished!</translation>
+    </message>
+    <message>
+        <source>no back to roll back</source>
+        <translation>no back to roll back</translation>
+    </message>
+</context>
+<context>
+    <name>QualityControlSaveDialog</name>
+    <message>
+        <source>SaveData</source>
+        <translation>SaveData</translation>
+    </message>
+    <message>
+        <source>FileType</source>
+        <translation>FileType</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Elements</source>
+        <translation>Elements</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Spectral</source>
+        <translation>Spectral</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>Please select at least one item!</source>
+        <translation>Please select at least one item!</translation>
+    </message>
+    <message>
+        <source>Please enter a save file name!</source>
+        <translation>Please enter a save file name!</translation>
+    </message>
+    <message>
+        <source>Save success!</source>
+        <translation>Save success!</translation>
+    </message>
+    <message>
+        <source>Save failed:%1</source>
+        <translation>Save failed:%1</translation>
+    </message>
+</context>
+<context>
+    <name>CIEYxyDiagram</name>
+    <message>
+        <source>CIE Yxy</source>
+        <translation>CIE Yxy</translation>
+    </message>
+</context>
+<context>
+    <name>ColorStrengthDialog</name>
+    <message>
+        <source>Color strength</source>
+        <translation>Color strength</translation>
+    </message>
+    <message>
+        <source>Visualisation</source>
+        <translation>Visualisation</translation>
+    </message>
+    <message>
+        <source>Standar</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>Sample</source>
+        <translation>Sample</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>From</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>To</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>save file</source>
+        <translation>save file</translation>
+    </message>
+    <message>
+        <source>The file could not be saved:</source>
+        <translation>The file could not be saved:</translation>
+    </message>
+</context>
+<context>
+    <name>Indice</name>
+    <message>
+        <source>Indicate</source>
+        <translation>Indicate</translation>
+    </message>
+    <message>
+        <source>=</source>
+        <translation>=</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>SpectralCurveView</name>
+    <message>
+        <source>SpectralCurve</source>
+        <translation>SpectralCurve</translation>
+    </message>
+    <message>
+        <source>Save the chart</source>
+        <translation>Save the chart</translation>
+    </message>
+    <message>
+        <source>save success!</source>
+        <translation>save success!</translation>
+    </message>
+    <message>
+        <source>path:</source>
+        <translation>path:</translation>
+    </message>
+</context>
+<context>
+    <name>QualityControl</name>
+    <message>
+        <source>QualityControl</source>
+        <translation>QualityControl</translation>
+    </message>
+    <message>
+        <source>Qulity Control</source>
+        <translation>Qulity Control</translation>
+    </message>
+    <message>
+        <source>Result under</source>
+        <translation>Result under</translation>
+    </message>
+    <message>
+        <source>Visualisation</source>
+        <translation>Visualisation</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>Sample</source>
+        <translation>Sample</translation>
+    </message>
+    <message>
+        <source>Make a Standard</source>
+        <translation>Make a Standard</translation>
+    </message>
+    <message>
+        <source>Metamerism</source>
+        <translation>Metamerism</translation>
+    </message>
+    <message>
+        <source>Trends</source>
+        <translation>Trends</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>LabTrendsView</source>
+        <translation>Lab Trend</translation>
+    </message>
+    <message>
+        <source>Please set a standard and a sample</source>
+        <translation>Please set a standard and a sample</translation>
+    </message>
+    <message>
+        <source>This entry has no spectrum: click a measured entry.</source>
+        <translation>This entry has no spectrum: click a measured entry.</translation>
+    </message>
+    <message>
+        <source>The white background measurement must have a Y above 0.</source>
+        <translation>The white background measurement must have a Y above 0.</translation>
+    </message>
+</context>
+<context>
+    <name>Metamerism</name>
+    <message>
+        <source>Metamerism</source>
+        <translation>Metamerism</translation>
+    </message>
+    <message>
+        <source>Standar</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>Sample</source>
+        <translation>Sample</translation>
+    </message>
+</context>
+<context>
+    <name>OpacityCalculate</name>
+    <message>
+        <source>Opacity</source>
+        <translation>Opacity</translation>
+    </message>
+    <message>
+        <source>Click on white background measurement</source>
+        <translation>Click on white background measurement</translation>
+    </message>
+    <message>
+        <source>Click on black background measurement</source>
+        <translation>Click on black background measurement</translation>
+    </message>
+    <message>
+        <source>opacity:</source>
+        <translation>opacity:</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 </TS>

@@ -16,6 +16,7 @@
 #include <QDebug>
 #include <QHash>
 #include <QSettings>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -263,7 +264,8 @@ bool TxSql::run(QSqlQuery &query, const QString &statement, const QVariantList &
     }
     if (done)
         return true;
-    m_lastFailure = QStringLiteral("%1 %2").arg(query.lastError().text(), statement);
+    m_lastError = query.lastError().text();
+    m_lastFailure = QStringLiteral("%1 %2").arg(m_lastError, statement);
     if (failure == Failure::Ends)
         endProgram(m_lastFailure);
     return false;
@@ -306,6 +308,7 @@ bool TxSql::insertRow(const QString &table, const QStringList &columns, const QV
     if (!tableHas(table, columns)) {
         qWarning() << "insert into" << table << ": a column outside the schema";
         m_lastFailure = QStringLiteral("%1: a column outside the schema").arg(table);
+        m_lastError = m_lastFailure;
         return false;
     }
     QSqlQuery query(database);
@@ -816,6 +819,310 @@ bool TxSql::execute(const QString &statement, const QVariantList &values)
         return false;
     QSqlQuery query(database);
     return run(query, statement, values, Failure::Quiet);
+}
+
+// Records by row ---------------------------------------------------------------------------
+
+namespace {
+
+const QString recordColumns = QStringLiteral("rowid, fichier, numero, nom");
+
+StoredRecord storedRecord(const QSqlQuery &query)
+{
+    StoredRecord record;
+    record.rowid = query.value(0).toLongLong();
+    record.file = query.value(1).toString();
+    record.numero = query.value(2).toInt();
+    record.name = query.value(3).toString();
+    return record;
+}
+
+// A row still holds the record when it has the file and the name it was listed with; IS
+// also matches a NULL that was read as a null string.
+const QString sameRecord = QStringLiteral("rowid = ? AND fichier IS ? AND nom IS ?");
+
+QVariantList sameRecordValues(const StoredRecord &record)
+{
+    return {record.rowid, record.file, record.name};
+}
+
+QVector<double> spectrumAt(const QSqlQuery &query, int first)
+{
+    QVector<double> spectrum(tx::bandCount);
+    for (int band = 0; band < tx::bandCount; ++band)
+        spectrum[band] = query.value(first + band).toDouble();
+    return spectrum;
+}
+
+bool isRecordTable(const QString &table)
+{
+    return tableHas(table, {QStringLiteral("fichier"), QStringLiteral("numero"), QStringLiteral("nom")});
+}
+
+bool isSpectrumTable(const QString &table)
+{
+    return isRecordTable(table) && tableHas(table, spectrumColumns());
+}
+
+} // namespace
+
+QVector<StoredRecord> TxSql::readStoredRecords(const QString &statement, const QVariantList &values)
+{
+    QVector<StoredRecord> records;
+    if (!ensureOpen())
+        return records;
+    QSqlQuery query(database);
+    if (!run(query, statement, values))
+        return records;
+    while (query.next())
+        records << storedRecord(query);
+    return records;
+}
+
+QVector<StoredRecord> TxSql::storedRecords(const QString &table, const QString &file)
+{
+    const QString name = ColourSchema::table(table);
+    if (!isRecordTable(name))
+        return {};
+    return readStoredRecords(
+        QStringLiteral("SELECT %1 FROM %2 WHERE fichier = ? ORDER BY rowid").arg(recordColumns, name), {file});
+}
+
+QVector<StoredRecord> TxSql::matchingRecords(const QString &table, const QString &file, const QString &pattern)
+{
+    const QString name = ColourSchema::table(table);
+    if (!isRecordTable(name))
+        return {};
+    return readStoredRecords(QStringLiteral("SELECT %1 FROM %2 WHERE fichier = ? AND nom LIKE ? ORDER BY rowid")
+                                 .arg(recordColumns, name),
+                             {file, pattern});
+}
+
+QVector<double> TxSql::storedReflectance(const QString &table, const StoredRecord &record)
+{
+    const QString name = ColourSchema::table(table);
+    if (!isSpectrumTable(name) || !ensureOpen())
+        return {};
+    QSqlQuery query(database);
+    const QString statement =
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(joined(spectrumColumns()), name, sameRecord);
+    if (!run(query, statement, sameRecordValues(record)) || !query.next())
+        return {};
+    return spectrumAt(query, 0);
+}
+
+void TxSql::storedSpectra(const QString &table, const QString &file, QVector<StoredRecord> &records,
+                          QVector<QVector<double>> &spectra)
+{
+    records.clear();
+    spectra.clear();
+    const QString name = ColourSchema::table(table);
+    if (!isSpectrumTable(name) || !ensureOpen())
+        return;
+    QSqlQuery query(database);
+    const QString statement = QStringLiteral("SELECT %1, %2 FROM %3 WHERE fichier = ? ORDER BY rowid")
+                                  .arg(recordColumns, joined(spectrumColumns()), name);
+    if (!run(query, statement, {file}))
+        return;
+    while (query.next()) {
+        records << storedRecord(query);
+        spectra << spectrumAt(query, 4);
+    }
+}
+
+bool TxSql::storedRecipe(const StoredRecord &record, QVector<double> &spectrum, Composition &composition)
+{
+    constexpr int maximumColorants = 10;
+    if (!ensureOpen())
+        return false;
+    QStringList columns{QStringLiteral("nbMatieresConstituantes")};
+    for (int i = 1; i <= maximumColorants; ++i)
+        columns << QStringLiteral("numMatiere%1").arg(i);
+    for (int i = 1; i <= maximumColorants; ++i)
+        columns << QStringLiteral("concentration%1").arg(i);
+    QSqlQuery query(database);
+    const QString statement = QStringLiteral("SELECT %1, %2 FROM FORMULES WHERE %3")
+                                  .arg(joined(columns), joined(spectrumColumns()), sameRecord);
+    if (!run(query, statement, sameRecordValues(record)) || !query.next())
+        return false;
+    // A row has room for ten colorants, whatever its count claims.
+    const int count = qBound(0, query.value(0).toInt(), maximumColorants);
+    composition = Composition();
+    for (int i = 1; i <= count; ++i) {
+        composition.first << query.value(i).toInt();
+        composition.second << float(query.value(maximumColorants + i).toDouble());
+    }
+    spectrum = spectrumAt(query, columns.size());
+    return true;
+}
+
+bool TxSql::quietTransaction(const std::function<bool()> &writes, QString *error)
+{
+    m_lastError.clear();
+    if (database.transaction()) {
+        if (writes() && database.commit())
+            return true;
+        if (m_lastError.isEmpty())
+            m_lastError = database.lastError().text();
+        database.rollback();
+    } else {
+        m_lastError = database.lastError().text();
+    }
+    qWarning().noquote() << "nothing stored:" << m_lastError;
+    if (error)
+        *error = m_lastError;
+    return false;
+}
+
+bool TxSql::storeSpectra(const QString &table, const QString &file, const QVector<SampleEx> &entries,
+                         QString *error)
+{
+    const QString name = ColourSchema::table(table);
+    if (!isSpectrumTable(name) || !ensureOpen()) {
+        if (error)
+            *error = database.isOpen() ? QStringLiteral("%1: not a table of records").arg(table)
+                                       : database.lastError().text();
+        return false;
+    }
+    const QStringList columns = QStringList{"nom", "fichier", "numero", "modemesure", "uv"} + spectrumColumns();
+    return quietTransaction([&]() {
+        QSqlQuery highest(database);
+        const QString statement =
+            QStringLiteral("SELECT numero FROM %1 WHERE fichier = ? ORDER BY numero DESC LIMIT 1").arg(name);
+        if (!run(highest, statement, {file}, Failure::Quiet))
+            return false;
+        int numero = highest.next() ? highest.value(0).toInt() + 1 : 1;
+        highest.finish();
+        for (const SampleEx &entry : entries) {
+            QVariantList values{entry.name(0), file, numero++, 1, 0};
+            for (double value : entry.sample().reflectance)
+                values << value;
+            if (!insertRow(name, columns, values, Failure::Quiet))
+                return false;
+        }
+        return true;
+    }, error);
+}
+
+bool TxSql::takeRows(const QString &table, const QString &condition, const QVariantList &values,
+                     QList<QSqlRecord> &taken)
+{
+    QSqlQuery query(database);
+    if (!run(query, QStringLiteral("SELECT rowid, * FROM %1 WHERE %2").arg(table, condition), values,
+             Failure::Quiet)) {
+        return false;
+    }
+    QVector<qint64> rowids;
+    QList<QSqlRecord> rows;
+    while (query.next()) {
+        rowids << query.value(0).toLongLong();
+        QSqlRecord row = query.record();
+        row.remove(0);
+        rows << row;
+    }
+    query.finish();
+    for (int i = rows.size() - 1; i >= 0; --i) {
+        QSqlQuery remove(database);
+        if (!run(remove, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(table), {rowids[i]}, Failure::Quiet))
+            return false;
+        taken << rows[i];
+    }
+    return true;
+}
+
+TxSql::Removal TxSql::removeColorant(const QString &file, const QString &name, QVector<RemovedRows> &removed,
+                                     QString *error)
+{
+    removed.clear();
+    if (!ensureOpen()) {
+        if (error)
+            *error = database.lastError().text();
+        return Removal::Failed;
+    }
+    QVector<RemovedRows> taken;
+    bool found = false;
+    const auto takeInto = [&](const QString &table, const QString &condition, const QVariantList &values) {
+        RemovedRows entry{table, {}};
+        if (!takeRows(table, condition, values, entry.rows))
+            return false;
+        if (!entry.rows.isEmpty())
+            taken << entry;
+        return true;
+    };
+    const bool done = quietTransaction([&]() {
+        if (!takeInto(matieres, QStringLiteral("fichier = ? AND nom = ? ORDER BY rowid LIMIT 1"), {file, name}))
+            return false;
+        found = !taken.isEmpty();
+        if (!found)
+            return true;
+        const QVariant numero = taken.first().rows.first().value(QStringLiteral("numero"));
+        const QString byColorant = QStringLiteral("fichier = ? AND numero = ? ORDER BY rowid");
+        if (!takeInto(QStringLiteral("COEFK"), byColorant, {file, numero})
+            || !takeInto(QStringLiteral("COEFS"), byColorant, {file, numero})) {
+            return false;
+        }
+        RemovedRows letdowns{formules, {}};
+        const QString letdownRows = QStringLiteral("fichier = ? AND fichMatiere = ? AND estCoupage = 1 "
+                                                   "AND numMatiere1 = ? ORDER BY numero, rowid");
+        if (!takeRows(formules, letdownRows, {file, file, numero}, letdowns.rows))
+            return false;
+        if (letdowns.rows.isEmpty())
+            return true;
+        taken << letdowns;
+        // Highest letdown number first, the order the letdowns were taken in.
+        RemovedRows ks{QStringLiteral("KS"), {}};
+        for (const QSqlRecord &letdown : letdowns.rows) {
+            if (!takeRows(ks.table, QStringLiteral("fichFormule = ? AND numFormule = ? ORDER BY rowid"),
+                          {file, letdown.value(QStringLiteral("numero"))}, ks.rows)) {
+                return false;
+            }
+        }
+        if (!ks.rows.isEmpty())
+            taken << ks;
+        return true;
+    }, error);
+    if (!done)
+        return Removal::Failed;
+    removed = taken;
+    return found ? Removal::Removed : Removal::NotFound;
+}
+
+bool TxSql::insertRecord(const QString &table, const QSqlRecord &row)
+{
+    QStringList columns;
+    QVariantList values;
+    for (int i = 0; i < row.count(); ++i) {
+        columns << database.driver()->escapeIdentifier(row.fieldName(i), QSqlDriver::FieldName);
+        values << row.value(i);
+    }
+    QSqlQuery query(database);
+    const QString statement =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, joined(columns), placeholders(columns.size()));
+    return run(query, statement, values, Failure::Quiet);
+}
+
+bool TxSql::restoreRows(const QVector<RemovedRows> &removed, QString *error)
+{
+    if (!ensureOpen()) {
+        if (error)
+            *error = database.lastError().text();
+        return false;
+    }
+    return quietTransaction([&]() {
+        for (const RemovedRows &entry : removed) {
+            // The table names come from the removal; the column names are the table's own.
+            const QString table = ColourSchema::table(entry.table);
+            if (table.isEmpty()) {
+                m_lastError = QStringLiteral("%1: not a table of the colour database").arg(entry.table);
+                return false;
+            }
+            for (const QSqlRecord &row : entry.rows) {
+                if (!insertRecord(table, row))
+                    return false;
+            }
+        }
+        return true;
+    }, error);
 }
 
 } // namespace kq

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Records.h"
+#include "SampleEx.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -21,6 +23,24 @@ class ColorantIdentity;
 struct CoefficientRows;
 class FormulaComposition;
 class FormulaEx;
+
+// A stored record as the database windows list it. Names repeat and, after table edits, a
+// (file, number) pair can too, so the row it was read from is what identifies it.
+struct StoredRecord
+{
+    qint64 rowid = 0;
+    QString file;
+    int numero = 0;
+    QString name;
+};
+
+// The rows a colorant removal took out of one table, every column with its value, in the
+// order they were taken.
+struct RemovedRows
+{
+    QString table;
+    QList<QSqlRecord> rows;
+};
 
 // The program's one connection to the current colour database (Databases/<file> beside
 // the program, chosen by Database/dbName in config.ini) and the queries every window runs.
@@ -92,6 +112,34 @@ public:
     int rowCount(const QString &statement, const QVariantList &values = {});
     bool execute(const QString &statement, const QVariantList &values = {});
 
+    // Records by row, for the database windows. The readers end the program on a failed
+    // statement like the other readers; the writers run in one transaction, store all or
+    // nothing and hand the database's error text back instead.
+    QVector<StoredRecord> storedRecords(const QString &table, const QString &file);
+    // The records of the file whose name matches an SQL LIKE pattern (% any run, _ one
+    // character, ASCII letters in either case).
+    QVector<StoredRecord> matchingRecords(const QString &table, const QString &file,
+                                          const QString &pattern);
+    // The spectrum of exactly that row; empty when the row is gone or now holds another file
+    // or name.
+    QVector<double> storedReflectance(const QString &table, const StoredRecord &record);
+    // Every record of the file with its spectrum, in one statement.
+    void storedSpectra(const QString &table, const QString &file, QVector<StoredRecord> &records,
+                       QVector<QVector<double>> &spectra);
+    // Spectrum and colorant composition of a FORMULES row; false when the row is gone.
+    bool storedRecipe(const StoredRecord &record, QVector<double> &spectrum, Composition &composition);
+    // The entries as new records of the file (SPECTRES or STANDARD), numbered on from the
+    // file's highest number.
+    bool storeSpectra(const QString &table, const QString &file, const QVector<SampleEx> &entries,
+                      QString *error);
+    enum class Removal { Removed, NotFound, Failed };
+    // The first MATIERES row of that name in the file, its COEFK and COEFS rows, its letdowns
+    // in FORMULES and their KS rows. removed gets what was taken, table by table.
+    Removal removeColorant(const QString &file, const QString &name, QVector<RemovedRows> &removed,
+                           QString *error);
+    // Inserts the rows again, in the order given.
+    bool restoreRows(const QVector<RemovedRows> &removed, QString *error);
+
     // The quality-control window registers the writer of its list, so that a failure that
     // ends the program keeps the list as a normal exit would.
     static void setSaveBeforeEnding(std::function<void()> save);
@@ -131,8 +179,18 @@ private:
                         const tx::sample &sample);
     bool readColorantNumbers(const QString &file, QHash<QString, int> &numbers);
     bool readCoefficients(const QString &table, const QString &file, CoefficientRows &rows);
+    // Runs the writes in one transaction; after a failure nothing is stored and error gets
+    // the database's text. The program goes on.
+    bool quietTransaction(const std::function<bool()> &writes, QString *error);
+    QVector<StoredRecord> readStoredRecords(const QString &statement, const QVariantList &values);
+    // Deletes the rows the condition selects, last to first, and appends them to taken in
+    // that order.
+    bool takeRows(const QString &table, const QString &condition, const QVariantList &values,
+                  QList<QSqlRecord> &taken);
+    bool insertRecord(const QString &table, const QSqlRecord &row);
 
     QString m_lastFailure;
+    QString m_lastError; // the database's text of the last failed statement
 };
 
 } // namespace kq

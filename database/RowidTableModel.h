@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QSqlRecord>
+#include <QSqlTableModel>
+
+namespace kq {
+
+// A table model over a table of the colour database. The tables have no key, so the model
+// reads SQLite's rowid with every row, as a column that views never see, and updates and
+// deletes each row by it: an edit never reaches an identical row beside it.
+class RowidTableModel : public QSqlTableModel
+{
+    Q_OBJECT
+
+public:
+    RowidTableModel(QObject *parent, const QSqlDatabase &database);
+
+    void setTable(const QString &table) override;
+    // Reads every row, not only the first batch.
+    bool select() override;
+    // The table's columns; the rowid column stays inside the model.
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+
+    // Appends a row of the table's columns, every value null, as an unsaved row.
+    bool appendEmptyRow();
+
+    // Writes every unsaved change in one transaction. After a failure nothing is written,
+    // the unsaved changes are dropped and the model shows the stored rows again; the error
+    // is in failure.
+    bool submitAllInTransaction(QString *failure);
+
+protected:
+    QString selectStatement() const override;
+
+private:
+    // The table's own columns; once a select ran, the model's record also holds the rowid.
+    QSqlRecord m_columns;
+};
+
+} // namespace kq
