@@ -1,0 +1,269 @@
+#include "CIEYxyView.h"
+
+#include "Colorimetry.h"
+#include "IlluminantSlots.h"
+#include "QualityControlEx.h"
+#include "SampleEx.h"
+
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace {
+
+// The plot area spans x and y from 0 to this chromaticity.
+constexpr double plotExtent = 0.83;
+constexpr double gridStep = 0.25;
+constexpr int segmentsPerBand = 40;
+
+// One interval of a natural cubic spline: values v and second derivatives m at the
+// interval's ends t0 and t1 = t0 + h.
+double splineValue(const double *v, const double *m, int j, double t0, double t1, double h, double t)
+{
+    const double a = t1 - t;
+    const double b = t - t0;
+    return (m[j] * a * a * a + m[j + 1] * b * b * b) / (6 * h) + (v[j] * a + v[j + 1] * b) / h
+           - (h / 6) * (m[j] * a + m[j + 1] * b);
+}
+
+QColor packedColor(qint32 packed)
+{
+    const std::array<quint8, 4> bytes = kq::SampleEx::colorBytes(packed);
+    return QColor(bytes[0], bytes[1], bytes[2]);
+}
+
+void setPenStyle(QPainter &painter, Qt::PenStyle style)
+{
+    QPen pen = painter.pen();
+    pen.setStyle(style);
+    painter.setPen(pen);
+}
+
+} // namespace
+
+CIEYxyView::CIEYxyView(QWidget *parent)
+    : QGraphicsView(parent)
+    , scene(new QGraphicsScene(nullptr))
+{
+    setScene(scene);
+    connect(kq::QualityControlEx::instance(), &kq::QualityControlEx::sampleChanged, this,
+            [this] { requestRedraw(size()); });
+}
+
+CIEYxyView::~CIEYxyView()
+{
+    delete scene;
+}
+
+void CIEYxyView::setIlluminant(int index)
+{
+    illuminantIndex = index;
+    requestRedraw(size());
+}
+
+int CIEYxyView::getMargin() const
+{
+    return margin;
+}
+
+void CIEYxyView::setMargin(int pixels)
+{
+    margin = pixels;
+}
+
+QPointF CIEYxyView::toPixel(const QPointF &chromaticity, int height) const
+{
+    return QPointF(margin + scaleX * chromaticity.x(), (height - margin) - scaleY * chromaticity.y());
+}
+
+void CIEYxyView::resizeEvent(QResizeEvent *event)
+{
+    requestRedraw(event->size());
+    QGraphicsView::resizeEvent(event);
+}
+
+// Model changes, resizes and illuminant clicks that arrive within one turn of the event
+// loop paint one picture, at the size asked last.
+void CIEYxyView::requestRedraw(const QSize &size)
+{
+    m_pendingSize = size;
+    if (m_redrawPending)
+        return;
+    m_redrawPending = true;
+    QTimer::singleShot(0, this, &CIEYxyView::redrawRequested);
+}
+
+void CIEYxyView::redrawRequested()
+{
+    m_redrawPending = false;
+    redraw(m_pendingSize.width(), m_pendingSize.height());
+}
+
+void CIEYxyView::redraw(int width, int height)
+{
+    const QPixmap picture = render(width, height);
+    scene->clear();
+    pixmapItem = scene->addPixmap(picture);
+    pixmapItem->setPos(0, 0);
+}
+
+QPixmap CIEYxyView::render(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return QPixmap();
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    drawGrid(painter, width, height);
+    computeLocus(painter, width, height);
+    drawPoints(painter, width, height);
+    painter.end();
+    return QPixmap::fromImage(image);
+}
+
+void CIEYxyView::drawGrid(QPainter &painter, int width, int height)
+{
+    const double innerWidth = width - 2 * margin;
+    const double innerHeight = height - 2 * margin;
+    scaleX = innerWidth / plotExtent;
+    scaleY = innerHeight / plotExtent;
+    const double stepX = innerWidth * gridStep / plotExtent;
+    const double stepY = innerHeight * gridStep / plotExtent;
+    QFont font = painter.font();
+    font.setPointSize(8);
+    painter.setFont(font);
+
+    double value = 0.0;
+    for (double y = height - margin; y > margin; y = std::trunc(y - stepY)) {
+        setPenStyle(painter, value == 0.0 ? Qt::SolidLine : Qt::DashLine);
+        painter.drawLine(QPointF(margin, y), QPointF(width - margin, y));
+        painter.drawText(QPointF(0, y + 4), QStringLiteral("%1").arg(value));
+        value += gridStep;
+    }
+    value = 0.0;
+    for (double x = margin; x < width - 2 * margin; x = std::trunc(x + stepX)) {
+        setPenStyle(painter, value == 0.0 ? Qt::SolidLine : Qt::DashLine);
+        painter.drawLine(QPointF(x, margin), QPointF(x, height - margin));
+        painter.drawText(QPointF(x - 4, height - margin + 10), QStringLiteral("%1").arg(value));
+        value += gridStep;
+    }
+    setPenStyle(painter, Qt::SolidLine);
+}
+
+// The locus is computed from the model's current weighting tables at every redraw: band i's
+// stimulus is a spectrum of 100 % in that band alone, so the illuminant's power cancels in
+// its chromaticity.
+void CIEYxyView::computeLocus(QPainter &painter, int width, int height)
+{
+    const illuminantEx &tables = kq::QualityControlEx::instance()->illuminants();
+    computeWhitePoint(tables.illuminant1(), tables.illuminant2(), tables.illuminant3());
+    computeBandStimuli(tables.illuminant1(), tables.illuminant2(), tables.illuminant3());
+    for (int i = 0; i < tx::bandCount; ++i)
+        wavelengths[i] = 400 + 10 * i;
+    kq::QualityControlEx::splineSecondDerivatives(tx::bandCount, wavelengths, locusX, locusXSecond, locusXSteps);
+    kq::QualityControlEx::splineSecondDerivatives(tx::bandCount, wavelengths, locusY, locusYSecond, locusYSteps);
+    drawLocus(painter, width, height);
+}
+
+void CIEYxyView::computeWhitePoint(const tx::illuminant *t1, const tx::illuminant *t2, const tx::illuminant *t3)
+{
+    tx::sample white;
+    std::fill(std::begin(white.reflectance), std::end(white.reflectance), 100.0);
+    computeXYZ(&white, t1, t2, t3);
+    computeYxy(&white, t1, t2, t3);
+    computeDisplayColors(&white, t1, t2, t3);
+
+    for (double *values : {wavelengths, locusX, locusXSecond, locusXSteps, locusY, locusYSecond, locusYSteps})
+        std::fill(values, values + tx::bandCount, 0.0);
+    std::fill(std::begin(bandColors), std::end(bandColors), 0);
+    const IlluminantSlots shown = illuminantSlots(&white, illuminantIndex);
+    whiteX = shown.res[1];
+    whiteY = shown.res[2];
+    whiteColor = shown.rgb;
+}
+
+void CIEYxyView::computeBandStimuli(const tx::illuminant *t1, const tx::illuminant *t2, const tx::illuminant *t3)
+{
+    tx::sample stimulus;
+    for (int i = 0; i < tx::bandCount; ++i) {
+        stimulus.reflectance[i] = 100.0;
+        computeXYZ(&stimulus, t1, t2, t3);
+        computeYxy(&stimulus, t1, t2, t3);
+        const IlluminantSlots shown = illuminantSlots(&stimulus, illuminantIndex);
+        // Scaled to Y = 100 for its colour only; x and y are taken before.
+        const double toFullLightness = 100.0 / shown.Y;
+        shown.X *= toFullLightness;
+        shown.Y *= toFullLightness;
+        shown.Z *= toFullLightness;
+        locusX[i] = shown.res[1];
+        locusY[i] = shown.res[2];
+        computeDisplayColors(&stimulus, t1, t2, t3);
+        bandColors[i] = shown.rgb;
+        stimulus.reflectance[i] = 0.0;
+    }
+}
+
+void CIEYxyView::drawLocus(QPainter &painter, int width, int height)
+{
+    Q_UNUSED(width)
+    const QPointF whitePixel = toPixel(QPointF(whiteX, whiteY), height);
+    QPointF previous(locusX[0], locusY[0]);
+    for (int j = 0; j < tx::bandCount - 1; ++j) {
+        painter.setPen(QPen(packedColor(bandColors[j]), 1));
+        const double t0 = wavelengths[j];
+        const double t1 = wavelengths[j + 1];
+        const double hx = locusXSteps[j + 1];
+        const double hy = locusYSteps[j + 1];
+        for (int k = 1; k <= segmentsPerBand; ++k) {
+            const double tX = t0 + k * hx / segmentsPerBand;
+            const double tY = t0 + k * hy / segmentsPerBand;
+            const QPointF next(splineValue(locusX, locusXSecond, j, t0, t1, hx, tX),
+                               splineValue(locusY, locusYSecond, j, t0, t1, hy, tY));
+            painter.drawLine(toPixel(previous, height), toPixel(next, height));
+            if (k == 1)
+                painter.drawLine(toPixel(previous, height), whitePixel);
+            previous = next;
+        }
+    }
+    // The line of purples closes the locus from 400 to 710 nm.
+    painter.setPen(QPen(Qt::black));
+    painter.drawLine(toPixel(QPointF(locusX[0], locusY[0]), height), toPixel(previous, height));
+
+    const QColor white = packedColor(whiteColor);
+    painter.setPen(white);
+    painter.setBrush(white);
+    painter.drawEllipse(QRectF(whitePixel.x() - 0.01 * scaleX, whitePixel.y() - 0.01 * scaleY, 0.02 * scaleX,
+                               0.02 * scaleY));
+}
+
+// The pen stays that of the white-point disc, so every square has its outline.
+void CIEYxyView::drawPoints(QPainter &painter, int width, int height)
+{
+    Q_UNUSED(width)
+    kq::QualityControlEx *model = kq::QualityControlEx::instance();
+    if (model->hasStandarSample())
+        drawPoint(painter, model->standarSamples().first().sample(), QColor(255, 0, 0), height);
+    for (const kq::SampleEx &sample : model->samples())
+        drawPoint(painter, sample.sample(), QColor(0, 255, 0), height);
+}
+
+void CIEYxyView::drawPoint(QPainter &painter, const tx::sample &record, const QColor &fill, int height)
+{
+    if (record.visible == 0)
+        return;
+    const ConstIlluminantSlots shown = illuminantSlots(&record, illuminantIndex);
+    const double x = shown.res[1];
+    const double y = shown.res[2];
+    if (!(x > 0 && y > 0 && x < plotExtent))
+        return;
+    painter.setBrush(fill);
+    const QPointF pixel = toPixel(QPointF(x, y), height);
+    painter.drawRect(QRectF(pixel.x() - 2, pixel.y() - 2, 4, 4));
+}

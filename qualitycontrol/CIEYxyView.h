@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Records.h"
+
+#include <QGraphicsView>
+#include <QPixmap>
+#include <QPointF>
+#include <QSize>
+
+class QGraphicsPixmapItem;
+class QGraphicsScene;
+class QPainter;
+
+// The CIE x,y chromaticity diagram of the quality-control list: a grid, the spectral locus
+// of the current observer with rays to the white point of the shown illuminant, and the
+// standard (red) and the samples (green). Everything is one picture the size of the view.
+class CIEYxyView : public QGraphicsView
+{
+    Q_OBJECT
+
+public:
+    explicit CIEYxyView(QWidget *parent = nullptr);
+    ~CIEYxyView() override;
+
+    // Shows quality-control illuminant 0, 1 or 2.
+    void setIlluminant(int index);
+    // Paints a new picture of that size and puts it into the scene.
+    void redraw(int width, int height);
+    QPixmap render(int width, int height);
+
+    int getMargin() const;
+    void setMargin(int pixels);
+    // The pixel of a chromaticity in a picture of that height.
+    QPointF toPixel(const QPointF &chromaticity, int height) const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void requestRedraw(const QSize &size);
+    void redrawRequested();
+    void drawGrid(QPainter &painter, int width, int height);
+    void computeLocus(QPainter &painter, int width, int height);
+    void computeWhitePoint(const tx::illuminant *t1, const tx::illuminant *t2, const tx::illuminant *t3);
+    void computeBandStimuli(const tx::illuminant *t1, const tx::illuminant *t2, const tx::illuminant *t3);
+    void drawLocus(QPainter &painter, int width, int height);
+    void drawPoints(QPainter &painter, int width, int height);
+    void drawPoint(QPainter &painter, const tx::sample &record, const QColor &fill, int height);
+
+    QGraphicsScene *scene;
+    QGraphicsPixmapItem *pixmapItem = nullptr;
+    double whiteX = 0.0;
+    double whiteY = 0.0;
+    qint32 whiteColor = 0;
+    double wavelengths[tx::bandCount] = {};
+    double locusX[tx::bandCount] = {};
+    double locusXSecond[tx::bandCount] = {};
+    double locusXSteps[tx::bandCount] = {};
+    double locusY[tx::bandCount] = {};
+    double locusYSecond[tx::bandCount] = {};
+    double locusYSteps[tx::bandCount] = {};
+    qint32 bandColors[tx::bandCount] = {};
+    int illuminantIndex = 0;
+    int margin = 20;
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    QSize m_pendingSize;
+    bool m_redrawPending = false;
+};

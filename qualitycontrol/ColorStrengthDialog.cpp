@@ -1,0 +1,136 @@
+#include "ColorStrengthDialog.h"
+#include "ui_ColorStrengthDialog.h"
+
+#include "ColorIndices.h"
+#include "MessageBox.h"
+#include "PlainText.h"
+#include "QualityControlEx.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QPixmap>
+#include <QSaveFile>
+
+namespace {
+
+ColorStrengthDialog::SaveFileChooser &saveFileChooser()
+{
+    static ColorStrengthDialog::SaveFileChooser chooser;
+    return chooser;
+}
+
+QIcon colorIcon(const QColor &color)
+{
+    QPixmap pixmap(24, 24);
+    pixmap.fill(color);
+    return QIcon(pixmap);
+}
+
+QString strengthText(const double (&strength)[tx::bandCount], double apparentStrength)
+{
+    QString text = QStringLiteral("[Color strength]\r\n");
+    for (int i = 0; i < tx::bandCount; ++i)
+        text += QStringLiteral("%1nm = %2\r\n").arg(400 + 10 * i).arg(strength[i]);
+    text += QStringLiteral("[Apparent Strength]\r\nApparent Strength = %1").arg(apparentStrength);
+    return text;
+}
+
+} // namespace
+
+void ColorStrengthDialog::setSaveFileChooser(SaveFileChooser chooser)
+{
+    saveFileChooser() = std::move(chooser);
+}
+
+ColorStrengthDialog::ColorStrengthDialog(QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::ColorStrengthDialog)
+    , illuminantIndex(kq::QualityControlEx::instance()->checkedId())
+{
+    ui->setupUi(this);
+    fillWavelengths();
+}
+
+ColorStrengthDialog::~ColorStrengthDialog()
+{
+    delete ui;
+}
+
+void ColorStrengthDialog::fillWavelengths()
+{
+    QStringList bands;
+    for (int i = 0; i < tx::bandCount; ++i)
+        bands << QStringLiteral("%1 nm").arg(400 + 10 * i);
+    ui->comboBox_from->addItems(bands);
+    ui->comboBox_to->addItems(bands);
+    ui->comboBox_to->setCurrentIndex(bands.size() - 1);
+}
+
+void ColorStrengthDialog::setStandard(const kq::SampleEx &standard)
+{
+    QPalette palette = ui->widget_standar->palette();
+    palette.setBrush(QPalette::Base, QBrush(standard.color(illuminantIndex)));
+    ui->widget_standar->setBackgroundRole(QPalette::Base);
+    ui->widget_standar->setPalette(palette);
+    ui->widget_standar->setToolTip(plainToolTip(standard.name(illuminantIndex)));
+}
+
+void ColorStrengthDialog::setSamples(const QVector<kq::SampleEx> &samples)
+{
+    for (const kq::SampleEx &sample : samples)
+        ui->comboBox_sample->addItem(colorIcon(sample.color(illuminantIndex)), sample.name(illuminantIndex));
+}
+
+void ColorStrengthDialog::on_pushButton_cancel_clicked()
+{
+    close();
+}
+
+void ColorStrengthDialog::on_pushButton_save_clicked()
+{
+    const QString path = chooseFile();
+    if (path.isEmpty())
+        return;
+    QString text;
+    double apparentStrength = 0.0;
+    if (!strengthReport(ui->comboBox_sample->currentIndex(), &text, &apparentStrength))
+        return;
+    if (!writeFile(path, text))
+        return;
+    informationBox(QStringLiteral("Apparent Strength = %1").arg(apparentStrength));
+}
+
+QString ColorStrengthDialog::chooseFile()
+{
+    const QString caption = tr("save file");
+    const QString folder = QDir::homePath() + QStringLiteral("/desktop");
+    const QString filter = QStringLiteral("*.txt");
+    if (saveFileChooser())
+        return saveFileChooser()(this, caption, folder, filter);
+    return QFileDialog::getSaveFileName(this, caption, folder, filter);
+}
+
+// The model is read when Save is pressed, not when the dialog was filled.
+bool ColorStrengthDialog::strengthReport(int sampleIndex, QString *text, double *apparentStrength) const
+{
+    kq::QualityControlEx *model = kq::QualityControlEx::instance();
+    if (!model->hasStandarSample() || sampleIndex < 0 || sampleIndex >= model->samples().size())
+        return false;
+    const tx::sample standard = model->standarSamples().first().sample();
+    const tx::sample sample = model->samples().at(sampleIndex).sample();
+    double strength[tx::bandCount];
+    *apparentStrength = colorStrength(standard.reflectance, sample.reflectance, strength);
+    *text = strengthText(strength, *apparentStrength);
+    return true;
+}
+
+bool ColorStrengthDialog::writeFile(const QString &path, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    warningBox(tr("The file could not be saved:") + QStringLiteral("\r\n") + path + QStringLiteral("\r\n")
+               + file.errorString());
+    return false;
+}

@@ -1,0 +1,6 @@
+#include "LabCrossScene.h"
+
+LabCrossScene::LabCrossScene(QObject *parent)
+    : QGraphicsScene(parent)
+{
+}

@@ -1,0 +1,6 @@
+#include "LabCrossScene_.h"
+
+LabCrossScene_::LabCrossScene_(QObject *parent)
+    : QGraphicsScene(parent)
+{
+}

@@ -1,0 +1,361 @@
+#include "SpectralCurveView.h"
+
+#include "AppFolder.h"
+#include "Graphics_view_zoom.h"
+#include "MessageBox.h"
+#include "QualityControlEx.h"
+#include "SpectralCurveScene.h"
+
+#include <QAction>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsProxyWidget>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QSaveFile>
+#include <QTimer>
+#include <QtCharts/QChart>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
+#include <QtCharts/QSplineSeries>
+#include <QtCharts/QValueAxis>
+
+#include <array>
+#include <cmath>
+
+using namespace QtCharts;
+
+namespace {
+
+constexpr int firstBandNm = 400;
+constexpr int bandStepNm = 10;
+constexpr int barWidth = 400;
+constexpr int barHeight = 20;
+constexpr int barFirstNm = 380;
+
+// A wider pen makes the raster engine stroke every curve segment as a polygon, which takes
+// six times as long to paint as a one-pixel line once a few hundred curves are shown.
+constexpr int curvePenWidth = 1;
+
+const QColor lastEntryColor(255, 0, 0);
+const std::array<QColor, 5> curvePalette = {QColor(0, 255, 0), QColor(0, 0, 255), QColor(0, 255, 255),
+                                            QColor(255, 0, 255), QColor(255, 255, 0)};
+
+// The count of curves already drawn decides, not the entry's position: once an entry is
+// hidden no curve reaches entries - 1, and the standard too takes a palette colour.
+QColor curveColor(int drawnCount, int entryCount)
+{
+    if (drawnCount == entryCount - 1)
+        return lastEntryColor;
+    return curvePalette[(drawnCount + 1) % curvePalette.size()];
+}
+
+QVector<QPointF> curvePoints(const tx::sample &record)
+{
+    QVector<QPointF> points;
+    points.reserve(tx::bandCount);
+    for (int i = 0; i < tx::bandCount; ++i)
+        points << QPointF(firstBandNm + bandStepNm * i, record.reflectance[i]);
+    return points;
+}
+
+struct BarColour
+{
+    double r, g, b;
+};
+
+BarColour barBase(double w)
+{
+    if (w < 440)
+        return {(440 - w) / 60, 0, 1};
+    if (w < 490)
+        return {0, (w - 440) / 50, 1};
+    if (w < 510)
+        return {0, 1, (510 - w) / 20};
+    if (w < 580)
+        return {(w - 510) / 70, 1, 0};
+    if (w < 645)
+        return {1, (645 - w) / 65, 0};
+    return {1, 0, 0};
+}
+
+// The eye's sensitivity falls off at both ends of the visible range.
+double barIntensity(double w)
+{
+    if (w >= 380 && w < 420)
+        return 0.3 + 0.7 * (w - 380) / 40;
+    if (w >= 420 && w < 701)
+        return 1.0;
+    if (w >= 701 && w < 780)
+        return 0.3 + 0.7 * (780 - w) / 80;
+    return 0.0;
+}
+
+int barChannel(double component, double intensity)
+{
+    if (component == 0.0)
+        return 0;
+    return int(std::lround(255.0 * std::pow(component * intensity, 0.8)));
+}
+
+QImage spectrumBarImage()
+{
+    QImage image(barWidth, barHeight, QImage::Format_RGBA8888_Premultiplied);
+    for (int column = 0; column < barWidth; ++column) {
+        const double w = barFirstNm + column;
+        const BarColour base = barBase(w);
+        const double f = barIntensity(w);
+        const QRgb pixel = qRgb(barChannel(base.r, f), barChannel(base.g, f), barChannel(base.b, f));
+        for (int row = 0; row < barHeight; ++row)
+            image.setPixel(column, row, pixel);
+    }
+    return image;
+}
+
+} // namespace
+
+SpectralCurveView::SpectralCurveView(QWidget *parent)
+    : QGraphicsView(new SpectralCurveScene(nullptr), parent)
+    , scene(static_cast<SpectralCurveScene *>(QGraphicsView::scene()))
+    , chart(new QChart)
+    , spectrumBar(new QGraphicsPixmapItem(spectrumBarPixmap(), chart))
+    , tipLabel(nullptr)
+    , model(kq::QualityControlEx::instance())
+{
+    // A list change moves curves all over the chart: tracking the smallest dirty region of
+    // hundreds of curve items costs more than painting the whole viewport.
+    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    initChart();
+    chart->createDefaultAxes();
+    scene->addItem(chart);
+    auto *zoom = new Graphics_view_zoom(this);
+    zoom->setZoomModifiers(Qt::NoModifier);
+    initTipLabel();
+    initSaveAction();
+    connect(chart, &QChart::plotAreaChanged, this, &SpectralCurveView::placeSpectrumBar);
+    connect(model, &kq::QualityControlEx::sampleChanged, this, &SpectralCurveView::updateData);
+    connect(model, &kq::QualityControlEx::languageChanged, this, [this] { viewport()->update(); });
+    connect(model, &kq::QualityControlEx::visibleChanged, this, &SpectralCurveView::updateData);
+}
+
+SpectralCurveView::~SpectralCurveView()
+{
+    curveSeries.clear();
+    delete scene;
+}
+
+void SpectralCurveView::initChart()
+{
+    chart->setMinimumSize(960, 640);
+    chart->setTitle(tr("SpectralCurve"));
+}
+
+void SpectralCurveView::initTipLabel()
+{
+    auto *label = new QLabel;
+    label->setPalette(QPalette(QColor(255, 255, 192)));
+    // Entry names come from data: never let one be read as markup.
+    label->setTextFormat(Qt::PlainText);
+    tipLabel = scene->addWidget(label);
+    tipLabel->hide();
+}
+
+void SpectralCurveView::initSaveAction()
+{
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *save = new QAction(QIcon(QStringLiteral(":/Resource/015-download.png")), tr("Save the chart"), this);
+    connect(save, &QAction::triggered, this, &SpectralCurveView::saveChart);
+    addAction(save);
+}
+
+void SpectralCurveView::updateData()
+{
+    if (m_updatePending)
+        return;
+    m_updatePending = true;
+    QTimer::singleShot(0, this, &SpectralCurveView::drawModelEntries);
+}
+
+void SpectralCurveView::drawModelEntries()
+{
+    m_updatePending = false;
+    QVector<kq::SampleEx> entries = model->samples();
+    if (model->hasStandarSample())
+        entries << model->standarSamples().first();
+    drawCurves(entries);
+}
+
+// Series are reused in place where the list allows: rebuilding every series and its legend
+// marker costs far more than changing the points, name or colour of one.
+void SpectralCurveView::drawCurves(const QVector<kq::SampleEx> &entries)
+{
+    resetAxes();
+    int drawnCount = 0;
+    for (const kq::SampleEx &entry : entries) {
+        if (entry.sample().visible == 0)
+            continue;
+        showEntry(curve(drawnCount), entry, curveColor(drawnCount, entries.size()));
+        ++drawnCount;
+    }
+    removeCurvesFrom(drawnCount);
+    if (entries.isEmpty())
+        return;
+    placeLegend();
+}
+
+QSplineSeries *SpectralCurveView::curve(int index)
+{
+    if (index < curveSeries.size())
+        return static_cast<QSplineSeries *>(curveSeries.at(index));
+    return addCurve();
+}
+
+QSplineSeries *SpectralCurveView::addCurve()
+{
+    // No OpenGL: Qt Charts draws spline series in the scene in any case, and an OpenGL layer
+    // would lie over the viewport, outside the scene that saveChart paints into chart.png.
+    auto *series = new QSplineSeries;
+    connect(series, &QSplineSeries::hovered, this,
+            [this, series](const QPointF &point, bool state) { onSeriesHovered(series, point, state); });
+    chart->addSeries(series);
+    QPen pen = series->pen();
+    pen.setWidth(curvePenWidth);
+    series->setPen(pen);
+    for (QAbstractAxis *axis : chart->axes())
+        series->attachAxis(axis);
+    curveSeries << series;
+    return series;
+}
+
+void SpectralCurveView::showEntry(QSplineSeries *series, const kq::SampleEx &entry, const QColor &color)
+{
+    const QString name = entry.name(0);
+    if (series->name() != name) {
+        series->setName(name);
+        // The legend reads its labels as rich text.
+        for (QLegendMarker *marker : chart->legend()->markers(series))
+            marker->setLabel(name.toHtmlEscaped());
+    }
+    if (series->color() != color)
+        series->setColor(color);
+    const QVector<QPointF> points = curvePoints(entry.sample());
+    if (series->pointsVector() != points)
+        series->replace(points);
+}
+
+void SpectralCurveView::removeCurvesFrom(int count)
+{
+    while (curveSeries.size() > count) {
+        QAbstractSeries *series = curveSeries.takeLast();
+        chart->removeSeries(series);
+        delete series;
+    }
+}
+
+// The axes stay in the chart without any series, at their fixed ranges.
+void SpectralCurveView::resetAxes()
+{
+    setupAxes();
+}
+
+void SpectralCurveView::setupAxes()
+{
+    if (chart->axes().isEmpty()) {
+        chart->addAxis(new QValueAxis, Qt::AlignBottom);
+        chart->addAxis(new QValueAxis, Qt::AlignLeft);
+    }
+    for (QAbstractAxis *axis : chart->axes(Qt::Horizontal)) {
+        auto *values = static_cast<QValueAxis *>(axis);
+        values->setRange(380, 780);
+        values->setTickCount(11);
+        values->setLabelFormat(QStringLiteral("%.2fnm"));
+    }
+    for (QAbstractAxis *axis : chart->axes(Qt::Vertical)) {
+        auto *values = static_cast<QValueAxis *>(axis);
+        values->setRange(0, 120);
+        values->setTickCount(11);
+        values->setLabelFormat(QStringLiteral("%.2f%"));
+    }
+}
+
+void SpectralCurveView::placeLegend()
+{
+    QLegend *legend = chart->legend();
+    if (legend->isAttachedToChart())
+        legend->detachFromChart();
+    legend->setAlignment(Qt::AlignLeft);
+    const QRectF place(770, 48, 135, 550);
+    if (legend->geometry() != place)
+        legend->setGeometry(place);
+}
+
+void SpectralCurveView::onSeriesHovered(QSplineSeries *series, const QPointF &point, bool state)
+{
+    if (!state) {
+        chart->setCursor(Qt::ArrowCursor);
+        tipLabel->hide();
+        return;
+    }
+    chart->setCursor(Qt::CrossCursor);
+    tipLabel->setPos(chart->mapToScene(chart->mapToPosition(point)));
+    auto *label = static_cast<QLabel *>(tipLabel->widget());
+    // One arg call for all three, so that a name holding "%2" stays as it is.
+    label->setText(QStringLiteral("%1\n%2nm\n%3%")
+                       .arg(series->name(), QString::number(point.x(), 'g', 6),
+                            QString::number(point.y(), 'g', 6)));
+    label->adjustSize();
+    tipLabel->show();
+}
+
+QPixmap SpectralCurveView::spectrumBarPixmap()
+{
+    static const QPixmap bar = QPixmap::fromImage(spectrumBarImage());
+    return bar;
+}
+
+void SpectralCurveView::resizeEvent(QResizeEvent *event)
+{
+    placeSpectrumBar();
+    QGraphicsView::resizeEvent(event);
+}
+
+// Directly under the plot area and as wide as it.
+void SpectralCurveView::placeSpectrumBar()
+{
+    const QRectF area = chart->plotArea();
+    spectrumBar->setPixmap(spectrumBarPixmap().scaled(int(area.width()), barHeight, Qt::IgnoreAspectRatio,
+                                                      Qt::FastTransformation));
+    spectrumBar->setOffset(area.left(), area.top() + area.height());
+}
+
+void SpectralCurveView::wheelEvent(QWheelEvent *event)
+{
+    // The zoom filter takes the wheel turns that zoom; the others neither scroll nor zoom.
+    Q_UNUSED(event)
+}
+
+void SpectralCurveView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QGraphicsView::keyPressEvent(event);
+}
+
+void SpectralCurveView::saveChart()
+{
+    const QRectF area = scene->sceneRect();
+    QImage image(int(area.width()) + 1, int(area.height()) + 1, QImage::Format_RGBA8888);
+    image.fill(QColor(QStringLiteral("#fff")));
+    QPainter painter(&image);
+    scene->render(&painter);
+    painter.end();
+
+    const QString path = tx::applicationFolder() + QStringLiteral("/chart.png");
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
+        return;
+    informationBox(tr("save success!") + QStringLiteral("\r\n") + tr("path:") + path);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "SampleEx.h"
+
+#include <QGraphicsView>
+#include <QPixmap>
+#include <QVector>
+
+class QGraphicsPixmapItem;
+class QGraphicsProxyWidget;
+class SpectralCurveScene;
+
+namespace QtCharts {
+class QAbstractSeries;
+class QChart;
+class QSplineSeries;
+} // namespace QtCharts
+
+namespace kq {
+class QualityControlEx;
+}
+
+// The reflectance curves of the quality-control list, one per visible entry, over 400 to
+// 710 nm, with a spectrum colour bar under the wavelength axis, a value tip on the curve
+// under the mouse, wheel zoom and a context-menu action that saves the chart as chart.png.
+class SpectralCurveView : public QGraphicsView
+{
+    Q_OBJECT
+
+public:
+    explicit SpectralCurveView(QWidget *parent = nullptr);
+    ~SpectralCurveView() override;
+
+    // Replaces every curve by the curves of the visible entries, in list order.
+    void drawCurves(const QVector<kq::SampleEx> &entries);
+
+    // 400 x 20 pixels, one column per nanometre from 380 nm on.
+    static QPixmap spectrumBarPixmap();
+
+public slots:
+    // Draws the model's samples and, last, its standard; many calls within one turn of the
+    // event loop draw once.
+    void updateData();
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void initChart();
+    void initTipLabel();
+    void initSaveAction();
+    void drawModelEntries();
+    QtCharts::QSplineSeries *curve(int index);
+    QtCharts::QSplineSeries *addCurve();
+    void showEntry(QtCharts::QSplineSeries *series, const kq::SampleEx &entry, const QColor &color);
+    void removeCurvesFrom(int count);
+    void resetAxes();
+    void setupAxes();
+    void placeLegend();
+    void placeSpectrumBar();
+    void onSeriesHovered(QtCharts::QSplineSeries *series, const QPointF &point, bool state);
+    void saveChart();
+
+    SpectralCurveScene *scene;
+    QtCharts::QChart *chart;
+    QGraphicsPixmapItem *spectrumBar;
+    QGraphicsProxyWidget *tipLabel;
+    QVector<QtCharts::QAbstractSeries *> curveSeries;
+    kq::QualityControlEx *model;
+    bool m_updatePending = false;
+};

@@ -1,0 +1,531 @@
+#include "AppFolderFixture.h"
+#include "MessageBoxFixture.h"
+#include "QualityControlEx.h"
+#include "SpectralCurveView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsTextItem>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+#include <QtCharts/QChart>
+#include <QtCharts/QLegend>
+#include <QtCharts/QSplineSeries>
+#include <QtCharts/QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+using namespace QtCharts;
+
+namespace {
+
+const QColor red(255, 0, 0);
+const QColor green(0, 255, 0);
+const QColor blue(0, 0, 255);
+const QColor cyan(0, 255, 255);
+const QColor magenta(255, 0, 255);
+const QColor yellow(255, 255, 0);
+
+kq::SampleEx flatEntry(const QString &name, double level, bool visible = true)
+{
+    tx::sample record;
+    std::fill(std::begin(record.reflectance), std::end(record.reflectance), level);
+    record.flag_spec = 1;
+    record.visible = visible ? 1 : 0;
+    return kq::SampleEx(name, record, kq::OriginMeasurement);
+}
+
+QChart *chartOf(QGraphicsView &view)
+{
+    for (QGraphicsItem *item : view.QGraphicsView::scene()->items()) {
+        if (auto *chart = dynamic_cast<QChart *>(item->toGraphicsObject()))
+            return chart;
+    }
+    return nullptr;
+}
+
+QList<QSplineSeries *> curvesOf(QChart *chart)
+{
+    QList<QSplineSeries *> curves;
+    for (QAbstractSeries *series : chart->series())
+        curves << static_cast<QSplineSeries *>(series);
+    return curves;
+}
+
+QLabel *tipOf(QGraphicsView &view)
+{
+    for (QGraphicsItem *item : view.QGraphicsView::scene()->items()) {
+        if (auto *proxy = dynamic_cast<QGraphicsProxyWidget *>(item->toGraphicsObject()))
+            return qobject_cast<QLabel *>(proxy->widget());
+    }
+    return nullptr;
+}
+
+QStringList legendTexts(QChart *chart)
+{
+    QStringList texts;
+    for (QGraphicsItem *item : chart->legend()->childItems()) {
+        const QList<QGraphicsItem *> below = item->childItems();
+        for (QGraphicsItem *inner : below) {
+            for (QGraphicsItem *leaf : inner->childItems()) {
+                if (auto *text = dynamic_cast<QGraphicsTextItem *>(leaf))
+                    texts << text->toPlainText();
+            }
+            if (auto *text = dynamic_cast<QGraphicsTextItem *>(inner))
+                texts << text->toPlainText();
+        }
+    }
+    return texts;
+}
+
+void sendWheel(QWidget *viewport, QPoint at, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+}
+
+void sendMove(QWidget *viewport, QPoint to)
+{
+    QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+}
+
+// A parent that sees the keys its child lets through.
+class KeyWitness : public QWidget
+{
+public:
+    QList<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override { keys << event->key(); }
+};
+
+} // namespace
+
+class TestSpectralCurveView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void curveColoursFollowDrawnCount_data();
+    void curveColoursFollowDrawnCount();
+    void modelChangesRedrawOncePerTurn();
+    void replacedSeriesAreDeletedAtOnce();
+    void axesKeepFixedRanges_data();
+    void axesKeepFixedRanges();
+    void legendShowsNamesAsPlainText();
+    void hoverTipShowsNameAndPoint();
+    void mouseOnCurveShowsTip();
+    void wheelZoomsAroundMouse();
+    void wheelWithModifierDoesNothing();
+    void anchorFollowsMovesBeyondFivePixels_data();
+    void anchorFollowsMovesBeyondFivePixels();
+    void escapeGoesToParent();
+    void saveWritesChartWithCurves();
+    void spectrumBarColours_data();
+    void spectrumBarColours();
+    void spectrumBarSitsUnderThePlotArea();
+
+private:
+    kq::QualityControlEx *model() { return kq::QualityControlEx::instance(); }
+
+    std::unique_ptr<AppFolderFixture> m_folder;
+};
+
+void TestSpectralCurveView::init()
+{
+    m_folder = std::make_unique<AppFolderFixture>();
+    model()->standarSamples().clear();
+    model()->samples().clear();
+}
+
+void TestSpectralCurveView::cleanup()
+{
+    model()->standarSamples().clear();
+    model()->samples().clear();
+    m_folder.reset();
+}
+
+void TestSpectralCurveView::curveColoursFollowDrawnCount_data()
+{
+    QTest::addColumn<bool>("withStandard");
+    QTest::addColumn<QVector<bool>>("sampleVisible");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<QColor>>("colours");
+
+    QTest::newRow("two samples, no standard")
+        << false << QVector<bool>{true, true} << QStringList{"s1", "s2"} << QList<QColor>{blue, red};
+    QTest::newRow("standard and three samples")
+        << true << QVector<bool>{true, true, true} << QStringList{"s1", "s2", "s3", "std"}
+        << QList<QColor>{blue, cyan, magenta, red};
+    QTest::newRow("second sample hidden")
+        << true << QVector<bool>{true, false, true} << QStringList{"s1", "s3", "std"}
+        << QList<QColor>{blue, cyan, magenta};
+    QTest::newRow("palette wraps round")
+        << false << QVector<bool>{false, true, true, true, true, true, true}
+        << QStringList{"s2", "s3", "s4", "s5", "s6", "s7"}
+        << QList<QColor>{blue, cyan, magenta, yellow, green, blue};
+}
+
+void TestSpectralCurveView::curveColoursFollowDrawnCount()
+{
+    QFETCH(bool, withStandard);
+    QFETCH(QVector<bool>, sampleVisible);
+    QFETCH(QStringList, names);
+    QFETCH(QList<QColor>, colours);
+
+    SpectralCurveView view;
+    QChart *chart = chartOf(view);
+    QVERIFY(chart);
+    for (int i = 0; i < sampleVisible.size(); ++i)
+        model()->samples() << flatEntry(QStringLiteral("s%1").arg(i + 1), 10.0 * (i + 1), sampleVisible.at(i));
+    if (withStandard)
+        model()->standarSamples() << flatEntry(QStringLiteral("std"), 70.0);
+    emit model()->visibleChanged();
+
+    QTRY_COMPARE(chart->series().size(), names.size());
+    const QList<QSplineSeries *> curves = curvesOf(chart);
+    for (int i = 0; i < curves.size(); ++i) {
+        QCOMPARE(curves.at(i)->name(), names.at(i));
+        QCOMPARE(curves.at(i)->color(), colours.at(i));
+        QCOMPARE(curves.at(i)->count(), tx::bandCount);
+        QCOMPARE(curves.at(i)->at(0), QPointF(400, curves.at(i)->at(0).y()));
+        QCOMPARE(curves.at(i)->at(31).x(), 710.0);
+    }
+}
+
+void TestSpectralCurveView::modelChangesRedrawOncePerTurn()
+{
+    SpectralCurveView view;
+    QChart *chart = chartOf(view);
+    model()->samples() << flatEntry(QStringLiteral("a"), 20.0) << flatEntry(QStringLiteral("b"), 30.0);
+    emit model()->sampleChanged();
+    QTRY_COMPARE(chart->series().size(), 2);
+
+    QSignalSpy replaced(curvesOf(chart).first(), &QXYSeries::pointsReplaced);
+    for (int level = 1; level <= 50; ++level) {
+        model()->samples()[0] = flatEntry(QStringLiteral("a"), level);
+        emit model()->sampleChanged();
+        emit model()->visibleChanged();
+    }
+    QCOMPARE(curvesOf(chart).first()->at(0).y(), 20.0);
+    QTRY_COMPARE(curvesOf(chart).first()->at(0).y(), 50.0);
+    QCoreApplication::processEvents();
+    QCOMPARE(replaced.count(), 1);
+}
+
+void TestSpectralCurveView::replacedSeriesAreDeletedAtOnce()
+{
+    SpectralCurveView view;
+    QChart *chart = chartOf(view);
+    view.drawCurves({flatEntry("a", 10), flatEntry("b", 20), flatEntry("c", 30)});
+    QList<QPointer<QAbstractSeries>> before;
+    for (QAbstractSeries *series : chart->series())
+        before << series;
+
+    view.drawCurves({flatEntry("d", 40)});
+    QCOMPARE(chart->series().size(), 1);
+    QVERIFY(before.at(1).isNull());
+    QVERIFY(before.at(2).isNull());
+
+    view.drawCurves({});
+    QVERIFY(chart->series().isEmpty());
+    QVERIFY(before.at(0).isNull());
+}
+
+void TestSpectralCurveView::axesKeepFixedRanges_data()
+{
+    QTest::addColumn<QVector<kq::SampleEx>>("entries");
+    QTest::newRow("empty list") << QVector<kq::SampleEx>{};
+    QTest::newRow("nothing visible") << QVector<kq::SampleEx>{flatEntry("a", 50, false)};
+    QTest::newRow("curves far above the range")
+        << QVector<kq::SampleEx>{flatEntry("a", 150), flatEntry("b", -20)};
+}
+
+void TestSpectralCurveView::axesKeepFixedRanges()
+{
+    QFETCH(QVector<kq::SampleEx>, entries);
+    SpectralCurveView view;
+    QChart *chart = chartOf(view);
+    QVERIFY(chart->axes().isEmpty());
+    view.drawCurves(entries);
+
+    const QList<QAbstractAxis *> horizontal = chart->axes(Qt::Horizontal);
+    const QList<QAbstractAxis *> vertical = chart->axes(Qt::Vertical);
+    QCOMPARE(horizontal.size(), 1);
+    QCOMPARE(vertical.size(), 1);
+    auto *x = qobject_cast<QValueAxis *>(horizontal.first());
+    auto *y = qobject_cast<QValueAxis *>(vertical.first());
+    QVERIFY(x && y);
+    QCOMPARE(x->min(), 380.0);
+    QCOMPARE(x->max(), 780.0);
+    QCOMPARE(x->tickCount(), 11);
+    QCOMPARE(x->labelFormat(), QStringLiteral("%.2fnm"));
+    QCOMPARE(y->min(), 0.0);
+    QCOMPARE(y->max(), 120.0);
+    QCOMPARE(y->tickCount(), 11);
+    QCOMPARE(y->labelFormat(), QStringLiteral("%.2f%"));
+    QCOMPARE(chart->title(), QStringLiteral("SpectralCurve"));
+    QCOMPARE(chart->minimumSize(), QSizeF(960, 640));
+}
+
+void TestSpectralCurveView::legendShowsNamesAsPlainText()
+{
+    SpectralCurveView view;
+    QChart *chart = chartOf(view);
+    kq::SampleEx unnamed = flatEntry(QString(), 30);
+    unnamed.sample().rgb1 = 0x00563412; // red 0x12, green 0x34, blue 0x56
+    // Short enough for the legend's width once escaped; longer names are elided.
+    view.drawCurves({flatEntry(QStringLiteral("<u>"), 20), unnamed});
+    QCoreApplication::processEvents();
+
+    QLegend *legend = chart->legend();
+    QVERIFY(!legend->isAttachedToChart());
+    QCOMPARE(legend->alignment(), Qt::AlignLeft);
+    QCOMPARE(legend->geometry(), QRectF(770, 48, 135, 550));
+    const QStringList texts = legendTexts(chart);
+    QVERIFY2(texts.contains(QStringLiteral("<u>")), qPrintable(texts.join('|')));
+    QVERIFY2(texts.contains(QStringLiteral("#123456")), qPrintable(texts.join('|')));
+    QCOMPARE(curvesOf(chart).at(0)->name(), QStringLiteral("<u>"));
+}
+
+void TestSpectralCurveView::hoverTipShowsNameAndPoint()
+{
+    SpectralCurveView view;
+    QChart *chart = chartOf(view);
+    view.drawCurves({flatEntry(QStringLiteral("<i>Lot %2</i>"), 45)});
+    QSplineSeries *curve = curvesOf(chart).first();
+    QLabel *tip = tipOf(view);
+    QVERIFY(tip);
+    QVERIFY(!tip->graphicsProxyWidget()->isVisible());
+
+    emit curve->hovered(QPointF(523.4567, 45.123456), true);
+    QVERIFY(tip->graphicsProxyWidget()->isVisible());
+    QCOMPARE(tip->text(), QStringLiteral("<i>Lot %2</i>\n523.457nm\n45.1235%"));
+    QCOMPARE(tip->textFormat(), Qt::PlainText);
+    QCOMPARE(chart->cursor().shape(), Qt::CrossCursor);
+    // The embedded widget sits on whole pixels.
+    const QPointF expected = chart->mapToScene(chart->mapToPosition(QPointF(523.4567, 45.123456)));
+    QVERIFY((tip->graphicsProxyWidget()->pos() - expected).manhattanLength() < 1.0);
+    QCOMPARE(tip->palette().color(QPalette::Window), QColor(255, 255, 192));
+
+    emit curve->hovered(QPointF(523.4567, 45.123456), false);
+    QVERIFY(!tip->graphicsProxyWidget()->isVisible());
+    QCOMPARE(chart->cursor().shape(), Qt::ArrowCursor);
+}
+
+void TestSpectralCurveView::mouseOnCurveShowsTip()
+{
+    SpectralCurveView view;
+    view.resize(1000, 700);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QChart *chart = chartOf(view);
+    view.drawCurves({flatEntry(QStringLiteral("flat"), 50)});
+    QCoreApplication::processEvents();
+    QLabel *tip = tipOf(view);
+
+    const QPointF onCurve = chart->mapToScene(chart->mapToPosition(QPointF(500, 50)));
+    sendMove(view.viewport(), view.mapFromScene(onCurve) + QPoint(0, 40));
+    QVERIFY(!tip->graphicsProxyWidget()->isVisible());
+    sendMove(view.viewport(), view.mapFromScene(onCurve));
+    QTRY_VERIFY(tip->graphicsProxyWidget()->isVisible());
+    const QStringList lines = tip->text().split('\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0), QStringLiteral("flat"));
+    QVERIFY2(std::fabs(lines.at(2).chopped(1).toDouble() - 50.0) < 1.0, qPrintable(lines.at(2)));
+    sendMove(view.viewport(), view.mapFromScene(onCurve) + QPoint(0, 40));
+    QTRY_VERIFY(!tip->graphicsProxyWidget()->isVisible());
+}
+
+void TestSpectralCurveView::wheelZoomsAroundMouse()
+{
+    SpectralCurveView view;
+    view.resize(600, 420);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QPoint mouse(320, 200);
+    sendMove(view.viewport(), mouse);
+    const QPointF underMouse = view.mapToScene(mouse);
+
+    sendWheel(view.viewport(), mouse, 120);
+    QVERIFY(std::fabs(view.transform().m11() - 1.1970559111) < 1e-6);
+    QVERIFY(std::fabs(view.transform().m22() - 1.1970559111) < 1e-6);
+    QVERIFY((view.mapFromScene(underMouse) - mouse).manhattanLength() <= 2);
+
+    sendWheel(view.viewport(), mouse, 120);
+    QVERIFY(std::fabs(view.transform().m11() - 1.1970559111 * 1.1970559111) < 1e-6);
+    sendWheel(view.viewport(), mouse, -120);
+    sendWheel(view.viewport(), mouse, -120);
+    sendWheel(view.viewport(), mouse, -120);
+    QVERIFY(std::fabs(view.transform().m11() - 0.8353828679) < 1e-6);
+}
+
+void TestSpectralCurveView::wheelWithModifierDoesNothing()
+{
+    SpectralCurveView view;
+    view.resize(600, 420);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const int scrolled = view.verticalScrollBar()->value();
+    QTest::keyPress(&view, Qt::Key_Control, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::keyboardModifiers(), Qt::ControlModifier);
+    sendWheel(view.viewport(), QPoint(300, 200), 120, Qt::ControlModifier);
+    QTest::keyRelease(&view, Qt::Key_Control, Qt::NoModifier);
+    QCOMPARE(QGuiApplication::keyboardModifiers(), Qt::NoModifier);
+    QCOMPARE(view.transform(), QTransform());
+    QCOMPARE(view.verticalScrollBar()->value(), scrolled);
+}
+
+void TestSpectralCurveView::anchorFollowsMovesBeyondFivePixels_data()
+{
+    QTest::addColumn<QPoint>("move");
+    QTest::addColumn<bool>("anchorMoves");
+    QTest::newRow("5 px right") << QPoint(5, 0) << false;
+    QTest::newRow("5 px up and left") << QPoint(-5, -5) << false;
+    QTest::newRow("6 px right") << QPoint(6, 0) << true;
+    QTest::newRow("6 px down") << QPoint(0, 6) << true;
+}
+
+void TestSpectralCurveView::anchorFollowsMovesBeyondFivePixels()
+{
+    QFETCH(QPoint, move);
+    QFETCH(bool, anchorMoves);
+    SpectralCurveView view;
+    view.resize(600, 420);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QPoint first(300, 200);
+    const QPoint second = first + move;
+    sendMove(view.viewport(), first);
+    const QPointF firstScene = view.mapToScene(first);
+    const QPointF secondScene = view.mapToScene(second);
+    sendMove(view.viewport(), second);
+
+    sendWheel(view.viewport(), second, 240);
+    const QPoint anchor = anchorMoves ? second : first;
+    const QPointF anchorScene = anchorMoves ? secondScene : firstScene;
+    const QPoint shown = view.mapFromScene(anchorScene);
+    QVERIFY2((shown - anchor).manhattanLength() <= 2, qPrintable(QStringLiteral("(%1, %2)").arg(shown.x()).arg(shown.y())));
+}
+
+void TestSpectralCurveView::escapeGoesToParent()
+{
+    KeyWitness parent;
+    auto *view = new SpectralCurveView(&parent);
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Escape);
+    QTest::keyClick(view, Qt::Key_Right);
+    QCOMPARE(parent.keys, QList<int>{Qt::Key_Escape});
+}
+
+void TestSpectralCurveView::saveWritesChartWithCurves()
+{
+    MessageBoxFixture boxes;
+    SpectralCurveView view;
+    view.resize(1000, 700);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QChart *chart = chartOf(view);
+    view.drawCurves({flatEntry(QStringLiteral("flat"), 50)});
+    QCoreApplication::processEvents();
+    QCOMPARE(curvesOf(chart).first()->color(), red);
+
+    QCOMPARE(view.actions().size(), 1);
+    QAction *save = view.actions().first();
+    QCOMPARE(save->text(), QStringLiteral("Save the chart"));
+    QCOMPARE(view.contextMenuPolicy(), Qt::ActionsContextMenu);
+    const QString path = m_folder->filePath(QStringLiteral("chart.png"));
+    boxes.expect();
+    save->trigger();
+    QCOMPARE(boxes.seen().size(), 1);
+    QCOMPARE(boxes.seen().first().text, QStringLiteral("save success!\r\npath:") + path);
+
+    const QImage picture(path);
+    QVERIFY(!picture.isNull());
+    const QRectF sceneArea = view.QGraphicsView::scene()->sceneRect();
+    QCOMPARE(picture.size(), QSize(int(sceneArea.width()) + 1, int(sceneArea.height()) + 1));
+    auto pixelAt = [&](double nm, double percent, int dy) {
+        const QPointF at = chart->mapToScene(chart->mapToPosition(QPointF(nm, percent))) - sceneArea.topLeft();
+        return picture.pixelColor(int(at.x()), int(at.y()) + dy);
+    };
+    auto isRed = [](const QColor &c) { return c.red() > 200 && c.green() < 80 && c.blue() < 80; };
+    for (double nm = 420; nm <= 660; nm += 20) {
+        bool found = false;
+        for (int dy = -2; dy <= 2 && !found; ++dy)
+            found = isRed(pixelAt(nm, 50, dy));
+        QVERIFY2(found, qPrintable(QStringLiteral("no curve at %1 nm, 50 %").arg(nm)));
+        QVERIFY(!isRed(pixelAt(nm, 60, 0)));
+        QVERIFY(!isRed(pixelAt(nm, 40, 0)));
+    }
+
+    // A second save overwrites the picture.
+    view.drawCurves({flatEntry(QStringLiteral("flat"), 80)});
+    QCoreApplication::processEvents();
+    boxes.expect();
+    save->trigger();
+    QCOMPARE(boxes.seen().size(), 2);
+    const QImage second(path);
+    QVERIFY(second != picture);
+}
+
+void TestSpectralCurveView::spectrumBarColours_data()
+{
+    QTest::addColumn<int>("nm");
+    QTest::addColumn<QColor>("colour");
+    // 255 (c f)^0.8 rounded; 380 nm: 255 x 0.3^0.8 = 97.33; 701 nm: 255 x 0.99125^0.8 = 253.21.
+    QTest::newRow("380 nm") << 380 << QColor(97, 0, 97);
+    QTest::newRow("420 nm") << 420 << QColor(106, 0, 255);
+    QTest::newRow("500 nm") << 500 << QColor(0, 255, 146);
+    QTest::newRow("560 nm") << 560 << QColor(195, 255, 0);
+    QTest::newRow("645 nm") << 645 << QColor(255, 0, 0);
+    QTest::newRow("700 nm") << 700 << QColor(255, 0, 0);
+    QTest::newRow("701 nm") << 701 << QColor(253, 0, 0);
+    QTest::newRow("779 nm") << 779 << QColor(100, 0, 0);
+}
+
+void TestSpectralCurveView::spectrumBarColours()
+{
+    QFETCH(int, nm);
+    QFETCH(QColor, colour);
+    const QImage bar = SpectralCurveView::spectrumBarPixmap().toImage();
+    QCOMPARE(bar.size(), QSize(400, 20));
+    QCOMPARE(bar.pixelColor(nm - 380, 0), colour);
+    QCOMPARE(bar.pixelColor(nm - 380, 19), colour);
+}
+
+void TestSpectralCurveView::spectrumBarSitsUnderThePlotArea()
+{
+    SpectralCurveView view;
+    view.resize(900, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QChart *chart = chartOf(view);
+    view.drawCurves({flatEntry(QStringLiteral("a"), 50)});
+    QCoreApplication::processEvents();
+    QGraphicsPixmapItem *bar = nullptr;
+    for (QGraphicsItem *child : chart->childItems()) {
+        if (auto *pixmap = qgraphicsitem_cast<QGraphicsPixmapItem *>(child))
+            bar = pixmap;
+    }
+    QVERIFY(bar);
+    const QRectF area = chart->plotArea();
+    QTRY_COMPARE(bar->offset(), QPointF(area.left(), area.bottom()));
+    QCOMPARE(bar->pixmap().size(), QSize(int(area.width()), 20));
+}
+
+QTEST_MAIN(TestSpectralCurveView)
+#include "TestSpectralCurveView.moc"
