@@ -61,3 +61,10 @@ inline void forEachActiveTable(const tx::illuminant *w1, const tx::illuminant *w
             visit(k, *tables[k]);
     }
 }
+
+// res1, res2 or res3 of a record: coordinates, differences and indices under the
+// quality-control window's illuminant choice 0, 1 or 2; any other choice reads res1.
+inline const double *resultsUnder(const tx::sample &record, int illuminant)
+{
+    return illuminantSlots(&record, illuminant == 1 || illuminant == 2 ? illuminant : 0).res;
+}

@@ -1,5 +1,6 @@
 #include "LabCrossItems.h"
 
+#include "IlluminantSlots.h"
 #include "LabCrossRectItem.h"
 #include "PlainText.h"
 
@@ -10,18 +11,6 @@
 #include <QPen>
 
 namespace {
-
-const double *resultBlock(const tx::sample &record, int illuminant)
-{
-    switch (illuminant) {
-    case 1:
-        return record.res2;
-    case 2:
-        return record.res3;
-    default:
-        return record.res1;
-    }
-}
 
 QString markerToolTip(const QString &name, const LabDifferences &d)
 {
@@ -35,7 +24,7 @@ QString markerToolTip(const QString &name, const LabDifferences &d)
 
 LabDifferences labDifferences(const tx::sample &record, int illuminant)
 {
-    const double *block = resultBlock(record, illuminant);
+    const double *block = resultsUnder(record, illuminant);
     return {block[3], block[4], block[5], block[6]};
 }
 

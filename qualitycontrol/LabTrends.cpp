@@ -1,5 +1,6 @@
 #include "LabTrends.h"
 
+#include "IlluminantSlots.h"
 #include "PlainText.h"
 
 #include <QFont>
@@ -11,18 +12,6 @@
 #include <QResizeEvent>
 
 namespace {
-
-const double *resultBlock(const tx::sample &record, int illuminant)
-{
-    switch (illuminant) {
-    case 1:
-        return record.res2;
-    case 2:
-        return record.res3;
-    default:
-        return record.res1;
-    }
-}
 
 int differenceIndex(int component)
 {
@@ -78,7 +67,7 @@ void LabTrends::setSamples(QVector<kq::SampleEx> samples, int illuminant, int co
 void LabTrends::addPoint(QGraphicsItem *marker, const kq::SampleEx &sample, int position, int illuminant,
                          int component)
 {
-    const double *block = resultBlock(sample.sample(), illuminant);
+    const double *block = resultsUnder(sample.sample(), illuminant);
     m_points.append(QPointF(position * m_spacing, -block[differenceIndex(component)]));
     // One pass, so that a name holding "%2" stays as it is.
     const QString tip = QStringLiteral("%1\r\n \u0394L = %2 \u0394a = %3 \u0394b = %4 \u0394dE = %5")

@@ -1,6 +1,7 @@
 #include "Metamerism.h"
 #include "ui_Metamerism.h"
 
+#include "IlluminantSlots.h"
 #include "QualityControlEx.h"
 #include "Settings.h"
 
@@ -8,18 +9,6 @@
 #include <QLabel>
 
 namespace {
-
-const double *results(const tx::sample &record, int illuminant)
-{
-    switch (illuminant) {
-    case 1:
-        return record.res2;
-    case 2:
-        return record.res3;
-    default:
-        return record.res1;
-    }
-}
 
 QString twoDecimals(double value)
 {
@@ -82,8 +71,8 @@ void Metamerism::showSample(int row)
 void Metamerism::showIlluminant(int illuminant, const kq::SampleEx &standard, const kq::SampleEx &sample)
 {
     const IlluminantBlock block = illuminantBlock(illuminant);
-    const double *coordinates = results(standard.sample(), illuminant);
-    const double *differences = results(sample.sample(), illuminant);
+    const double *coordinates = resultsUnder(standard.sample(), illuminant);
+    const double *differences = resultsUnder(sample.sample(), illuminant);
     for (int i = 0; i < 3; ++i)
         block.coordinates[i]->setText(twoDecimals(coordinates[i]));
     for (int i = 0; i < 4; ++i)

@@ -2,6 +2,7 @@
 #include "ui_QualityControl.h"
 
 #include "Colorimetry.h"
+#include "IlluminantSlots.h"
 #include "LabTrends.h"
 #include "MessageBox.h"
 #include "Metamerism.h"
@@ -73,18 +74,6 @@ const QBrush &noMatchBrush(const QSize &size)
     return brush;
 }
 
-const double *results(const tx::sample &record, int illuminant)
-{
-    switch (illuminant) {
-    case 1:
-        return record.res2;
-    case 2:
-        return record.res3;
-    default:
-        return record.res1;
-    }
-}
-
 QString twoDecimals(double value)
 {
     return QString::number(value, 'f', 2);
@@ -95,7 +84,7 @@ QString twoDecimals(double value)
 QString cellText(const kq::SampleEx &entry, int column, int illuminant)
 {
     const tx::sample &record = entry.sample();
-    const double *values = results(record, illuminant);
+    const double *values = resultsUnder(record, illuminant);
     if (column == NameColumn)
         return entry.name(0);
     if (column >= FirstCoordinateColumn && column <= TotalDifferenceColumn)
