@@ -293,16 +293,20 @@ void TestCIEYxyDiagram::sampleChangesRedrawOncePerTurn()
     QTRY_VERIFY(pictureItem(view));
     QGraphicsPixmapItem *before = pictureItem(view);
     const QImage first = before->pixmap().toImage();
+    // A replaced item may reuse the old one's address: the pixmap's cache key tells
+    // the pictures apart.
+    const qint64 firstKey = before->pixmap().cacheKey();
 
     for (int i = 1; i <= 20; ++i) {
         model()->samples() << atChromaticity(0.01 * i + 0.2, 0.3);
         emit model()->sampleChanged();
     }
     QCOMPARE(pictureItem(view), before);
+    QCOMPARE(before->pixmap().cacheKey(), firstKey);
     QCoreApplication::processEvents();
     QGraphicsPixmapItem *after = pictureItem(view);
     QVERIFY(after);
-    QVERIFY(after != before);
+    QVERIFY(after->pixmap().cacheKey() != firstKey);
     const QImage picture = after->pixmap().toImage();
     QCOMPARE(picture.size(), view.size());
     QCOMPARE(picture.pixelColor(view.toPixel(QPointF(0.40, 0.3), picture.height()).toPoint()), QColor(0, 255, 0));
@@ -317,11 +321,11 @@ void TestCIEYxyDiagram::standardChangeAloneDoesNotRedraw()
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QTRY_VERIFY(pictureItem(view));
     QCoreApplication::processEvents();
-    QGraphicsPixmapItem *before = pictureItem(view);
+    const qint64 key = pictureItem(view)->pixmap().cacheKey();
     model()->standarSamples() << atChromaticity(0.3, 0.3);
     emit model()->standarSampleChanged();
     QCoreApplication::processEvents();
-    QCOMPARE(pictureItem(view), before);
+    QCOMPARE(pictureItem(view)->pixmap().cacheKey(), key);
 }
 
 QTEST_MAIN(TestCIEYxyDiagram)
