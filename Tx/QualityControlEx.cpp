@@ -35,6 +35,14 @@ QVector<tx::letdown> deepCopy(const QVector<tx::letdown> &letdowns)
     return QVector<tx::letdown>(letdowns.constBegin(), letdowns.constEnd());
 }
 
+tx::Recipe recipeOf(const QVector<tx::colorant> &colorants, QVector<tx::letdown> &mixture,
+                    const tx::ksFactor &factor, const QVector<double> &coefficients)
+{
+    Q_ASSERT(colorants.size() >= mixture.size() && coefficients.size() >= 5);
+    return {colorants.constData(), mixture.data(), int(mixture.size()), &factor,
+            coefficients.constData()};
+}
+
 } // namespace
 
 QualityControlEx::QualityControlEx(QObject *parent)
@@ -153,6 +161,113 @@ ModelSnapshot QualityControlEx::snapshot() const
     copy.matchColorIteration = matchColorIteration();
     copy.quantityForFormulation = quantityForFormulation();
     return copy;
+}
+
+// ---- recipe prediction ----
+
+void QualityControlEx::predictReflectance(const QVector<tx::colorant> &colorants,
+                                          QVector<tx::letdown> &mixture,
+                                          const tx::ksFactor &factor, bool applyFactor,
+                                          const QVector<double> &coefficients)
+{
+    Q_ASSERT(mixture.size() >= colorants.size() && coefficients.size() >= 5);
+    tx::predictReflectance(colorants.constData(), mixture.data(), int(colorants.size()), factor,
+                           applyFactor, coefficients.constData());
+}
+
+void QualityControlEx::evaluateMixture(tx::sample &sample, tx::sample &standard,
+                                       const QVector<tx::letdown> &mixture) const
+{
+    if (mixture.isEmpty()) {
+        qWarning("letdowns is null");
+        return;
+    }
+    tx::evaluateMixture(sample, hasStandarSample() ? &standard : nullptr, mixture.at(0), w1(),
+                        w2(), w3(), cieSystem(), cieDiff());
+}
+
+tx::sample QualityControlEx::predictSample(const QVector<tx::colorant> &colorants,
+                                           QVector<tx::letdown> &mixture,
+                                           const tx::ksFactor &factor,
+                                           const QVector<double> &coefficients)
+{
+    predictReflectance(colorants, mixture, factor, false, coefficients);
+    tx::sample record;
+    record.flag_spec = 1;
+    tx::sample *standard = hasStandarSample() ? &m_standarSamples[0].sample() : nullptr;
+    tx::evaluateMixture(record, standard, mixture.at(0), w1(), w2(), w3(), cieSystem(),
+                        cieDiff());
+    return record;
+}
+
+void QualityControlEx::matchByCoordinates(tx::sample &out, double &dE, double &meta,
+                                          QVector<double> &amounts,
+                                          const QVector<tx::colorant> &colorants,
+                                          QVector<tx::letdown> &mixture,
+                                          const tx::ksFactor &factor,
+                                          const QVector<double> &coefficients) const
+{
+    amounts.resize(mixture.size());
+    tx::RecipeWorkspace workspace;
+    tx::matchByCoordinates(out, dE, meta, amounts.data(),
+                           recipeOf(colorants, mixture, factor, coefficients), snapshot(),
+                           workspace);
+}
+
+void QualityControlEx::matchByCurve(tx::sample &out, double &dE, double &meta,
+                                    QVector<double> &amounts,
+                                    const QVector<tx::colorant> &colorants,
+                                    QVector<tx::letdown> &mixture, const tx::ksFactor &factor,
+                                    const QVector<double> &coefficients) const
+{
+    amounts.resize(mixture.size());
+    tx::RecipeWorkspace workspace;
+    tx::matchByCurve(out, dE, meta, amounts.data(),
+                     recipeOf(colorants, mixture, factor, coefficients), snapshot(), workspace);
+}
+
+void QualityControlEx::correctByCoordinates(tx::sample &out, double &dE, double &meta,
+                                            QVector<double> &amounts,
+                                            const QVector<tx::colorant> &colorants,
+                                            QVector<tx::letdown> &mixture,
+                                            const tx::ksFactor &factor,
+                                            const QVector<double> &coefficients, int count,
+                                            double remaining)
+{
+    amounts.resize(mixture.size());
+    tx::RecipeWorkspace workspace;
+    tx::correctByCoordinates(out, dE, meta, amounts.data(),
+                             recipeOf(colorants, mixture, factor, coefficients),
+                             recipeCorrection(count, remaining), snapshot(), workspace);
+}
+
+void QualityControlEx::correctByCurve(tx::sample &out, double &dE, double &meta,
+                                      QVector<double> &amounts,
+                                      const QVector<tx::colorant> &colorants,
+                                      QVector<tx::letdown> &mixture, const tx::ksFactor &factor,
+                                      const QVector<double> &coefficients, int count,
+                                      double remaining)
+{
+    amounts.resize(mixture.size());
+    tx::RecipeWorkspace workspace;
+    tx::correctByCurve(out, dE, meta, amounts.data(),
+                       recipeOf(colorants, mixture, factor, coefficients),
+                       recipeCorrection(count, remaining), snapshot(), workspace);
+}
+
+// Expert correction aims at the correction target and compares the last sample with it.
+tx::RecipeCorrection QualityControlEx::recipeCorrection(int count, double remaining)
+{
+    tx::RecipeCorrection correction;
+    correction.count = count;
+    correction.remaining = remaining;
+    correction.applyFactor = m_correctionMode;
+    if (m_expertCorrection) {
+        correction.target = &m_correctionTarget.sample();
+        if (!m_samples.isEmpty())
+            correction.compared = &m_samples.last().sample();
+    }
+    return correction;
 }
 
 // ---- settings ----

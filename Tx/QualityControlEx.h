@@ -3,6 +3,7 @@
 #include "ColorantIdentity.h"
 #include "KeyboardEx.h"
 #include "ModelSnapshot.h"
+#include "RecipePrediction.h"
 #include "Records.h"
 #include "SampleEx.h"
 #include "illuminantEx.h"
@@ -99,6 +100,36 @@ public:
     // The same from the X, Y, Z the record holds.
     void evaluateSampleValues(tx::sample &record);
 
+    // Recipe prediction on the current model and settings; RecipePrediction.h has the
+    // same on a snapshot for worker threads. The mixture has one element per colorant;
+    // coefficients are the five Saunderson coefficients k1, ka2, kb2, kc2, kd2.
+    static void predictReflectance(const QVector<tx::colorant> &colorants,
+                                   QVector<tx::letdown> &mixture, const tx::ksFactor &factor,
+                                   bool applyFactor, const QVector<double> &coefficients);
+    // The sample of mixture element 0's prediction, compared with standard when the model
+    // has one.
+    void evaluateMixture(tx::sample &sample, tx::sample &standard,
+                         const QVector<tx::letdown> &mixture) const;
+    // The colour record of a recipe's prediction without the batch factor.
+    tx::sample predictSample(const QVector<tx::colorant> &colorants, QVector<tx::letdown> &mixture,
+                             const tx::ksFactor &factor, const QVector<double> &coefficients);
+    void matchByCoordinates(tx::sample &out, double &dE, double &meta, QVector<double> &amounts,
+                            const QVector<tx::colorant> &colorants, QVector<tx::letdown> &mixture,
+                            const tx::ksFactor &factor, const QVector<double> &coefficients) const;
+    void matchByCurve(tx::sample &out, double &dE, double &meta, QVector<double> &amounts,
+                      const QVector<tx::colorant> &colorants, QVector<tx::letdown> &mixture,
+                      const tx::ksFactor &factor, const QVector<double> &coefficients) const;
+    // Corrects the first count elements within remaining; with expert correction the
+    // correction target replaces the standard and the last sample is compared with it.
+    void correctByCoordinates(tx::sample &out, double &dE, double &meta, QVector<double> &amounts,
+                              const QVector<tx::colorant> &colorants,
+                              QVector<tx::letdown> &mixture, const tx::ksFactor &factor,
+                              const QVector<double> &coefficients, int count, double remaining);
+    void correctByCurve(tx::sample &out, double &dE, double &meta, QVector<double> &amounts,
+                        const QVector<tx::colorant> &colorants, QVector<tx::letdown> &mixture,
+                        const tx::ksFactor &factor, const QVector<double> &coefficients,
+                        int count, double remaining);
+
     // W1 Berger, W1 Stensby and Y1 of the standard under illuminant 1; 1, 1, 1 without one.
     void calculateW1AndY1(double *w1Berger, double *w1Stensby, double *y1) const;
 
@@ -160,6 +191,7 @@ private:
     void typedCoordinatesToXYZ(tx::sample &record) const;
     void recalculateStandard(tx::sample &standard, int system);
     void evaluateValues(tx::sample &record, int system, int formula);
+    tx::RecipeCorrection recipeCorrection(int count, double remaining);
     const tx::illuminant *w1() const { return m_illuminants.illuminant1(); }
     const tx::illuminant *w2() const { return m_illuminants.illuminant2(); }
     const tx::illuminant *w3() const { return m_illuminants.illuminant3(); }

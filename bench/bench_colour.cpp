@@ -3,6 +3,8 @@
 // differences, metamerism index and correlation value. Goal: under 2 µs on one core,
 // without allocating.
 
+#include "AllocationCounter.h"
+#include "ColorFixtures.h"
 #include "ColorDifference.h"
 #include "Colorimetry.h"
 #include "Settings.h"
@@ -18,17 +20,7 @@
 
 namespace {
 
-std::atomic<long> allocations {0};
-
-tx::illuminant builtTable(int illuminant, int observer)
-{
-    const ObserverFunctions &functions = ObserverTables::instance().get(observer);
-    tx::illuminant table;
-    buildWeightingTable(&table, functions.x.data(), functions.y.data(), functions.z.data(),
-                        IlluminantTables::instance().get(illuminant).data());
-    table.flag_use = 1;
-    return table;
-}
+using colorFixtures::builtTable;
 
 tx::sample spectrumSample(double peak, double width)
 {
@@ -49,24 +41,6 @@ struct Case
 };
 
 } // namespace
-
-void *operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void *memory = std::malloc(size ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-
-void operator delete(void *memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void *memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
 
 int main()
 {

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "ModelSnapshot.h"
+#include "Records.h"
+
+// Recipe prediction and the four recipe optimisers, on plain records.
+//
+// A recipe is a list of colorants with one mixture element each, in recipe order; the
+// elements' cc are the colorants' fractions of the whole, and after a prediction element 0
+// holds the mixture's K, S, internal reflectance and reflectance (fractions).
+//
+// The optimisers take the model as a kq::ModelSnapshot read once per run and work in a
+// RecipeWorkspace of the caller's. They allocate nothing and share nothing but the snapshot,
+// which they only read, so one snapshot serves any number of threads, each with a
+// workspace and a recipe of its own.
+namespace tx {
+
+// Nine tristimulus rows (three illuminants) give at most nine colorants besides the first.
+constexpr int maximumRecipeColorants = 10;
+
+// All pointers must be set; factor is read only by predictions that apply it.
+struct Recipe
+{
+    const colorant *colorants = nullptr;
+    letdown *mixture = nullptr;
+    int size = 0; // colorants and mixture elements taken part
+    const ksFactor *factor = nullptr;
+    const double *coefficients = nullptr; // Saunderson k1, ka2, kb2, kc2, kd2
+};
+
+// The correction of an existing recipe: the first count elements are varied within the
+// share remaining, the fixed colorants behind them keep their fractions.
+struct RecipeCorrection
+{
+    int count = 0;
+    double remaining = 1.0;
+    bool applyFactor = false; // the batch factor applies to every prediction
+    // Expert correction aims at target instead of the standard and compares the record
+    // compared (may be null) with it after each step; both null otherwise. The
+    // difference formulas may rewrite target's coordinates.
+    sample *target = nullptr;
+    sample *compared = nullptr;
+};
+
+// Polynomial degree of each colorant's K and S fit (0: the fit type keeps the value, -1:
+// the bands differ), found once per call.
+struct FitDegrees
+{
+    signed char K[maximumRecipeColorants];
+    signed char S[maximumRecipeColorants];
+};
+
+// Working storage of one optimiser call at a time, for recipes of up to
+// maximumRecipeColorants colorants. Its contents mean nothing between calls.
+struct RecipeWorkspace
+{
+    static constexpr int maximumVaried = maximumRecipeColorants - 1;
+
+    // Some difference formulas write coordinates into the standard they compare with; a
+    // call then compares with a copy of its own.
+    sample standard;
+    double reference[9]; // X1, Y1, Z1, X2, ... Z3 that the tristimulus steps aim at
+    double target[bandCount];
+    double residual[bandCount];
+    double ratio[bandCount]; // the mixture's K/S in the last prediction
+    double slopes[maximumVaried * bandCount]; // row j - 1: dR/dc_j
+    double normal[maximumVaried * maximumVaried];
+    double inversionWork[maximumVaried * maximumVaried];
+    double rightHandSide[maximumVaried];
+    double step[maximumVaried];
+    FitDegrees degrees;
+};
+
+// Predicts the reflectance of the first n colorants mixed at their elements' cc into
+// mixture[0] (K, S, rint, reflectance), every element getting its colorant's K and S.
+// applyFactor multiplies the mixture's K by the batch factor.
+void predictReflectance(const colorant *colorants, letdown *mixture, int n, const ksFactor &factor,
+                        bool applyFactor, const double *coefficients);
+
+// The record of a predicted colour: reflectance in percent from prediction, X, Y, Z when
+// the record's flag_spec is set, coordinates in the colour system and display colours
+// under w1, w2, w3 and, when standard is not null, differences by the formula, metamerism
+// index and correlation value against it. The values are those of the colour functions
+// (computeXYZ and the others), except that CIELAB cube roots may differ in the last bit.
+void evaluateMixture(sample &record, sample *standard, const letdown &prediction,
+                     const illuminant *w1, const illuminant *w2, const illuminant *w3,
+                     int system, int formula);
+
+// After a prediction of recipe.size colorants, applyFactor as in that prediction: row
+// j - 1 of slopes (32 values) receives dR/dc_j of the predicted reflectance for the
+// varied colorants j = 1..varied - 1 (varied at most maximumRecipeColorants), colorant 0
+// taking up the difference. The mixture is not changed.
+void reflectanceSlopes(const Recipe &recipe, int varied, bool applyFactor, double *slopes);
+
+// The fractions after a step: the first varied elements of mixture get
+// q_j = q_j / share + step[j - 1] (1e-6 where that is negative), q_0 the rest of 1
+// (1e-6 where negative), and are then scaled to sum to share.
+void updateConcentrations(letdown *mixture, const double *step, int varied, double share);
+
+// New recipes of all recipe.size elements: the optimisers start from the first colorant
+// alone (coordinates) or equal parts (curve) and run up to model.matchColorIteration
+// Newton (coordinates: tristimulus values under the three illuminants) or Gauss-Newton
+// (curve: the 32 reflectances) steps until out's dE is below model.matchColorDE. amounts
+// receives recipe.size values, the fractions times model.quantityForFormulation; dE and
+// meta come from out. A singular system leaves the fractions, predicts them once more and
+// ends the run. Recipes of more than maximumRecipeColorants are refused with a warning.
+void matchByCoordinates(sample &out, double &dE, double &meta, double *amounts,
+                        const Recipe &recipe, const kq::ModelSnapshot &model,
+                        RecipeWorkspace &workspace);
+void matchByCurve(sample &out, double &dE, double &meta, double *amounts, const Recipe &recipe,
+                  const kq::ModelSnapshot &model, RecipeWorkspace &workspace);
+
+// The same steps from the recipe's own fractions, varying correction.count elements.
+void correctByCoordinates(sample &out, double &dE, double &meta, double *amounts,
+                          const Recipe &recipe, const RecipeCorrection &correction,
+                          const kq::ModelSnapshot &model, RecipeWorkspace &workspace);
+void correctByCurve(sample &out, double &dE, double &meta, double *amounts, const Recipe &recipe,
+                    const RecipeCorrection &correction, const kq::ModelSnapshot &model,
+                    RecipeWorkspace &workspace);
+
+} // namespace tx

@@ -1,0 +1,141 @@
+// Recipe optimiser calls per second on one thread, one iteration each (the default), for
+// recipes of 4, 5 and 6 colorants, by tristimulus values and by curve, as the automatic
+// colour matching runs them for every colorant combination. Goal: at least 1,000,000
+// calls per second for 6 colorants by curve, without allocating.
+
+#include "AllocationCounter.h"
+#include "ColorFixtures.h"
+#include "RecipePrediction.h"
+#include "Settings.h"
+#include "illuminant.h"
+#include "observer.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+using colorFixtures::builtTable;
+
+double band(double peak, double width, int b)
+{
+    const double offset = (400.0 + 10.0 * b - peak) / width;
+    return std::exp(-offset * offset);
+}
+
+// Linear colorants: a white, a black and four absorbing in different parts of the spectrum.
+tx::colorant syntheticColorant(int which)
+{
+    static const double peaks[] = {0.0, 0.0, 440.0, 520.0, 600.0, 660.0};
+    tx::colorant colorant;
+    for (int b = 0; b < tx::bandCount; ++b) {
+        double K = 0.05, S = 0.3;
+        if (which == 0) {
+            K = 0.01;
+            S = 1.5;
+        } else if (which == 1) {
+            K = 3.0 - 0.004 * b;
+        } else {
+            K += 2.5 * band(peaks[which], 40.0, b);
+        }
+        colorant.coefK[b] = K;
+        colorant.coefS[b] = S;
+    }
+    return colorant;
+}
+
+struct Case
+{
+    int colorants;
+    bool byCurve;
+};
+
+double callsPerSecond(const Case &test, const kq::ModelSnapshot &model, long &allocated)
+{
+    tx::colorant colorants[tx::maximumRecipeColorants];
+    tx::letdown mixture[tx::maximumRecipeColorants];
+    for (int k = 0; k < test.colorants; ++k)
+        colorants[k] = syntheticColorant(k);
+    const double coefficients[5] = {0.04, 0.65, 0.06, 1.0, 0.4};
+    const tx::ksFactor factor;
+    const tx::Recipe recipe {colorants, mixture, test.colorants, &factor, coefficients};
+    static tx::RecipeWorkspace workspace;
+    double amounts[tx::maximumRecipeColorants];
+    double dE = 0.0, meta = 0.0;
+    volatile double sink = 0.0;
+
+    constexpr int calls = 400000;
+    constexpr int rounds = 5;
+    double best = 0.0;
+    for (int round = 0; round < rounds; ++round) {
+        tx::sample out;
+        out.flag_spec = 1;
+        const long before = allocations.load();
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < calls; ++i) {
+            if (test.byCurve)
+                tx::matchByCurve(out, dE, meta, amounts, recipe, model, workspace);
+            else
+                tx::matchByCoordinates(out, dE, meta, amounts, recipe, model, workspace);
+            sink = sink + dE + amounts[1];
+        }
+        const auto stop = std::chrono::steady_clock::now();
+        allocated += allocations.load() - before;
+        const double seconds = std::chrono::duration<double>(stop - start).count();
+        best = std::max(best, calls / seconds);
+    }
+    return sink == 12345.678 ? 0.0 : best;
+}
+
+kq::ModelSnapshot benchModel()
+{
+    kq::ModelSnapshot model;
+    model.illuminant1 = builtTable(IlluminantD65, 1);
+    model.illuminant2 = builtTable(IlluminantA, 1);
+    model.illuminant3 = builtTable(IlluminantTL84, 1);
+    model.matchColorDE = 0.2;
+    model.matchColorIteration = 1;
+    model.quantityForFormulation = 100.0;
+
+    // The standard: three of the colorants mixed, as the model holds it after recalculating.
+    tx::colorant colorants[3] = {syntheticColorant(0), syntheticColorant(3), syntheticColorant(4)};
+    tx::letdown mixture[3];
+    mixture[0].cc = 0.7;
+    mixture[1].cc = 0.2;
+    mixture[2].cc = 0.1;
+    const double coefficients[5] = {0.04, 0.65, 0.06, 1.0, 0.4};
+    tx::predictReflectance(colorants, mixture, 3, tx::ksFactor(), false, coefficients);
+    tx::sample standard;
+    standard.flag_spec = 1;
+    tx::evaluateMixture(standard, nullptr, mixture[0], &model.illuminant1, &model.illuminant2,
+                        &model.illuminant3, CieLab, DiffDefault);
+    model.standard = {kq::SampleEx(standard)};
+    return model;
+}
+
+} // namespace
+
+// An argument such as "6curve" or "4coordinates" runs that case alone, for a profiler.
+int main(int argc, char **argv)
+{
+    const kq::ModelSnapshot model = benchModel();
+    const Case cases[] = {{4, false}, {5, false}, {6, false}, {4, true}, {5, true}, {6, true}};
+    for (const Case &test : cases) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%d%s", test.colorants,
+                      test.byCurve ? "curve" : "coordinates");
+        if (argc > 1 && std::strcmp(argv[1], name) != 0)
+            continue;
+        long allocated = 0;
+        const double rate = callsPerSecond(test, model, allocated);
+        std::printf("%d colorants by %-11s %10.0f calls/s (%6.1f ns per call), %ld allocations\n",
+                    test.colorants, test.byCurve ? "curve" : "coordinates", rate, 1e9 / rate,
+                    allocated);
+    }
+    return 0;
+}
