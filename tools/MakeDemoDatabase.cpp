@@ -9,6 +9,7 @@
 
 #include "ColourSchema.h"
 #include "KubelkaMunk.h"
+#include "RecipePrediction.h"
 #include "Records.h"
 
 #include <QFile>
@@ -129,10 +130,10 @@ Mixture mix(const Recipe &recipe)
     tx::letdown first;
     first.cc = recipe[0].concentration;
     tx::evaluateColorant(colorants[0], first);
-    tx::mixColorants(colorants.constData(), elements.data(), recipe.size(), tx::ksFactor(), false);
-    tx::letdown &whole = elements[0];
-    tx::rintFromKS(whole);
-    tx::inverseSaunderson(whole, k1, ka2, kb2, kc2, kd2);
+    const double coefficients[5] = {k1, ka2, kb2, kc2, kd2};
+    tx::predictReflectance(colorants.constData(), elements.data(), recipe.size(), tx::ksFactor(),
+                           false, coefficients);
+    const tx::letdown &whole = elements[0];
     Mixture result;
     for (int band = 0; band < tx::bandCount; ++band) {
         result.reflectance[band] = kq::ColourSchema::storedReal(100.0 * whole.reflectance[band]);
