@@ -43,6 +43,14 @@
         <source>Please set a standard!</source>
         <translation>Please set a standard!</translation>
     </message>
+    <message>
+        <source>Loaded modules</source>
+        <translation>Loaded modules</translation>
+    </message>
+    <message>
+        <source>Established connections</source>
+        <translation>Established connections</translation>
+    </message>
 </context>
 <context>
     <name>CreateDatabase</name>
@@ -485,6 +493,458 @@
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>File</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Formula</source>
+        <translation>Formula</translation>
+    </message>
+    <message>
+        <source>Display</source>
+        <translation>Display</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Keyboard</source>
+        <translation>Keyboard</translation>
+    </message>
+    <message>
+        <source>keyboard</source>
+        <translation>keyboard</translation>
+    </message>
+    <message>
+        <source>Configure</source>
+        <translation>Configure</translation>
+    </message>
+    <message>
+        <source>configure</source>
+        <translation>configure</translation>
+    </message>
+    <message>
+        <source>QualityControl</source>
+        <translation>QualityControl</translation>
+    </message>
+    <message>
+        <source>qualityControl</source>
+        <translation>qualityControl</translation>
+    </message>
+    <message>
+        <source>Spectrometer</source>
+        <translation>Spectrometer</translation>
+    </message>
+    <message>
+        <source>spectrometer</source>
+        <translation>spectrometer</translation>
+    </message>
+    <message>
+        <source>FormulationByCombinations</source>
+        <translation>FormulationByCombinations</translation>
+    </message>
+    <message>
+        <source>formulationByCombinations</source>
+        <translation>formulationByCombinations</translation>
+    </message>
+    <message>
+        <source>Characterization</source>
+        <translation>Characterization</translation>
+    </message>
+    <message>
+        <source>characterization</source>
+        <translation>characterization</translation>
+    </message>
+    <message>
+        <source>file</source>
+        <translation>file</translation>
+    </message>
+    <message>
+        <source>Chinese</source>
+        <translation>Chinese</translation>
+    </message>
+    <message>
+        <source>chinese</source>
+        <translation>chinese</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>english</source>
+        <translation>english</translation>
+    </message>
+    <message>
+        <source>SpectralCurve</source>
+        <translation>SpectralCurve</translation>
+    </message>
+    <message>
+        <source>spectralCurve</source>
+        <translation>spectralCurve</translation>
+    </message>
+    <message>
+        <source>Calculate W1 and Y1</source>
+        <translation>Calculate W1 and Y1</translation>
+    </message>
+    <message>
+        <source>calculate W1 and Y1</source>
+        <translation>calculate W1 and Y1</translation>
+    </message>
+    <message>
+        <source>ChangeLog</source>
+        <translation>ChangeLog</translation>
+    </message>
+    <message>
+        <source>changeLog</source>
+        <translation>changeLog</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>about</source>
+        <translation>about</translation>
+    </message>
+    <message>
+        <source>Color strength</source>
+        <translation>Color strength</translation>
+    </message>
+    <message>
+        <source>color strength</source>
+        <translation>color strength</translation>
+    </message>
+    <message>
+        <source>Help document</source>
+        <translation>Help document</translation>
+    </message>
+    <message>
+        <source>help document</source>
+        <translation>help document</translation>
+    </message>
+    <message>
+        <source>Automatic/Manual formula</source>
+        <translation>Automatic/Manual formula</translation>
+    </message>
+    <message>
+        <source>Correction formula</source>
+        <translation>Correction formula</translation>
+    </message>
+    <message>
+        <source>correction formula</source>
+        <translation>correction formula</translation>
+    </message>
+    <message>
+        <source>LabCross</source>
+        <translation>LabCross</translation>
+    </message>
+    <message>
+        <source>labCross</source>
+        <translation>labCross</translation>
+    </message>
+    <message>
+        <source>ApproachSearch</source>
+        <translation>ApproachSearch</translation>
+    </message>
+    <message>
+        <source>approachSearch</source>
+        <translation>approachSearch</translation>
+    </message>
+    <message>
+        <source>By Concentration...</source>
+        <translation>By Concentration...</translation>
+    </message>
+    <message>
+        <source>By WaveLength..</source>
+        <translation>By WaveLength</translation>
+    </message>
+    <message>
+        <source>FittingKS</source>
+        <translation>K&amp;S Fitting</translation>
+    </message>
+    <message>
+        <source>Automatic color matching</source>
+        <translation>Automatic color matching</translation>
+    </message>
+    <message>
+        <source>Modify DataBases</source>
+        <translation>Modify DataBases</translation>
+    </message>
+    <message>
+        <source>CIE Yxy Diagram</source>
+        <translation>CIE Yxy Diagram</translation>
+    </message>
+    <message>
+        <source>Opacity Calculate</source>
+        <translation>Opacity Calculate</translation>
+    </message>
+    <message>
+        <source>R457</source>
+        <translation>R457</translation>
+    </message>
+    <message>
+        <source>WIE 313</source>
+        <translation>WIE 313</translation>
+    </message>
+    <message>
+        <source>YI 313</source>
+        <translation>YI 313</translation>
+    </message>
+    <message>
+        <source>YI D1925</source>
+        <translation>YI D1925</translation>
+    </message>
+    <message>
+        <source>WI CIE</source>
+        <translation>WI CIE</translation>
+    </message>
+    <message>
+        <source>Spectrometers</source>
+        <translation>Spectrometers</translation>
+    </message>
+    <message>
+        <source>Modify  Recipe</source>
+        <translation>Modify  Recipe</translation>
+    </message>
+    <message>
+        <source>SpectralCurveView</source>
+        <translation>SpectralCurveView</translation>
+    </message>
+    <message>
+        <source>Please set a standard and a sample</source>
+        <translation>Please set a standard and a sample</translation>
+    </message>
+    <message>
+        <source>Critical</source>
+        <translation>Critical</translation>
+    </message>
+    <message>
+        <source>You should be in Yxy system!</source>
+        <translation>You should be in Yxy system</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>LabCrossView</source>
+        <translation>LabCross</translation>
+    </message>
+    <message>
+        <source>Fitting</source>
+        <translation>Fitting</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>&lt;h4&gt;Built on %1 %2&lt;/h4&gt;</source>
+        <translation>&lt;h4&gt;Built on %1 %2&lt;/h4&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h4&gt;Version %1&lt;/h4&gt;</source>
+        <translation>&lt;h4&gt;Version %1&lt;/h4&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h2&gt;System Requirements&lt;/h2&gt;</source>
+        <translation>&lt;h2&gt;System Requirements&lt;/h2&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h4&gt;Windows 7 or later&lt;/h4&gt;</source>
+        <translation>&lt;h4&gt;Windows 7 or later&lt;/h4&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h4&gt;4GB(or more)RAM&lt;/h4&gt;</source>
+        <translation>&lt;h4&gt;4GB(or more)RAM&lt;/h4&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h4&gt;At least 100MB free hard disk space(for installation)&lt;/h4&gt;</source>
+        <translation>&lt;h4&gt;At least 100MB free hard disk space(for installation)&lt;/h4&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h4&gt;Available USB port(for USB logger interface cable)&lt;/h4&gt;</source>
+        <translation>&lt;h4&gt;Available USB port(for USB logger interface cable)&lt;/h4&gt;</translation>
+    </message>
+    <message>
+        <source>indexes</source>
+        <translation>indexes</translation>
+    </message>
+    <message>
+        <source>Please choose the sample!!</source>
+        <translation>Please choose the sample!!</translation>
+    </message>
+    <message>
+        <source>You should be in XYZ system - 2 observer</source>
+        <translation>You should be in XYZ system - 2 observer</translation>
+    </message>
+    <message>
+        <source>Please choose Yxy system!</source>
+        <translation>Please choose Yxy system!</translation>
+    </message>
+</context>
+<context>
+    <name>KeyboardDialog</name>
+    <message>
+        <source>Keyboard input</source>
+        <translation>Keyboard input</translation>
+    </message>
+    <message>
+        <source>Reflectance</source>
+        <translation>Reflectance</translation>
+    </message>
+    <message>
+        <source>Spectral reflectance [0.0~∞]</source>
+        <translation>Spectral reflectance [0.0~∞]</translation>
+    </message>
+    <message>
+        <source>Coordinates</source>
+        <translation>Coordinates</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>Configure</name>
+    <message>
+        <source>Configuration</source>
+        <translation>Configuration</translation>
+    </message>
+    <message>
+        <source>Database </source>
+        <translation>Database</translation>
+    </message>
+    <message>
+        <source>Illuminant</source>
+        <translation>Illuminant</translation>
+    </message>
+    <message>
+        <source>Observer</source>
+        <translation>Observer</translation>
+    </message>
+    <message>
+        <source>Color Matching</source>
+        <translation>Color Matching</translation>
+    </message>
+    <message>
+        <source>CIE Formula</source>
+        <translation>CIE Formula</translation>
+    </message>
+    <message>
+        <source>Default database:</source>
+        <translation>Default database:</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Illuminant 1:</source>
+        <translation>Illuminant 1:</translation>
+    </message>
+    <message>
+        <source>Illuminant 2:</source>
+        <translation>Illuminant 2:</translation>
+    </message>
+    <message>
+        <source>Illuminant 3:</source>
+        <translation>Illuminant 3:</translation>
+    </message>
+    <message>
+        <source>Observer:</source>
+        <translation>Observer:</translation>
+    </message>
+    <message>
+        <source>Number of iterations</source>
+        <translation>Number of iterations</translation>
+    </message>
+    <message>
+        <source>Quantity for formulation</source>
+        <translation>Quantity for formulation</translation>
+    </message>
+    <message>
+        <source>Maixnum quantity to add</source>
+        <translation>Maixnum quantity to add</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>Diff</source>
+        <translation>Diff</translation>
+    </message>
+    <message>
+        <source>Tolerance</source>
+        <translation>Tolerance</translation>
+    </message>
+    <message>
+        <source>Warning tolerance</source>
+        <translation>Warning tolerance</translation>
+    </message>
+    <message>
+        <source>Low</source>
+        <translation>Low</translation>
+    </message>
+    <message>
+        <source>High</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>tx::gui::Configure</name>
+    <message>
+        <source>Create database</source>
+        <translation>Create database</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>create database failed!!</source>
+        <translation>create database failed!!</translation>
+    </message>
+    <message>
+        <source>this database can't be deleted!!</source>
+        <translation>this database can't be deleted!!</translation>
+    </message>
+    <message>
+        <source>warnning</source>
+        <translation>Warning</translation>
     </message>
 </context>
 </TS>

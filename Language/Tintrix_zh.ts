@@ -43,6 +43,14 @@
         <source>Please set a standard!</source>
         <translation>请设置一个标样！</translation>
     </message>
+    <message>
+        <source>Loaded modules</source>
+        <translation>载入模块</translation>
+    </message>
+    <message>
+        <source>Established connections</source>
+        <translation>建立连接</translation>
+    </message>
 </context>
 <context>
     <name>CreateDatabase</name>
@@ -485,6 +493,458 @@
     <message>
         <source>OK</source>
         <translation>确认</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>File</source>
+        <translation>文件</translation>
+    </message>
+    <message>
+        <source>Formula</source>
+        <translation>配方</translation>
+    </message>
+    <message>
+        <source>Display</source>
+        <translation>显示</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>帮助</translation>
+    </message>
+    <message>
+        <source>Keyboard</source>
+        <translation>键盘输入</translation>
+    </message>
+    <message>
+        <source>keyboard</source>
+        <translation>键盘输入</translation>
+    </message>
+    <message>
+        <source>Configure</source>
+        <translation>配置</translation>
+    </message>
+    <message>
+        <source>configure</source>
+        <translation>配置</translation>
+    </message>
+    <message>
+        <source>QualityControl</source>
+        <translation>质量控制</translation>
+    </message>
+    <message>
+        <source>qualityControl</source>
+        <translation>质量控制</translation>
+    </message>
+    <message>
+        <source>Spectrometer</source>
+        <translation>光谱仪</translation>
+    </message>
+    <message>
+        <source>spectrometer</source>
+        <translation>光谱仪</translation>
+    </message>
+    <message>
+        <source>FormulationByCombinations</source>
+        <translation>组合配色</translation>
+    </message>
+    <message>
+        <source>formulationByCombinations</source>
+        <translation>组合配色</translation>
+    </message>
+    <message>
+        <source>Characterization</source>
+        <translation>颜料库管理</translation>
+    </message>
+    <message>
+        <source>characterization</source>
+        <translation>颜料库管理</translation>
+    </message>
+    <message>
+        <source>file</source>
+        <translation>文件</translation>
+    </message>
+    <message>
+        <source>Chinese</source>
+        <translation>中文</translation>
+    </message>
+    <message>
+        <source>chinese</source>
+        <translation>中文</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>英文</translation>
+    </message>
+    <message>
+        <source>english</source>
+        <translation>英文</translation>
+    </message>
+    <message>
+        <source>SpectralCurve</source>
+        <translation>光谱曲线</translation>
+    </message>
+    <message>
+        <source>spectralCurve</source>
+        <translation>光谱曲线</translation>
+    </message>
+    <message>
+        <source>Calculate W1 and Y1</source>
+        <translation>计算 W1 和 Y1</translation>
+    </message>
+    <message>
+        <source>calculate W1 and Y1</source>
+        <translation>计算 W1 和 Y1</translation>
+    </message>
+    <message>
+        <source>ChangeLog</source>
+        <translation>更新日志</translation>
+    </message>
+    <message>
+        <source>changeLog</source>
+        <translation>更新日志</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>about</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>Color strength</source>
+        <translation>颜色强度</translation>
+    </message>
+    <message>
+        <source>color strength</source>
+        <translation>颜色强度</translation>
+    </message>
+    <message>
+        <source>Help document</source>
+        <translation>帮助文档</translation>
+    </message>
+    <message>
+        <source>help document</source>
+        <translation>帮助文档</translation>
+    </message>
+    <message>
+        <source>Automatic/Manual formula</source>
+        <translation>自动/手动配色</translation>
+    </message>
+    <message>
+        <source>Correction formula</source>
+        <translation>配方修正</translation>
+    </message>
+    <message>
+        <source>correction formula</source>
+        <translation>配方修正</translation>
+    </message>
+    <message>
+        <source>LabCross</source>
+        <translation>LabCross</translation>
+    </message>
+    <message>
+        <source>labCross</source>
+        <translation>labCross</translation>
+    </message>
+    <message>
+        <source>ApproachSearch</source>
+        <translation>搜索</translation>
+    </message>
+    <message>
+        <source>approachSearch</source>
+        <translation>搜索</translation>
+    </message>
+    <message>
+        <source>By Concentration...</source>
+        <translation>按照百分比</translation>
+    </message>
+    <message>
+        <source>By WaveLength..</source>
+        <translation>按照波长</translation>
+    </message>
+    <message>
+        <source>FittingKS</source>
+        <translation>K&amp;S平滑处理</translation>
+    </message>
+    <message>
+        <source>Automatic color matching</source>
+        <translation>一键配色</translation>
+    </message>
+    <message>
+        <source>Modify DataBases</source>
+        <translation>修改数据库</translation>
+    </message>
+    <message>
+        <source>CIE Yxy Diagram</source>
+        <translation>CIE Yxy</translation>
+    </message>
+    <message>
+        <source>Opacity Calculate</source>
+        <translation>不透明度</translation>
+    </message>
+    <message>
+        <source>R457</source>
+        <translation>R457</translation>
+    </message>
+    <message>
+        <source>WIE 313</source>
+        <translation>WIE 313</translation>
+    </message>
+    <message>
+        <source>YI 313</source>
+        <translation>YI 313</translation>
+    </message>
+    <message>
+        <source>YI D1925</source>
+        <translation>YI D1925</translation>
+    </message>
+    <message>
+        <source>WI CIE</source>
+        <translation>WI CIE</translation>
+    </message>
+    <message>
+        <source>Spectrometers</source>
+        <translation>光谱仪</translation>
+    </message>
+    <message>
+        <source>Modify  Recipe</source>
+        <translation>手工配色</translation>
+    </message>
+    <message>
+        <source>SpectralCurveView</source>
+        <translation>光谱曲线</translation>
+    </message>
+    <message>
+        <source>Please set a standard and a sample</source>
+        <translation>请至少设置一个标样和一个试样</translation>
+    </message>
+    <message>
+        <source>Critical</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>You should be in Yxy system!</source>
+        <translation>你必须在Yxy系统！</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>LabCrossView</source>
+        <translation>LabCross</translation>
+    </message>
+    <message>
+        <source>Fitting</source>
+        <translation>拟合</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确认</translation>
+    </message>
+    <message>
+        <source>&lt;h4&gt;Built on %1 %2&lt;/h4&gt;</source>
+        <translation>&lt;h4&gt;创建于 %1 %2&lt;/h4&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h4&gt;Version %1&lt;/h4&gt;</source>
+        <translation>&lt;h4&gt;版本 %1&lt;/h4&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h2&gt;System Requirements&lt;/h2&gt;</source>
+        <translation>&lt;h2&gt;操作系统要求&lt;/h2&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h4&gt;Windows 7 or later&lt;/h4&gt;</source>
+        <translation>&lt;h4&gt;Windows 7以上&lt;/h4&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h4&gt;4GB(or more)RAM&lt;/h4&gt;</source>
+        <translation>&lt;h4&gt;至少4GB RAM&lt;/h4&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h4&gt;At least 100MB free hard disk space(for installation)&lt;/h4&gt;</source>
+        <translation>&lt;h4&gt;至少100MB硬盘空间&lt;/h4&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;h4&gt;Available USB port(for USB logger interface cable)&lt;/h4&gt;</source>
+        <translation>&lt;h4&gt;可使用USB接口&lt;/h4&gt;</translation>
+    </message>
+    <message>
+        <source>indexes</source>
+        <translation>指标</translation>
+    </message>
+    <message>
+        <source>Please choose the sample!!</source>
+        <translation>请选择样本！</translation>
+    </message>
+    <message>
+        <source>You should be in XYZ system - 2 observer</source>
+        <translation>你必须以2度XYZ系统！</translation>
+    </message>
+    <message>
+        <source>Please choose Yxy system!</source>
+        <translation>请选择Yxy系统！</translation>
+    </message>
+</context>
+<context>
+    <name>KeyboardDialog</name>
+    <message>
+        <source>Keyboard input</source>
+        <translation>键盘输入</translation>
+    </message>
+    <message>
+        <source>Reflectance</source>
+        <translation>反射率</translation>
+    </message>
+    <message>
+        <source>Spectral reflectance [0.0~∞]</source>
+        <translation>光谱反射率 [0.0~∞]</translation>
+    </message>
+    <message>
+        <source>Coordinates</source>
+        <translation>L*a*b*</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>确认</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>Configure</name>
+    <message>
+        <source>Configuration</source>
+        <translation>配置</translation>
+    </message>
+    <message>
+        <source>Database </source>
+        <translation>数据管理</translation>
+    </message>
+    <message>
+        <source>Illuminant</source>
+        <translation>光源选择</translation>
+    </message>
+    <message>
+        <source>Observer</source>
+        <translation>观察角度</translation>
+    </message>
+    <message>
+        <source>Color Matching</source>
+        <translation>配方设置</translation>
+    </message>
+    <message>
+        <source>CIE Formula</source>
+        <translation>颜色空间</translation>
+    </message>
+    <message>
+        <source>Default database:</source>
+        <translation>默认数据库：</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>创建</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Illuminant 1:</source>
+        <translation>光源 1：</translation>
+    </message>
+    <message>
+        <source>Illuminant 2:</source>
+        <translation>光源 2：</translation>
+    </message>
+    <message>
+        <source>Illuminant 3:</source>
+        <translation>光源 3：</translation>
+    </message>
+    <message>
+        <source>Observer:</source>
+        <translation>观察者：</translation>
+    </message>
+    <message>
+        <source>Number of iterations</source>
+        <translation>迭代次数</translation>
+    </message>
+    <message>
+        <source>Quantity for formulation</source>
+        <translation>配方数量</translation>
+    </message>
+    <message>
+        <source>Maixnum quantity to add</source>
+        <translation>最大添加数量</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>系统</translation>
+    </message>
+    <message>
+        <source>Diff</source>
+        <translation>差</translation>
+    </message>
+    <message>
+        <source>Tolerance</source>
+        <translation>容忍度</translation>
+    </message>
+    <message>
+        <source>Warning tolerance</source>
+        <translation>警告容忍度</translation>
+    </message>
+    <message>
+        <source>Low</source>
+        <translation>低</translation>
+    </message>
+    <message>
+        <source>High</source>
+        <translation>高</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>确认</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>tx::gui::Configure</name>
+    <message>
+        <source>Create database</source>
+        <translation>创建数据库</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>create database failed!!</source>
+        <translation>创建数据库失败！！</translation>
+    </message>
+    <message>
+        <source>this database can't be deleted!!</source>
+        <translation>这个数据库不能被删除!</translation>
+    </message>
+    <message>
+        <source>warnning</source>
+        <translation>警告</translation>
     </message>
 </context>
 </TS>

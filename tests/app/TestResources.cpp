@@ -108,7 +108,7 @@ void TestResources::translations_data()
     QTest::newRow("zh colors") << chinese << "QObject" << "Colors" << "颜色";
     QTest::newRow("zh name") << chinese << "QObject" << "Name" << "名称";
     QTest::newRow("zh visible") << chinese << "QObject" << "Visible" << "光谱";
-    QTest::newRow("zh other context") << chinese << "MainWindow" << "Warning" << "Warning";
+    QTest::newRow("zh other context") << chinese << "TxDialog" << "Warning" << "Warning";
     QTest::newRow("zh unknown text") << chinese << "QObject" << "Save success" << "Save success";
     QTest::newRow("en warning") << english << "QObject" << "Warning" << "Warning";
     QTest::newRow("en visible") << english << "QObject" << "Visible" << "Visible";

@@ -1,0 +1,664 @@
+#include "MainWindow.h"
+#include "ui_MainWindow.h"
+
+#include "AppFolder.h"
+#include "CIEYxyDiagram.h"
+#include "CLogManager.h"
+#include "ColorStrengthDialog.h"
+#include "Colorimetry.h"
+#include "Configure.h"
+#include "DataBaseManager.h"
+#include "FileDialog.h"
+#include "IndexFormulas.h"
+#include "Indice.h"
+#include "KeyboardDialog.h"
+#include "LabCrossView.h"
+#include "LabCrossView_.h"
+#include "MenuLayoutFile.h"
+#include "MessageBox.h"
+#include "OpacityCalculate.h"
+#include "OpenLocalFile.h"
+#include "QualityControl.h"
+#include "QualityControlEx.h"
+#include "Settings.h"
+#include "SpectralCurveView.h"
+#include "TxSql.h"
+#include "Warehouse.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDebug>
+#include <QDialog>
+#include <QDockWidget>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QSplitter>
+#include <QStatusBar>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+kq::QualityControlEx &model()
+{
+    return *kq::QualityControlEx::instance();
+}
+
+void logStep(const char *text)
+{
+    CLogManager::instance().log(2, "%s", text);
+}
+
+struct Language
+{
+    QString file;
+    const char *trace;
+};
+
+// Language/type 0 and 1.
+const Language languages[] = {
+    {QStringLiteral(":/Language/Tintrix_en.qm"), "set language english"},
+    {QStringLiteral(":/Language/Tintrix_zh.qm"), "set language chinese"},
+};
+
+const QString aboutVersion = QStringLiteral("1.4.8");
+
+// res1, res2 or res3 of the record: the values under quality-control illuminant 0, 1 or 2.
+const double *resultsUnder(const tx::sample &record, int illuminant)
+{
+    switch (illuminant) {
+    case 1:
+        return record.res2;
+    case 2:
+        return record.res3;
+    default:
+        return record.res1;
+    }
+}
+
+// Observer/observer as stored, unchecked: only 0 (2°) admits the ASTM indices.
+int observerSetting()
+{
+    return QSettings(configFilePath(), QSettings::IniFormat).value(QStringLiteral("Observer/observer"), 0).toInt();
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent), ui(new Ui::MainWindow)
+{
+    logStep("MainWindow Setup UI ");
+    ui->setupUi(this);
+    initLanguage();
+    initGui();
+    setAttribute(Qt::WA_QuitOnClose);
+    logStep("MainWindow Read Layout ");
+    readLayout();
+    logStep("MainWindow End ");
+}
+
+// The layout is saved and the components (the quality-control window writes its list) are
+// gone before the log stops, so that their last lines still reach it.
+MainWindow::~MainWindow()
+{
+    writeLayout();
+    delete ui;
+    ui = nullptr;
+    deleteComponents();
+    CLogManager::instance().stop();
+}
+
+void MainWindow::deleteComponents()
+{
+    delete takeCentralWidget();
+    delete spectralCurveDock;
+    spectralCurveDock = nullptr;
+    qualityControl = nullptr;
+    warehouse = nullptr;
+    mainSplitter = nullptr;
+    rightSplitter = nullptr;
+    mdiArea.reset();
+}
+
+void MainWindow::initGui()
+{
+    logStep("MainWindow Init GUI ");
+    createMdiArea();
+    mainSplitter = new QSplitter(Qt::Horizontal, centralWidget());
+    ui->gridLayout->setContentsMargins(0, 0, 0, 0);
+    auto *leftSplitter = new QSplitter(Qt::Vertical, mainSplitter);
+    leftSplitter->setOpaqueResize(false);
+    createWarehouse(leftSplitter);
+    rightSplitter = new QSplitter(Qt::Vertical, mainSplitter);
+    rightSplitter->setOpaqueResize(false);
+    ui->gridLayout->addWidget(mainSplitter);
+    createQualityControl();
+    createSpectralCurveDock();
+    mainSplitter->show();
+    showMaximized();
+    logStep("MainWindow Init GUI end ");
+}
+
+void MainWindow::createMdiArea()
+{
+    mdiArea = std::make_shared<QMdiArea>();
+    mdiArea->setWindowTitle(windowTitle());
+    mdiArea->setBackground(QBrush(QColor(QStringLiteral("#E0E0E0"))));
+}
+
+void MainWindow::createWarehouse(QSplitter *leftSplitter)
+{
+    logStep("MainWindow Init Warehouse ");
+    warehouse = new Warehouse(leftSplitter);
+    connect(warehouse, &Warehouse::On_MyTree_click, this, &MainWindow::On_Tree_click);
+}
+
+void MainWindow::createQualityControl()
+{
+    logStep("MainWindow Init QualityControl ");
+    qualityControl = new QualityControl(rightSplitter);
+    qualityControl->setHeaderLabels(sampleTableHeaderLabels());
+    qualityControl->setResultUnderLabels(illuminantNames());
+}
+
+void MainWindow::createSpectralCurveDock()
+{
+    logStep("MainWindow Init Curve ");
+    spectralCurveDock = new QDockWidget(tr("SpectralCurveView"), this);
+    // Without a name the saved window state cannot bring the dock back.
+    spectralCurveDock->setObjectName(QStringLiteral("spectralCurveDock"));
+    auto *view = new SpectralCurveView(spectralCurveDock);
+    QVector<kq::SampleEx> entries = model().samples();
+    if (model().hasStandarSample())
+        entries << model().standarSamples().first();
+    view->drawCurves(entries);
+    spectralCurveDock->setWidget(view);
+    addDockWidget(Qt::RightDockWidgetArea, spectralCurveDock);
+    placeSpectralCurveDock();
+}
+
+void MainWindow::placeSpectralCurveDock()
+{
+    spectralCurveDock->setAutoFillBackground(true);
+    spectralCurveDock->setPalette(QPalette(QColor(QStringLiteral("#EAE7E3"))));
+    spectralCurveDock->setFeatures(QDockWidget::DockWidgetFloatable);
+    // Floated once over nearly the whole desktop, so that floating it later opens it large.
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    spectralCurveDock->setFloating(true);
+    spectralCurveDock->setGeometry(10, 80, desktop.width() - 20, desktop.height() - 160);
+    spectralCurveDock->setFloating(false);
+    spectralCurveDock->setMinimumWidth(200);
+}
+
+void MainWindow::readLayout()
+{
+    MenuLayout layout;
+    if (!loadMenuLayout(&layout))
+        return;
+    restoreState(layout.windowState, 0);
+    // The splitters get their saved sizes at the width the restored docks leave them;
+    // applied to a splitter not yet laid out they would be scaled.
+    this->layout()->activate();
+    centralWidget()->layout()->activate();
+    if (!layout.mainSizes.isEmpty())
+        mainSplitter->setSizes(layout.mainSizes);
+    if (!layout.rightSizes.isEmpty())
+        rightSplitter->setSizes(layout.rightSizes);
+}
+
+void MainWindow::writeLayout() const
+{
+    MenuLayout layout;
+    layout.windowState = saveState(0);
+    layout.mainSizes = mainSplitter ? mainSplitter->sizes() : QList<int>();
+    layout.rightSizes = rightSplitter ? rightSplitter->sizes() : QList<int>();
+    saveMenuLayout(layout);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    closeParentlessWindows();
+    event->accept();
+}
+
+// Windows without a parent (the chart area, the metamerism window, the opacity windows)
+// would otherwise keep the program running after the main window closed.
+void MainWindow::closeParentlessWindows()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window != this && window->isVisible())
+            window->close();
+    }
+}
+
+void MainWindow::showInMdiArea(QWidget *widget)
+{
+    if (!widget)
+        return;
+    auto *subWindow = new QMdiSubWindow(nullptr, Qt::WindowFlags());
+    subWindow->setWidget(widget);
+    subWindow->setAttribute(Qt::WA_DeleteOnClose);
+    mdiArea->addSubWindow(subWindow, Qt::SubWindow);
+    if (!mdiArea->isVisible())
+        mdiArea->show();
+    const int left = std::max(0, (mdiArea->width() - subWindow->width()) / 2);
+    const int top = std::max(0, (mdiArea->height() - subWindow->height()) / 2);
+    subWindow->move(left, top);
+    subWindow->show();
+}
+
+QString MainWindow::tableName(const QString &module)
+{
+    if (module == tr("spectrum"))
+        return QStringLiteral("SPECTRES");
+    if (module == tr("standard"))
+        return QStringLiteral("STANDARD");
+    if (module == tr("formula"))
+        return QStringLiteral("FORMULES");
+    if (module == tr("colorant"))
+        return QStringLiteral("MATIERES");
+    return QString();
+}
+
+void MainWindow::OnShowMsg(QString message)
+{
+    QStatusBar *bar = findChild<QStatusBar *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!bar)
+        return;
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("[yyyy-MM-dd hh:mm:ss] "));
+    bar->showMessage(stamp + message, 0);
+}
+
+// Wiring
+
+void MainWindow::On_Tree_click(int code, QStringList path)
+{
+    Q_UNUSED(path)
+    // A standard record: the tree has already added it as the last sample.
+    if (code == 3)
+        qualityControl->makeLastRowStandard();
+}
+
+void MainWindow::refreshAfterSettings()
+{
+    qualityControl->setHeaderLabels(sampleTableHeaderLabels());
+    qualityControl->setResultUnderLabels(illuminantNames());
+    model().updateIlluminant();
+    kq::TxSql::instance().open();
+}
+
+// Language
+
+void MainWindow::initLanguage()
+{
+    connect(ui->action_chinese, &QAction::triggered, ui->action_chinese, [this] { switchLanguage(1); },
+            Qt::DirectConnection);
+    connect(ui->action_english, &QAction::triggered, ui->action_english, [this] { switchLanguage(0); },
+            Qt::DirectConnection);
+    // Any other value installs nothing: the texts show as written.
+    const int type = languageType();
+    if (type == 0 || type == 1) {
+        translator.load(languages[type].file);
+        QApplication::installTranslator(&translator);
+    }
+}
+
+void MainWindow::switchLanguage(int type)
+{
+    translator.load(languages[type].file);
+    // Installing posts the language change to every window; it arrives once this returns.
+    QApplication::installTranslator(&translator);
+    qDebug() << languages[type].trace;
+    setLanguageType(type);
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && ui) {
+        ui->retranslateUi(this);
+        retranslateDocks();
+        if (qualityControl)
+            qualityControl->updateLanguage();
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void MainWindow::retranslateDocks()
+{
+    if (spectralCurveDock)
+        spectralCurveDock->setWindowTitle(tr("SpectralCurveView"));
+}
+
+// Actions
+
+void MainWindow::on_action_keyboard_triggered()
+{
+    tx::gui::KeyboardDialog dialog;
+    connect(&dialog, &tx::gui::KeyboardDialog::keyboardDataChanged, &dialog,
+            [](kq::KeyboardEx entry) { model().addSample(entry); }, Qt::DirectConnection);
+    dialog.exec();
+}
+
+void MainWindow::on_action_configure_triggered()
+{
+    tx::gui::Configure dialog;
+    connect(&dialog, &tx::gui::Configure::cfgChange, &dialog, [this] { refreshAfterSettings(); },
+            Qt::DirectConnection);
+    dialog.exec();
+}
+
+void MainWindow::on_action_qualityControl_triggered()
+{
+}
+
+void MainWindow::on_action_spectrometer_triggered()
+{
+}
+
+void MainWindow::on_action_formulation_by_combinations_triggered()
+{
+}
+
+// The characterization window is not part of the program yet.
+void MainWindow::on_action_characterization_triggered()
+{
+}
+
+void MainWindow::on_action_file_triggered()
+{
+    auto *dialog = new FileDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+}
+
+// A hidden dock stays hidden.
+void MainWindow::on_action_spectralCurve_triggered()
+{
+    spectralCurveDock->setFloating(true);
+}
+
+void MainWindow::on_action_changeLog_triggered()
+{
+    openLocalFile(tx::applicationFolder() + QStringLiteral("/ReadMe.html"));
+}
+
+void MainWindow::on_action_about_triggered()
+{
+    QMessageBox box;
+    box.setWindowTitle(tr("About"));
+    box.setIconPixmap(QPixmap(QStringLiteral(":/Resource/032-logo.png"))
+                          .scaled(128, 128, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    box.setTextFormat(Qt::RichText);
+    box.setText(QStringLiteral("<h1>Tintrix</h1>") + tr("<h4>Built on %1 %2</h4>").arg(__DATE__, __TIME__)
+                + tr("<h4>Version %1</h4>").arg(aboutVersion) + tr("<h2>System Requirements</h2>")
+                + tr("<h4>Windows 7 or later</h4>") + tr("<h4>4GB(or more)RAM</h4>")
+                + tr("<h4>At least 100MB free hard disk space(for installation)</h4>")
+                + tr("<h4>Available USB port(for USB logger interface cable)</h4>"));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.button(QMessageBox::Ok)->setText(tr("OK"));
+    execMessageBox(box);
+}
+
+void MainWindow::on_action_color_strength_triggered()
+{
+    ColorStrengthDialog dialog;
+    if (!hasStandardAndSample()) {
+        aboutBox(tr("Critical"), tr("Please set a standard and a sample"));
+        return;
+    }
+    dialog.setStandard(model().standarSamples().first());
+    dialog.setSamples(model().samples());
+    dialog.exec();
+}
+
+void MainWindow::on_action_help_document_triggered()
+{
+    const QString manual = languageType() == 0 ? QStringLiteral("Tintrix User Manual.doc")
+                                               : QStringLiteral("Tintrix 用户手册.pdf");
+    openLocalFile(tx::applicationFolder() + QLatin1Char('/') + manual);
+}
+
+void MainWindow::on_action_automatic_manual_formula_triggered()
+{
+}
+
+// The recipe-correction window is not part of the program yet.
+void MainWindow::on_action_correction_formula_triggered()
+{
+}
+
+void MainWindow::on_action_labCross_triggered()
+{
+    if (!hasStandardAndSample()) {
+        aboutBox(tr("Critical"), tr("Please set a standard and a sample"));
+        return;
+    }
+    QDialog dialog;
+    dialog.setWindowIcon(QIcon(QStringLiteral(":/Resource/038-labcross.png")));
+    dialog.setWindowTitle(tr("LabCrossView"));
+    auto *layout = new QHBoxLayout(&dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *crossView = new LabCrossView(&dialog);
+    auto *lightnessView = new LabCrossView_(&dialog);
+    layout->addWidget(crossView);
+    layout->addWidget(lightnessView);
+    crossView->setSamples(model().samples(), model().checkedId());
+    lightnessView->setSamples(model().samples(), model().checkedId());
+    dialog.setFixedSize(514, 404);
+    dialog.exec();
+}
+
+// The nearest-record search is not part of the program yet.
+void MainWindow::on_action_approach_search_triggered()
+{
+}
+
+// The K/S dialogs are not part of the program yet.
+void MainWindow::on_actionBy_Concentration_triggered()
+{
+}
+
+void MainWindow::on_actionBy_WaveLength_triggered()
+{
+}
+
+// The automatic colour-matching window is not part of the program yet.
+void MainWindow::on_action_automatic_color_matching_triggered()
+{
+}
+
+// The fitting view is not part of the program yet.
+void MainWindow::on_action_fitting_ks_triggered()
+{
+}
+
+void MainWindow::on_actionModify_DataBases_triggered()
+{
+    DataBaseManager manager;
+    manager.exec();
+}
+
+// The colour system is read anew, so a change in the settings counts at once.
+void MainWindow::on_actionCIE_Yxy_Diagram_triggered()
+{
+    if (kq::QualityControlEx::cieSystem() != CieYxy) {
+        warningBox(tr("You should be in Yxy system!"));
+        return;
+    }
+    showInMdiArea(new CIEYxyDiagram(nullptr));
+}
+
+void MainWindow::on_actionOpacity_Calculate_triggered()
+{
+    OpacityCalculate::start();
+}
+
+void MainWindow::on_action_spectrometers_triggered()
+{
+}
+
+// The recipe test is not part of the program yet.
+void MainWindow::on_actionTest_Recipe_triggered()
+{
+}
+
+bool MainWindow::hasStandardAndSample() const
+{
+    return model().hasStandarSample() && !model().samples().isEmpty();
+}
+
+void MainWindow::aboutBox(const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, this);
+    const QIcon icon = box.windowIcon();
+    box.setIconPixmap(icon.pixmap(icon.actualSize(QSize(64, 64))));
+    execMessageBox(box);
+}
+
+void MainWindow::warningBox(const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, tr("Warning"), text, QMessageBox::Ok, this);
+    execMessageBox(box);
+}
+
+// Colour indices
+
+void MainWindow::on_action_calculate_W1_and_Y1_triggered()
+{
+    double w1Berger = 0.0;
+    double w1Stensby = 0.0;
+    double y1 = 0.0;
+    model().calculateW1AndY1(&w1Berger, &w1Stensby, &y1);
+    aboutBox(tr("indexes"), QStringLiteral("W1 Berger = %1 \r\nW1 Stensby = %2 \r\nY1 = %3")
+                                .arg(w1Berger, 0, 'g')
+                                .arg(w1Stensby, 0, 'g')
+                                .arg(y1, 0, 'g'));
+}
+
+void MainWindow::on_actionR457_triggered()
+{
+    showIndex(QStringLiteral("R457"), IndexR457);
+}
+
+void MainWindow::on_actionYI_D1925_triggered()
+{
+    showIndex(QStringLiteral("YID1925"), IndexYID1925);
+}
+
+void MainWindow::on_actionWIE_313_triggered()
+{
+    showIndex(QStringLiteral("WIE313"), IndexWIE313);
+}
+
+void MainWindow::on_actionYI313_triggered()
+{
+    showIndex(QStringLiteral("YI313"), IndexYI313);
+}
+
+void MainWindow::on_actionWI_CIE_triggered()
+{
+    showIndex(QStringLiteral("WICIE"), IndexWICIE);
+}
+
+void MainWindow::showIndex(const QString &name, int kind)
+{
+    double value = 0.0;
+    if (!computeIndex(kind, &value))
+        return;
+    Indice dialog(nullptr);
+    dialog.setIndice(name, value);
+    dialog.exec();
+}
+
+const kq::SampleEx *MainWindow::recordAtRow(int row)
+{
+    const bool hasStandard = model().hasStandarSample();
+    if (hasStandard && row == 0)
+        return &model().standarSamples().first();
+    const int sample = hasStandard ? row - 1 : row;
+    if (sample < model().samples().size())
+        return &model().samples()[sample];
+    warningBox(tr("Please choose the sample!!"));
+    return nullptr;
+}
+
+bool MainWindow::computeIndex(int kind, double *value)
+{
+    const int row = std::max(0, model().currentRow());
+    // With a standard the indices are the standard's, except R457, which follows the row.
+    const kq::SampleEx *chosen = model().hasStandarSample() ? &model().standarSamples().first() : recordAtRow(row);
+    if (!chosen)
+        return false;
+    const tx::sample &record = chosen->sample();
+    const int system = kq::QualityControlEx::cieSystem();
+    const int illuminant = model().checkedId();
+    const double *results = resultsUnder(record, illuminant);
+    const bool isXyz = system == CieXyz;
+    const double X = isXyz ? results[0] : 1.0;
+    const double Y = isXyz ? results[1] : 1.0;
+    const double Z = isXyz ? results[2] : 1.0;
+    switch (kind) {
+    case IndexR457: {
+        const kq::SampleEx *atRow = recordAtRow(row);
+        if (!atRow)
+            return false;
+        *value = brightnessR457(atRow->sample().reflectance);
+        return true;
+    }
+    case IndexWIE313:
+    case IndexYI313:
+    case IndexYID1925: {
+        if (!isXyz || observerSetting() != 0) {
+            warningBox(tr("You should be in XYZ system - 2 observer"));
+            return false;
+        }
+        *value = kind == IndexWIE313 ? whitenessE313(Y, Z)
+                 : kind == IndexYI313 ? yellownessE313(Y, Z)
+                                      : yellownessD1925(X, Y, Z);
+        return true;
+    }
+    case IndexWICIE:
+        return computeWhitenessCie(record, system, illuminant, value);
+    default:
+        return true;
+    }
+}
+
+bool MainWindow::computeWhitenessCie(const tx::sample &record, int system, int illuminant, double *value)
+{
+    if (record.X1 == 0.0 && record.Y1 == 0.0 && record.Z1 == 0.0) {
+        *value = 0.0;
+        return true;
+    }
+    if (system != CieYxy) {
+        warningBox(tr("Please choose Yxy system!"));
+        return false;
+    }
+    const tx::sample white = perfectWhite(system);
+    const double *results = resultsUnder(record, illuminant);
+    const double *whiteResults = resultsUnder(white, illuminant);
+    *value = whitenessCie(results[0], results[1], results[2], whiteResults[1], whiteResults[2]);
+    return true;
+}
+
+tx::sample MainWindow::perfectWhite(int system)
+{
+    tx::sample white;
+    std::fill(std::begin(white.reflectance), std::end(white.reflectance), 100.0);
+    white.flag_spec = 1;
+    const illuminantEx &tables = model().illuminants();
+    computeXYZ(&white, tables.illuminant1(), tables.illuminant2(), tables.illuminant3());
+    computeCoordinates(&white, tables.illuminant1(), tables.illuminant2(), tables.illuminant3(), system);
+    computeDisplayColors(&white, tables.illuminant1(), tables.illuminant2(), tables.illuminant3());
+    return white;
+}

@@ -1,0 +1,816 @@
+#include "CIEYxyDiagram.h"
+#include "ColorStrengthDialog.h"
+#include "Configure.h"
+#include "DataBaseManager.h"
+#include "DatabaseFixture.h"
+#include "FileDialog.h"
+#include "KeyboardDialog.h"
+#include "LabCrossView.h"
+#include "LabCrossView_.h"
+#include "MainWindow.h"
+#include "MenuLayoutFile.h"
+#include "MessageBoxFixture.h"
+#include "ModalDialog.h"
+#include "OpacityCalculate.h"
+#include "OpenLocalFile.h"
+#include "QualityControl.h"
+#include "QualityControlEx.h"
+#include "Settings.h"
+#include "SpectralCurveView.h"
+#include "TxSql.h"
+#include "Warehouse.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDataStream>
+#include <QDockWidget>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+kq::QualityControlEx &model()
+{
+    return *kq::QualityControlEx::instance();
+}
+
+void resetModel()
+{
+    model().standarSamples().clear();
+    model().samples().clear();
+    model().setCurrentRow(-1);
+    model().setOpacityState(0);
+    model().setCheckedId(0);
+}
+
+QAction *action(MainWindow &window, const QString &name)
+{
+    return window.findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
+}
+
+QStringList actionNames(const QList<QAction *> &actions)
+{
+    QStringList names;
+    for (const QAction *entry : actions)
+        names << (entry->isSeparator() ? QStringLiteral("|") : entry->objectName());
+    return names;
+}
+
+QDockWidget *spectralDock(MainWindow &window)
+{
+    return window.findChild<QDockWidget *>(QStringLiteral("spectralCurveDock"));
+}
+
+QSplitter *mainSplitterOf(MainWindow &window)
+{
+    return qobject_cast<QSplitter *>(window.centralWidget()->layout()->itemAt(0)->widget());
+}
+
+QMdiArea *chartArea()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *area = qobject_cast<QMdiArea *>(widget))
+            return area;
+    }
+    return nullptr;
+}
+
+QTableWidget *qualityTable(MainWindow &window)
+{
+    return window.findChild<QualityControl *>()->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+}
+
+QStringList headerLabels(QTableWidget *table)
+{
+    QStringList labels;
+    for (int column = 0; column < table->columnCount(); ++column)
+        labels << table->horizontalHeaderItem(column)->text();
+    return labels;
+}
+
+QVector<QWidget *> visibleWindowsBesides(const QWidget *window)
+{
+    QVector<QWidget *> windows;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget != window && widget->isVisible() && !qobject_cast<QMenu *>(widget))
+            windows << widget;
+    }
+    return windows;
+}
+
+kq::SampleEx spectrumEntry(const QString &name, double level)
+{
+    tx::sample record;
+    std::fill(std::begin(record.reflectance), std::end(record.reflectance), level);
+    record.flag_spec = 1;
+    record.visible = 1;
+    return kq::SampleEx(name, record, kq::OriginMeasurement);
+}
+
+void typeEntry(const QString &name, const QString &value, bool coordinates)
+{
+    auto *dialog = qobject_cast<tx::gui::KeyboardDialog *>(QApplication::activeModalWidget());
+    QVERIFY(dialog);
+    dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_name"))->setText(name);
+    if (coordinates) {
+        dialog->findChild<QTabWidget *>(QStringLiteral("tabWidget"))->setCurrentIndex(1);
+        for (int i = 1; i <= 3; ++i)
+            dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_position_%1").arg(i))->setText(value);
+    } else {
+        for (int wavelength = 400; wavelength <= 710; wavelength += 10)
+            dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_%1nm").arg(wavelength))->setText(value);
+    }
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("pushButton_ok")), Qt::LeftButton);
+}
+
+// The form's actions: object name, text, tool tip ("" for the default), whether the form
+// shows it and enables it, and whether it has an icon.
+struct ActionRow
+{
+    const char *name;
+    const char *text;
+    const char *toolTip;
+    bool visible;
+    bool enabled;
+    bool hasIcon;
+};
+
+const ActionRow actionRows[] = {
+    {"action_keyboard", "Keyboard", "keyboard", true, true, true},
+    {"action_configure", "Configure", "configure", true, true, true},
+    {"action_qualityControl", "QualityControl", "qualityControl", false, false, true},
+    {"action_spectrometer", "Spectrometer", "spectrometer", false, false, true},
+    {"action_formulation_by_combinations", "FormulationByCombinations", "formulationByCombinations", false, true, true},
+    {"action_characterization", "Characterization", "characterization", true, true, true},
+    {"action_file", "File", "file", false, true, true},
+    {"action_chinese", "Chinese", "chinese", true, true, true},
+    {"action_english", "English", "english", true, true, true},
+    {"action_spectralCurve", "SpectralCurve", "spectralCurve", true, true, true},
+    {"action_calculate_W1_and_Y1", "Calculate W1 and Y1", "calculate W1 and Y1", true, true, false},
+    {"action_changeLog", "ChangeLog", "changeLog", false, true, true},
+    {"action_about", "About", "about", true, true, true},
+    {"action_color_strength", "Color strength", "color strength", true, true, false},
+    {"action_help_document", "Help document", "help document", true, true, true},
+    {"action_automatic_manual_formula", "Automatic/Manual formula", "Automatic/Manual formula", false, false, true},
+    {"action_correction_formula", "Correction formula", "correction formula", true, true, true},
+    {"action_labCross", "LabCross", "labCross", true, true, true},
+    {"action_approach_search", "ApproachSearch", "approachSearch", true, true, true},
+    {"actionBy_Concentration", "By Concentration...", "", true, true, false},
+    {"actionBy_WaveLength", "By WaveLength", "", true, true, false},
+    {"action_fitting_ks", "K&S Fitting", "", false, true, true},
+    {"action_automatic_color_matching", "Automatic color matching", "Automatic color matching", true, true, true},
+    {"actionModify_DataBases", "Modify DataBases", "", true, true, true},
+    {"actionCIE_Yxy_Diagram", "CIE Yxy Diagram", "", true, true, true},
+    {"actionOpacity_Calculate", "Opacity Calculate", "", true, true, false},
+    {"actionR457", "R457", "", true, true, false},
+    {"actionWIE_313", "WIE 313", "", true, true, false},
+    {"actionYI313", "YI 313", "", true, true, false},
+    {"actionYI_D1925", "YI D1925", "", true, true, false},
+    {"actionWI_CIE", "WI CIE", "", true, true, false},
+    {"action_spectrometers", "Spectrometers", "", false, true, true},
+    {"actionTest_Recipe", "Modify  Recipe", "", true, true, true},
+};
+
+} // namespace
+
+// The main window on a fresh application folder with a colour database of the schema; the
+// working directory, where the layout file and the log go, is that folder too.
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void formHasEveryActionInItsPlace();
+    void firstStartShowsTreeQualityControlAndCurves();
+    void layoutSurvivesARestart();
+    void damagedLayoutFileIsIgnored_data();
+    void damagedLayoutFileIsIgnored();
+    void statusMessagesCarryTheirTime();
+    void typedEntriesBecomeTheStandardAndSamples();
+    void standardRecordFromTheTreeBecomesTheStandard();
+    void aboutBoxHasOneOkButton();
+    void strengthAndLabCrossNeedAStandardAndASample_data();
+    void strengthAndLabCrossNeedAStandardAndASample();
+    void strengthAndLabCrossOpenTheirDialogs();
+    void cieDiagramNeedsTheYxySystem();
+    void opacityStartsAMeasurementEachTime();
+    void fileBrowsersAndDatabaseEditorOpen();
+    void spectralCurveActionFloatsTheDock();
+    void changeLogAndManualsOpenThroughTheSystem_data();
+    void changeLogAndManualsOpenThroughTheSystem();
+    void missingFilesOpenNothing();
+    void actionsOfMissingWindowsDoNothing();
+    void settingsOkRefreshesTheWindow();
+    void languageAtStart_data();
+    void languageAtStart();
+    void languageSwitchIsKeptForTheNextStart();
+    void closingClosesWindowsWithoutParent();
+
+private:
+    std::unique_ptr<DatabaseFixture> m_database;
+    std::unique_ptr<MessageBoxFixture> m_boxes;
+    QVector<QUrl> m_opened;
+};
+
+void TestMainWindow::init()
+{
+    resetModel();
+    m_database = std::make_unique<DatabaseFixture>();
+    QVERIFY(QDir::setCurrent(m_database->folder().path()));
+    m_boxes = std::make_unique<MessageBoxFixture>();
+    m_opened.clear();
+    setLocalFileOpener([this](const QUrl &url) {
+        m_opened << url;
+        return true;
+    });
+}
+
+void TestMainWindow::cleanup()
+{
+    setLocalFileOpener({});
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<OpacityCalculate *>(widget))
+            widget->close();
+    }
+    m_boxes.reset();
+    QDir::setCurrent(QDir::tempPath());
+    m_database.reset();
+    resetModel();
+}
+
+void TestMainWindow::formHasEveryActionInItsPlace()
+{
+    MainWindow window;
+    // The English file, installed at start, comes into effect with the language-change event.
+    QTRY_COMPARE(action(window, QStringLiteral("actionBy_WaveLength"))->text(), QStringLiteral("By WaveLength"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Tintrix"));
+    QCOMPARE(window.findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly).size(), 33);
+    for (const ActionRow &row : actionRows) {
+        QAction *entry = action(window, QLatin1String(row.name));
+        QVERIFY2(entry, row.name);
+        QCOMPARE(entry->text(), QString::fromUtf8(row.text));
+        if (*row.toolTip)
+            QCOMPARE(entry->toolTip(), QString::fromUtf8(row.toolTip));
+        QCOMPARE(entry->isVisible(), row.visible);
+        // A hidden action also reads as disabled; shown, it tells what the form set.
+        entry->setVisible(true);
+        QCOMPARE(entry->isEnabled(), row.enabled);
+        QCOMPARE(!entry->icon().isNull(), row.hasIcon);
+        QVERIFY(!entry->isCheckable());
+        QVERIFY(entry->shortcut().isEmpty());
+    }
+    QStringList titles;
+    for (QAction *entry : window.menuBar()->actions())
+        titles << entry->menu()->objectName() + QLatin1Char('=') + entry->text();
+    QCOMPARE(titles, (QStringList{"menu_file=File", "menu_module=Formula", "menu_display=Display",
+                                  "menu_language=Language", "menu_help=Help"}));
+    auto menu = [&](const char *name) { return actionNames(window.findChild<QMenu *>(QLatin1String(name))->actions()); };
+    QCOMPARE(menu("menu_file"), (QStringList{"action_configure", "action_approach_search", "action_keyboard",
+                                             "actionModify_DataBases"}));
+    QCOMPARE(menu("menu_module"),
+             (QStringList{"action_qualityControl", "action_automatic_manual_formula", "action_formulation_by_combinations",
+                          "action_characterization", "action_correction_formula", "actionTest_Recipe",
+                          "action_automatic_color_matching"}));
+    QCOMPARE(menu("menu_display"),
+             (QStringList{"action_spectralCurve", "action_labCross", "action_fitting_ks", "actionCIE_Yxy_Diagram"}));
+    QCOMPARE(menu("menu_language"), (QStringList{"action_chinese", "action_english"}));
+    QCOMPARE(menu("menu_help"), (QStringList{"action_help_document", "action_changeLog", "action_about"}));
+    QVERIFY(!window.findChild<QMenu *>(QStringLiteral("menu_module"))->separatorsCollapsible());
+    auto *toolBar = window.findChild<QToolBar *>(QStringLiteral("mainToolBar"));
+    QCOMPARE(window.toolBarArea(toolBar), Qt::TopToolBarArea);
+    QCOMPARE(actionNames(toolBar->actions()),
+             (QStringList{"action_configure", "action_approach_search", "action_keyboard", "|", "action_spectrometer",
+                          "|", "action_qualityControl", "action_automatic_manual_formula",
+                          "action_formulation_by_combinations", "action_correction_formula", "action_spectralCurve",
+                          "action_characterization", "action_file", "action_spectrometers", "|", "action_labCross",
+                          "action_automatic_color_matching"}));
+}
+
+void TestMainWindow::firstStartShowsTreeQualityControlAndCurves()
+{
+    MainWindow window;
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.isMaximized());
+    QSplitter *mainSplitter = mainSplitterOf(window);
+    QVERIFY(mainSplitter);
+    QCOMPARE(mainSplitter->orientation(), Qt::Horizontal);
+    QCOMPARE(mainSplitter->count(), 2);
+    auto *left = qobject_cast<QSplitter *>(mainSplitter->widget(0));
+    auto *right = qobject_cast<QSplitter *>(mainSplitter->widget(1));
+    QVERIFY(left && right);
+    QVERIFY(qobject_cast<Warehouse *>(left->widget(0)));
+    QVERIFY(qobject_cast<QualityControl *>(right->widget(0)));
+    QVERIFY(left->widget(0)->isVisible());
+    QVERIFY(right->widget(0)->isVisible());
+    QCOMPARE(headerLabels(qualityTable(window)).size(), 12);
+
+    QDockWidget *dock = spectralDock(window);
+    QVERIFY(dock);
+    QVERIFY(dock->isVisible());
+    QVERIFY(!dock->isFloating());
+    QCOMPARE(window.dockWidgetArea(dock), Qt::RightDockWidgetArea);
+    QCOMPARE(dock->features(), QDockWidget::DockWidgetFloatable);
+    QCOMPARE(dock->windowTitle(), QStringLiteral("SpectralCurveView"));
+    QVERIFY(qobject_cast<SpectralCurveView *>(dock->widget()));
+    QCOMPARE(window.findChildren<QDockWidget *>().size(), 1);
+    QVERIFY(chartArea());
+    QVERIFY(!chartArea()->isVisible());
+}
+
+// The dock comes back floating (the saved state finds it by its name) and the splitters
+// at their sizes.
+void TestMainWindow::layoutSurvivesARestart()
+{
+    QList<int> mainSizes;
+    QList<int> rightSizes;
+    {
+        MainWindow window;
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSplitter *mainSplitter = mainSplitterOf(window);
+        const int dockedWidth = mainSplitter->width();
+        action(window, QStringLiteral("action_spectralCurve"))->trigger();
+        QTRY_VERIFY(mainSplitter->width() > dockedWidth);
+        mainSplitter->setSizes({150, mainSplitter->width() - 150});
+        mainSizes = mainSplitter->sizes();
+        rightSizes = qobject_cast<QSplitter *>(mainSplitter->widget(1))->sizes();
+    }
+    MenuLayout saved;
+    QVERIFY(loadMenuLayout(&saved));
+    QCOMPARE(saved.mainSizes, mainSizes);
+    QCOMPARE(saved.rightSizes, rightSizes);
+    QVERIFY(!saved.windowState.isEmpty());
+
+    MainWindow window;
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(spectralDock(window)->isFloating());
+    QCOMPARE(mainSplitterOf(window)->sizes(), mainSizes);
+}
+
+void TestMainWindow::damagedLayoutFileIsIgnored_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<bool>("stateRestored");
+    QTest::addColumn<QByteArray>("stateOnly");
+    QByteArray state;
+    {
+        MainWindow window;
+        window.findChild<QToolBar *>(QStringLiteral("mainToolBar"))->hide();
+        state = window.saveState(0);
+    }
+    auto stream = [](const QByteArray &windowState, const QList<int> &mainSizes, const QList<int> &rightSizes) {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << windowState << mainSizes << rightSizes;
+        return bytes;
+    };
+    const QByteArray whole = stream(state, {300, 500}, {200, 100});
+    const int stateEnd = 4 + state.size();
+    const QByteArray stateOnly = stream(state, {}, {});
+    QTest::newRow("empty file") << QByteArray() << false << stateOnly;
+    QTest::newRow("short state") << whole.left(20) << false << stateOnly;
+    QTest::newRow("state length beyond the file") << QByteArray::fromHex("7fffffff") + state << false << stateOnly;
+    QTest::newRow("foreign bytes") << QByteArray("[General]\nstate=1\n") << false << stateOnly;
+    QTest::newRow("size count beyond the file")
+        << whole.left(stateEnd) + QByteArray::fromHex("400000000000012c000001f4") << true << stateOnly;
+    QTest::newRow("short size list") << whole.left(stateEnd + 8) << true << stateOnly;
+    QTest::newRow("empty size lists") << stateOnly << true << stateOnly;
+}
+
+// Nothing of a damaged file is applied but what it holds whole, and a count never makes
+// the reader allocate what the file cannot hold.
+void TestMainWindow::damagedLayoutFileIsIgnored()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(bool, stateRestored);
+    QFETCH(QByteArray, stateOnly);
+    auto writeLayoutFile = [](const QByteArray &bytes) {
+        QFile file(menuLayoutPath());
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    };
+    // The splitters as built, under the dock arrangement the file restores (or not).
+    QList<int> builtSizes;
+    {
+        QFile::remove(menuLayoutPath());
+        if (stateRestored)
+            QVERIFY(writeLayoutFile(stateOnly));
+        MainWindow window;
+        builtSizes = mainSplitterOf(window)->sizes();
+    }
+    QVERIFY(writeLayoutFile(contents));
+    MainWindow window;
+    QCOMPARE(mainSplitterOf(window)->sizes(), builtSizes);
+    QCOMPARE(window.findChild<QToolBar *>(QStringLiteral("mainToolBar"))->isHidden(), stateRestored);
+}
+
+void TestMainWindow::statusMessagesCarryTheirTime()
+{
+    MainWindow window;
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    window.OnShowMsg(QStringLiteral("Connect fail!"));
+    window.OnShowMsg(QStringLiteral("Connect success!"));
+    const QString shown = window.statusBar()->currentMessage();
+    const QRegularExpression form(QStringLiteral("^\\[(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d)\\] Connect success!$"));
+    const QRegularExpressionMatch match = form.match(shown);
+    QVERIFY2(match.hasMatch(), qPrintable(shown));
+    const QDateTime stamp = QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    QVERIFY(stamp >= before.addMSecs(-before.time().msec()));
+    QVERIFY(stamp <= QDateTime::currentDateTime());
+}
+
+// Two colours typed in through the Keyboard action: the first is made the standard as the
+// tree does for a standard record, the second stays a sample.
+void TestMainWindow::typedEntriesBecomeTheStandardAndSamples()
+{
+    MainWindow window;
+    QTableWidget *table = qualityTable(window);
+    {
+        ModalDialog<tx::gui::KeyboardDialog> keyboard([](tx::gui::KeyboardDialog *) {
+            typeEntry(QStringLiteral("grey"), QStringLiteral("50"), false);
+        });
+        action(window, QStringLiteral("action_keyboard"))->trigger();
+        QVERIFY(keyboard.seen());
+    }
+    QCOMPARE(model().samples().size(), 1);
+    QCOMPARE(model().samples().first().name(0), QStringLiteral("grey"));
+    window.findChild<Warehouse *>()->On_MyTree_click(3, {QStringLiteral("standard"), QStringLiteral("file"),
+                                                          QStringLiteral("grey")});
+    QVERIFY(model().hasStandarSample());
+    QCOMPARE(model().standarSamples().first().name(0), QStringLiteral("grey"));
+    QVERIFY(model().samples().isEmpty());
+    {
+        ModalDialog<tx::gui::KeyboardDialog> keyboard([](tx::gui::KeyboardDialog *) {
+            typeEntry(QStringLiteral("typed Lab"), QStringLiteral("40"), true);
+        });
+        action(window, QStringLiteral("action_keyboard"))->trigger();
+        QVERIFY(keyboard.seen());
+    }
+    QCOMPARE(model().samples().size(), 1);
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(table->item(0, 2)->text(), QStringLiteral("grey"));
+    QCOMPARE(table->item(1, 2)->text(), QStringLiteral("typed Lab"));
+    // The typed Lab 40, 40, 40 is shown back in the coordinates columns.
+    QCOMPARE(table->item(1, 3)->text().toDouble(), 40.0);
+}
+
+void TestMainWindow::standardRecordFromTheTreeBecomesTheStandard()
+{
+    QVERIFY(m_database->insertSpectrum(QStringLiteral("STANDARD"), QStringLiteral("Shades"), 1,
+                                       QStringLiteral("Ivory"), 40.0));
+    MainWindow window;
+    model().addSample(spectrumEntry(QStringLiteral("earlier"), 30.0));
+    auto *tree = window.findChild<Warehouse *>()->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+    QVERIFY(tree);
+    QTreeWidgetItem *record = nullptr;
+    for (QTreeWidgetItem *item : tree->findItems(QStringLiteral("Ivory"), Qt::MatchExactly | Qt::MatchRecursive))
+        record = item;
+    QVERIFY(record);
+    // As a click on the item: the narrow tree may not show it whole.
+    emit tree->itemClicked(record, 0);
+    QTRY_VERIFY(model().hasStandarSample());
+    QCOMPARE(model().standarSamples().first().name(0), QStringLiteral("Ivory"));
+    QCOMPARE(model().samples().size(), 1);
+    QCOMPARE(model().samples().first().name(0), QStringLiteral("earlier"));
+}
+
+void TestMainWindow::aboutBoxHasOneOkButton()
+{
+    MainWindow window;
+    m_boxes->expect(QMessageBox::Ok);
+    action(window, QStringLiteral("action_about"))->trigger();
+    QCOMPARE(m_boxes->seen().size(), 1);
+    const SeenMessageBox &box = m_boxes->seen().first();
+    QCOMPARE(box.title, QStringLiteral("About"));
+    QVERIFY(!box.hasParent);
+    QCOMPARE(box.textFormat, Qt::RichText);
+    QCOMPARE(box.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+    QCOMPARE(box.icon.size(), QSize(128, 128));
+    const QRegularExpression text(QStringLiteral(
+        "^<h1>Tintrix</h1><h4>Built on [A-Z][a-z]{2} [ 0-9]\\d \\d{4} \\d\\d:\\d\\d:\\d\\d</h4><h4>Version 1\\.4\\.8</h4>"
+        "<h2>System Requirements</h2><h4>Windows 7 or later</h4><h4>4GB\\(or more\\)RAM</h4>"
+        "<h4>At least 100MB free hard disk space\\(for installation\\)</h4>"
+        "<h4>Available USB port\\(for USB logger interface cable\\)</h4>$"));
+    QVERIFY2(text.match(box.text).hasMatch(), qPrintable(box.text));
+}
+
+void TestMainWindow::strengthAndLabCrossNeedAStandardAndASample_data()
+{
+    QTest::addColumn<QString>("actionName");
+    QTest::addColumn<bool>("withStandard");
+    QTest::addColumn<bool>("withSample");
+    for (const char *name : {"action_color_strength", "action_labCross"}) {
+        QTest::addRow("%s, neither", name) << QString::fromLatin1(name) << false << false;
+        QTest::addRow("%s, standard only", name) << QString::fromLatin1(name) << true << false;
+        QTest::addRow("%s, samples only", name) << QString::fromLatin1(name) << false << true;
+    }
+}
+
+void TestMainWindow::strengthAndLabCrossNeedAStandardAndASample()
+{
+    QFETCH(QString, actionName);
+    QFETCH(bool, withStandard);
+    QFETCH(bool, withSample);
+    MainWindow window;
+    if (withStandard)
+        model().setStandarSample(spectrumEntry(QStringLiteral("standard"), 50.0));
+    if (withSample)
+        model().addSample(spectrumEntry(QStringLiteral("sample"), 45.0));
+    ModalDialog<ColorStrengthDialog> strength;
+    m_boxes->expect(QMessageBox::Ok);
+    action(window, actionName)->trigger();
+    QVERIFY(!strength.seen());
+    QVERIFY(window.findChildren<LabCrossView *>().isEmpty());
+    QCOMPARE(m_boxes->seen().size(), 1);
+    QCOMPARE(m_boxes->seen().first().title, QStringLiteral("Critical"));
+    QCOMPARE(m_boxes->seen().first().text, QStringLiteral("Please set a standard and a sample"));
+    QVERIFY(m_boxes->seen().first().hasParent);
+    QCOMPARE(m_boxes->seen().first().buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+}
+
+void TestMainWindow::strengthAndLabCrossOpenTheirDialogs()
+{
+    MainWindow window;
+    model().setStandarSample(spectrumEntry(QStringLiteral("standard"), 50.0));
+    model().addSample(spectrumEntry(QStringLiteral("sample"), 45.0));
+    {
+        ModalDialog<ColorStrengthDialog> strength;
+        action(window, QStringLiteral("action_color_strength"))->trigger();
+        QVERIFY(strength.seen());
+    }
+    QSize crossSize;
+    QString crossTitle;
+    bool hasBothViews = false;
+    ModalDialog<QDialog> cross([&](QDialog *dialog) {
+        crossSize = dialog->size();
+        crossTitle = dialog->windowTitle();
+        hasBothViews = dialog->findChild<LabCrossView *>() && dialog->findChild<LabCrossView_ *>();
+    });
+    action(window, QStringLiteral("action_labCross"))->trigger();
+    QVERIFY(cross.seen());
+    QCOMPARE(crossSize, QSize(514, 404));
+    QCOMPARE(crossTitle, QStringLiteral("LabCross"));
+    QVERIFY(hasBothViews);
+}
+
+// The colour system is read at every trigger, so a change in the settings counts at once.
+void TestMainWindow::cieDiagramNeedsTheYxySystem()
+{
+    MainWindow window;
+    QSettings(configFilePath(), QSettings::IniFormat).setValue(QStringLiteral("Cie/system"), CieXyz);
+    m_boxes->expect(QMessageBox::Ok);
+    action(window, QStringLiteral("actionCIE_Yxy_Diagram"))->trigger();
+    QCOMPARE(m_boxes->seen().size(), 1);
+    QCOMPARE(m_boxes->seen().first().title, QStringLiteral("Warning"));
+    QCOMPARE(m_boxes->seen().first().text, QStringLiteral("You should be in Yxy system"));
+    QVERIFY(!chartArea()->isVisible());
+
+    QSettings(configFilePath(), QSettings::IniFormat).setValue(QStringLiteral("Cie/system"), CieYxy);
+    action(window, QStringLiteral("actionCIE_Yxy_Diagram"))->trigger();
+    action(window, QStringLiteral("actionCIE_Yxy_Diagram"))->trigger();
+    QMdiArea *area = chartArea();
+    QVERIFY(area->isVisible());
+    QCOMPARE(area->subWindowList().size(), 2);
+    for (QMdiSubWindow *sub : area->subWindowList()) {
+        QVERIFY(qobject_cast<CIEYxyDiagram *>(sub->widget()));
+        QVERIFY(sub->testAttribute(Qt::WA_DeleteOnClose));
+        QVERIFY(sub->isVisible());
+    }
+    QPointer<QMdiSubWindow> first = area->subWindowList().first();
+    first->close();
+    QTRY_VERIFY(!first);
+}
+
+void TestMainWindow::opacityStartsAMeasurementEachTime()
+{
+    MainWindow window;
+    action(window, QStringLiteral("actionOpacity_Calculate"))->trigger();
+    QCOMPARE(model().opacityState(), 1);
+    model().setOpacityState(2);
+    action(window, QStringLiteral("actionOpacity_Calculate"))->trigger();
+    QCOMPARE(model().opacityState(), 1);
+    int open = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<OpacityCalculate *>(widget) && widget->isVisible()) {
+            ++open;
+            QVERIFY(!widget->parentWidget());
+            QVERIFY(!widget->testAttribute(Qt::WA_QuitOnClose));
+            QVERIFY(widget->windowFlags() & Qt::WindowStaysOnTopHint);
+        }
+    }
+    QCOMPARE(open, 2);
+}
+
+void TestMainWindow::fileBrowsersAndDatabaseEditorOpen()
+{
+    MainWindow window;
+    action(window, QStringLiteral("action_file"))->trigger();
+    action(window, QStringLiteral("action_file"))->trigger();
+    const QList<FileDialog *> browsers = window.findChildren<FileDialog *>();
+    QCOMPARE(browsers.size(), 2);
+    for (FileDialog *browser : browsers) {
+        QVERIFY(browser->isVisible());
+        QVERIFY(!browser->isModal());
+    }
+    QPointer<FileDialog> closed = browsers.first();
+    closed->close();
+    QTRY_VERIFY(!closed);
+
+    ModalDialog<DataBaseManager> editor;
+    action(window, QStringLiteral("actionModify_DataBases"))->trigger();
+    QVERIFY(editor.seen());
+    QTRY_VERIFY(window.findChildren<DataBaseManager *>().isEmpty());
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<DataBaseManager *>(widget));
+}
+
+void TestMainWindow::spectralCurveActionFloatsTheDock()
+{
+    MainWindow window;
+    QDockWidget *dock = spectralDock(window);
+    action(window, QStringLiteral("action_spectralCurve"))->trigger();
+    QVERIFY(dock->isFloating());
+    QVERIFY(dock->isVisible());
+    action(window, QStringLiteral("action_spectralCurve"))->trigger();
+    QVERIFY(dock->isFloating());
+    dock->setFloating(false);
+    dock->hide();
+    action(window, QStringLiteral("action_spectralCurve"))->trigger();
+    QVERIFY(!dock->isVisible());
+}
+
+void TestMainWindow::changeLogAndManualsOpenThroughTheSystem_data()
+{
+    QTest::addColumn<QString>("actionName");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("change log") << QStringLiteral("action_changeLog") << 0 << QStringLiteral("ReadMe.html");
+    QTest::newRow("English manual") << QStringLiteral("action_help_document") << 0
+                                    << QStringLiteral("Tintrix User Manual.doc");
+    QTest::newRow("Chinese manual") << QStringLiteral("action_help_document") << 1
+                                    << QStringLiteral("Tintrix 用户手册.pdf");
+    QTest::newRow("any other language") << QStringLiteral("action_help_document") << 2
+                                        << QStringLiteral("Tintrix 用户手册.pdf");
+}
+
+void TestMainWindow::changeLogAndManualsOpenThroughTheSystem()
+{
+    QFETCH(QString, actionName);
+    QFETCH(int, language);
+    QFETCH(QString, file);
+    for (const QString &name : {QStringLiteral("ReadMe.html"), QStringLiteral("Tintrix User Manual.doc"),
+                                QStringLiteral("Tintrix 用户手册.pdf")})
+        QVERIFY(m_database->folder().writeFile(name, "page"));
+    setLanguageType(language);
+    MainWindow window;
+    action(window, actionName)->trigger();
+    QCOMPARE(m_opened.size(), 1);
+    QVERIFY(m_opened.first().isLocalFile());
+    QCOMPARE(m_opened.first().toLocalFile(), m_database->folder().filePath(file));
+}
+
+void TestMainWindow::missingFilesOpenNothing()
+{
+    MainWindow window;
+    action(window, QStringLiteral("action_changeLog"))->trigger();
+    action(window, QStringLiteral("action_help_document"))->trigger();
+    QVERIFY(m_opened.isEmpty());
+}
+
+void TestMainWindow::actionsOfMissingWindowsDoNothing()
+{
+    MainWindow window;
+    const QVector<QWidget *> before = visibleWindowsBesides(&window);
+    const int children = window.findChildren<QWidget *>().size();
+    ModalDialog<QDialog> anyDialog;
+    for (const char *name : {"action_qualityControl", "action_spectrometer", "action_formulation_by_combinations",
+                             "action_characterization", "action_automatic_manual_formula", "action_correction_formula",
+                             "action_approach_search", "actionBy_Concentration", "actionBy_WaveLength",
+                             "action_automatic_color_matching", "action_fitting_ks", "action_spectrometers",
+                             "actionTest_Recipe"})
+        action(window, QLatin1String(name))->trigger();
+    QCoreApplication::processEvents();
+    QVERIFY(!anyDialog.seen());
+    QCOMPARE(visibleWindowsBesides(&window), before);
+    QCOMPARE(window.findChildren<QWidget *>().size(), children);
+    QVERIFY(!chartArea()->isVisible());
+}
+
+// Ok in the settings: new column labels and illuminant names in the quality-control window,
+// new weighting tables in the model and the chosen database reopened.
+void TestMainWindow::settingsOkRefreshesTheWindow()
+{
+    QVERIFY(m_database->createDatabase(QStringLiteral("Second.sqlite")));
+    MainWindow window;
+    const double whiteBefore = model().illuminants().illuminant1()->Xn;
+    ModalDialog<tx::gui::Configure> settings([](tx::gui::Configure *dialog) {
+        dialog->findChild<QComboBox *>(QStringLiteral("comboBox_system_list"))->setCurrentIndex(CieXyz);
+        dialog->findChild<QComboBox *>(QStringLiteral("comboBox_illuminant1_list"))->setCurrentIndex(IlluminantD65);
+        dialog->findChild<QComboBox *>(QStringLiteral("comboBox_database_list"))->setCurrentText(QStringLiteral("Second.sqlite"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("pushButton_ok")), Qt::LeftButton);
+    });
+    action(window, QStringLiteral("action_configure"))->trigger();
+    QVERIFY(settings.seen());
+    QCOMPARE(headerLabels(qualityTable(window)),
+             (QStringList{"Number", "Colors", "Name", "X", "Y", "Z", "dX", "dY", "dZ", "dE*", "MI", "Visible"}));
+    auto *firstIlluminant = window.findChild<QRadioButton *>(QStringLiteral("radioButton_illuminant_1"));
+    QCOMPARE(firstIlluminant->text(), QStringLiteral("D65"));
+    QVERIFY(model().illuminants().illuminant1()->Xn != whiteBefore);
+    QVERIFY(kq::TxSql::instance().database.isOpen());
+    QVERIFY(kq::TxSql::instance().database.databaseName().contains(QStringLiteral("/Second.sqlite")));
+}
+
+void TestMainWindow::languageAtStart_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("byWaveLength");
+    QTest::addColumn<QString>("fitting");
+    QTest::addColumn<QString>("formulaMenu");
+    QTest::addColumn<QString>("keyboardTip");
+    QTest::addColumn<QString>("dockTitle");
+    QTest::addColumn<QString>("qualityTitle");
+    QTest::newRow("English") << 0 << "By WaveLength" << "K&S Fitting" << "Formula" << "keyboard"
+                             << "SpectralCurveView" << "Qulity Control";
+    QTest::newRow("Chinese") << 1 << "按照波长" << "K&S平滑处理" << "配方" << "键盘输入" << "光谱曲线"
+                             << "质量控制";
+    QTest::newRow("source texts") << 2 << "By WaveLength.." << "FittingKS" << "Formula" << "keyboard"
+                                  << "SpectralCurveView" << "Qulity Control";
+}
+
+void TestMainWindow::languageAtStart()
+{
+    QFETCH(int, language);
+    setLanguageType(language);
+    MainWindow window;
+    QFETCH(QString, byWaveLength);
+    QTRY_COMPARE(action(window, QStringLiteral("actionBy_WaveLength"))->text(), byWaveLength);
+    QFETCH(QString, fitting);
+    QCOMPARE(action(window, QStringLiteral("action_fitting_ks"))->text(), fitting);
+    QFETCH(QString, formulaMenu);
+    QCOMPARE(window.findChild<QMenu *>(QStringLiteral("menu_module"))->title(), formulaMenu);
+    QFETCH(QString, keyboardTip);
+    QCOMPARE(action(window, QStringLiteral("action_keyboard"))->toolTip(), keyboardTip);
+    QFETCH(QString, dockTitle);
+    QCOMPARE(spectralDock(window)->windowTitle(), dockTitle);
+    QFETCH(QString, qualityTitle);
+    QCOMPARE(window.findChild<QualityControl *>()->findChild<QLabel *>(QStringLiteral("label"))->text(), qualityTitle);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Tintrix"));
+    QCOMPARE(action(window, QStringLiteral("action_labCross"))->toolTip(), QStringLiteral("labCross"));
+    QCOMPARE(languageType(), language);
+}
+
+void TestMainWindow::languageSwitchIsKeptForTheNextStart()
+{
+    {
+        MainWindow window;
+        QAction *byWaveLength = action(window, QStringLiteral("actionBy_WaveLength"));
+        QTRY_COMPARE(byWaveLength->text(), QStringLiteral("By WaveLength"));
+        action(window, QStringLiteral("action_chinese"))->trigger();
+        QCOMPARE(languageType(), 1);
+        QTRY_COMPARE(byWaveLength->text(), QStringLiteral("按照波长"));
+        QCOMPARE(spectralDock(window)->windowTitle(), QStringLiteral("光谱曲线"));
+        action(window, QStringLiteral("action_english"))->trigger();
+        QCOMPARE(languageType(), 0);
+        QTRY_COMPARE(byWaveLength->text(), QStringLiteral("By WaveLength"));
+        QCOMPARE(action(window, QStringLiteral("action_fitting_ks"))->text(), QStringLiteral("K&S Fitting"));
+        QCOMPARE(spectralDock(window)->windowTitle(), QStringLiteral("SpectralCurveView"));
+        action(window, QStringLiteral("action_chinese"))->trigger();
+    }
+    MainWindow restarted;
+    QTRY_COMPARE(action(restarted, QStringLiteral("actionBy_WaveLength"))->text(), QStringLiteral("按照波长"));
+    QCOMPARE(QSettings(configFilePath(), QSettings::IniFormat).value(QStringLiteral("Language/type")).toInt(), 1);
+}
+
+void TestMainWindow::closingClosesWindowsWithoutParent()
+{
+    QSettings(configFilePath(), QSettings::IniFormat).setValue(QStringLiteral("Cie/system"), CieYxy);
+    MainWindow window;
+    window.show();
+    action(window, QStringLiteral("actionCIE_Yxy_Diagram"))->trigger();
+    action(window, QStringLiteral("actionOpacity_Calculate"))->trigger();
+    QVERIFY(chartArea()->isVisible());
+    QVERIFY(!visibleWindowsBesides(&window).isEmpty());
+    QVERIFY(window.close());
+    QVERIFY(visibleWindowsBesides(&window).isEmpty());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "TestMainWindow.moc"

@@ -1,0 +1,238 @@
+#include "MenuLayoutFile.h"
+#include "QcListFile.h"
+#include "SampleEx.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+
+namespace {
+
+// The start-up lines, in the order a start writes them.
+const QStringList startUpLines = {
+    "main start...",
+    "Register Meta Type",
+    "MainWindow Setup UI ",
+    "MainWindow Init GUI ",
+    "MainWindow Init Warehouse ",
+    "MainWindow Init QualityControl ",
+    "MainWindow Init Curve ",
+    "MainWindow Init GUI end ",
+    "MainWindow Read Layout ",
+    "MainWindow End ",
+    "Close Splash",
+    "main end!",
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+kq::SampleEx spectrumEntry(const QString &name, double low, double high)
+{
+    tx::sample record;
+    for (int band = 0; band < tx::bandCount; ++band)
+        record.reflectance[band] = low + (high - low) * band / (tx::bandCount - 1);
+    record.flag_spec = 1;
+    record.visible = 1;
+    return kq::SampleEx(name, record, kq::OriginMeasurement);
+}
+
+} // namespace
+
+// The real program, copied into a folder of its own (its application folder, which is also
+// its working directory), started and ended by a signal as a service manager would.
+class TestProgramProcess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void terminationSavesWhatClosingSaves();
+    void logOutlivesTheListWrite();
+    void signalBeforeTheWindowEndsWithoutSaving();
+
+private:
+    QString path(const QString &name) const { return m_folder->filePath(name); }
+    void start();
+    void waitForLogLine(const QString &line);
+    // Every start-up line of the log, one list per start.
+    QVector<QStringList> startUpLinesByRun() const;
+    void writeFirstList();
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<QProcess> m_program;
+    int m_earlierRuns = 0;
+};
+
+void TestProgramProcess::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    QVERIFY(QFile::copy(QStringLiteral(TINTRIX_EXECUTABLE), path(QStringLiteral("Tintrix"))));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("Databases"))));
+    QVERIFY(QFile::copy(QStringLiteral(TINTRIX_DEMO_DATABASE), path(QStringLiteral("Databases/Demo.sqlite"))));
+}
+
+void TestProgramProcess::cleanup()
+{
+    if (m_program && m_program->state() != QProcess::NotRunning) {
+        m_program->kill();
+        m_program->waitForFinished();
+    }
+    m_program.reset();
+    m_folder.reset();
+}
+
+void TestProgramProcess::start()
+{
+    m_earlierRuns = startUpLinesByRun().size();
+    m_program = std::make_unique<QProcess>();
+    m_program->setWorkingDirectory(m_folder->path());
+    m_program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_program->setStandardOutputFile(QProcess::nullDevice());
+    m_program->start(path(QStringLiteral("Tintrix")), QStringList());
+    QVERIFY(m_program->waitForStarted());
+}
+
+// In the log of the run started last.
+void TestProgramProcess::waitForLogLine(const QString &line)
+{
+    auto logged = [&] {
+        const QVector<QStringList> runs = startUpLinesByRun();
+        return runs.size() > m_earlierRuns && runs.last().contains(line);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(logged(), 120000);
+}
+
+QVector<QStringList> TestProgramProcess::startUpLinesByRun() const
+{
+    QVector<QStringList> runs;
+    const QDir logs(path(QStringLiteral("log")));
+    for (const QString &name : logs.entryList(QDir::Files, QDir::Name)) {
+        QFile file(logs.filePath(name));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        while (!file.atEnd()) {
+            QString line = QString::fromUtf8(file.readLine());
+            line.chop(line.endsWith(QLatin1Char('\n')) ? 1 : 0);
+            const int text = line.indexOf(QLatin1String("]tip,"));
+            if (text < 0)
+                continue;
+            line = line.mid(text + 5);
+            if (line == startUpLines.first())
+                runs.append(QStringList());
+            if (startUpLines.contains(line) && !runs.isEmpty())
+                runs.last() << line;
+        }
+    }
+    return runs;
+}
+
+void TestProgramProcess::writeFirstList()
+{
+    QFile file(path(QStringLiteral("qc.dat")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(writeQcList(file, {spectrumEntry(QStringLiteral("standard"), 20.0, 80.0)},
+                        {spectrumEntry(QStringLiteral("first"), 22.0, 78.0),
+                         spectrumEntry(QStringLiteral("second"), 18.0, 83.0)}));
+}
+
+// SIGTERM takes the path of the close box: the quality-control list and the layout are
+// written and the program ends with status 0. A list the program wrote itself comes back
+// byte for byte from the next run.
+void TestProgramProcess::terminationSavesWhatClosingSaves()
+{
+    writeFirstList();
+    const QByteArray typedIn = fileBytes(path(QStringLiteral("qc.dat")));
+    QByteArray written;
+    for (int run = 0; run < 2; ++run) {
+        start();
+        waitForLogLine(QStringLiteral("main end!"));
+        // The window reads the list 300 ms after it is built; nothing marks that moment.
+        QTest::qWait(3000);
+        m_program->terminate();
+        QVERIFY(m_program->waitForFinished(60000));
+        QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_program->exitCode(), 0);
+
+        const QByteArray list = fileBytes(path(QStringLiteral("qc.dat")));
+        QBuffer buffer;
+        buffer.setData(list);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        const QcList entries = parseQcList(buffer);
+        QVERIFY2(entries.damage.isEmpty(), qPrintable(entries.damage));
+        QCOMPARE(entries.standards.size(), 1);
+        QCOMPARE(entries.samples.size(), 2);
+        QCOMPARE(entries.samples.last().name(0), QStringLiteral("second"));
+        if (run == 0) {
+            // The computed colour values were added: the program wrote the list.
+            QVERIFY(list != typedIn);
+            written = list;
+            const QDateTime past = QDateTime::currentDateTime().addDays(-2);
+            QFile file(path(QStringLiteral("qc.dat")));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(past, QFileDevice::FileModificationTime));
+        } else {
+            QCOMPARE(list, written);
+            QVERIFY(QFileInfo(path(QStringLiteral("qc.dat"))).lastModified() > QDateTime::currentDateTime().addDays(-1));
+        }
+
+        QFile layoutFile(path(QStringLiteral("MenuLayout.ini")));
+        QVERIFY(layoutFile.open(QIODevice::ReadOnly));
+        const MenuLayout layout = parseMenuLayout(layoutFile);
+        QVERIFY(!layout.windowState.isEmpty());
+        QCOMPARE(layout.mainSizes.size(), 2);
+        QVERIFY(!layout.rightSizes.isEmpty());
+    }
+    const QVector<QStringList> runs = startUpLinesByRun();
+    QCOMPARE(runs.size(), 2);
+    for (const QStringList &lines : runs)
+        QCOMPARE(lines, startUpLines);
+}
+
+// The log stops last: what writing the list at the end reports still reaches it. A folder
+// in the place of qc.dat makes that write fail.
+void TestProgramProcess::logOutlivesTheListWrite()
+{
+    QVERIFY(QDir().mkpath(path(QStringLiteral("qc.dat"))));
+    start();
+    waitForLogLine(QStringLiteral("main end!"));
+    QTest::qWait(3000);
+    m_program->terminate();
+    QVERIFY(m_program->waitForFinished(60000));
+    QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_program->exitCode(), 0);
+    QByteArray log;
+    const QDir logs(path(QStringLiteral("log")));
+    for (const QString &name : logs.entryList(QDir::Files))
+        log += fileBytes(logs.filePath(name));
+    QVERIFY2(log.contains("err,qc.dat: the list was not saved"), log.constData());
+}
+
+// Before the window exists there is nothing to save: the signal ends the program at once.
+void TestProgramProcess::signalBeforeTheWindowEndsWithoutSaving()
+{
+    writeFirstList();
+    const QByteArray typedIn = fileBytes(path(QStringLiteral("qc.dat")));
+    start();
+    waitForLogLine(startUpLines.first());
+    m_program->terminate();
+    QVERIFY(m_program->waitForFinished(60000));
+    QCOMPARE(m_program->exitStatus(), QProcess::CrashExit);
+    QCOMPARE(fileBytes(path(QStringLiteral("qc.dat"))), typedIn);
+    QVERIFY(!QFile::exists(path(QStringLiteral("MenuLayout.ini"))));
+    QVERIFY(!startUpLinesByRun().last().contains(QStringLiteral("MainWindow Setup UI ")));
+}
+
+QTEST_MAIN(TestProgramProcess)
+#include "TestProgramProcess.moc"
