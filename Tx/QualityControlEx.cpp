@@ -146,7 +146,9 @@ void QualityControlEx::calculateW1AndY1(double *w1Berger, double *w1Stensby, dou
 ModelSnapshot QualityControlEx::snapshot() const
 {
     ModelSnapshot copy;
-    copy.standard = m_standarSamples;
+    // A buffer of its own: a reference a window keeps into the live list must not reach
+    // the worker's copy through the shared data.
+    copy.standard = QVector<SampleEx>(m_standarSamples.cbegin(), m_standarSamples.cend());
     copy.illuminant1 = *w1();
     copy.illuminant2 = *w2();
     copy.illuminant3 = *w3();

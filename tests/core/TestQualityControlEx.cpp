@@ -452,8 +452,11 @@ void TestQualityControlEx::snapshotIsDetachedFromTheModel()
     kq::QualityControlEx &model = *m_model;
     model.setStandarSample(flatEntry("standard", 50.0));
     model.setKd2(0.5);
+    // A window may hold a reference into the standard from before the run started.
+    tx::sample &heldStandard = model.standarSamples()[0].sample();
     const kq::ModelSnapshot snapshot = model.snapshot();
     const double whiteBefore = snapshot.illuminant1.Xn;
+    heldStandard.reflectance[1] = 2.0;
 
     writeSetting("Illuminant/illuminant1", IlluminantD65);
     model.updateIlluminant();
@@ -465,6 +468,7 @@ void TestQualityControlEx::snapshotIsDetachedFromTheModel()
     QCOMPARE(snapshot.illuminant1.Xn, whiteBefore);
     QCOMPARE(snapshot.standard.at(0).name(0), QStringLiteral("standard"));
     QCOMPARE(snapshot.standard.at(0).sample().reflectance[0], 50.0);
+    QCOMPARE(snapshot.standard.at(0).sample().reflectance[1], 50.0);
     QCOMPARE(snapshot.coefficients(), QVector<double>({0.04, 0.65, 0.06, 1.0, 0.5}));
 }
 
