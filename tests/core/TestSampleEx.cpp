@@ -105,6 +105,8 @@ class TestSampleEx : public QObject
 private slots:
     void nameFallsBackToDisplayColor();
     void colorIsOpaqueAndBlackOutsideRange();
+    void debugTrace_data();
+    void debugTrace();
     void streamsLiteralBytes();
     void roundTripKeepsEveryMember();
     void nullAndEmptyStrings_data();
@@ -140,6 +142,32 @@ void TestSampleEx::colorIsOpaqueAndBlackOutsideRange()
     QCOMPARE(entry.color(3), QColor(0, 0, 0, 255));
     QCOMPARE(entry.color(-1), QColor(0, 0, 0, 255));
     QCOMPARE(entry.color(1).name(), entry.name(1));
+}
+
+void TestSampleEx::debugTrace_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("trace");
+    QTest::newRow("named") << QStringLiteral("Batch 7")
+                           << "SampleEx(name:\"Batch 7\"color_1:\"#ff0000\"color_2:\"#123456\""
+                              "color_3:\"#000000\"sample:12.5)";
+    QTest::newRow("unnamed") << QString()
+                             << "SampleEx(name:\"#ff0000\"color_1:\"#ff0000\"color_2:\"#123456\""
+                                "color_3:\"#000000\"sample:12.5)";
+}
+
+void TestSampleEx::debugTrace()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, trace);
+    tx::sample record;
+    record.rgb1 = 0x000000FF;
+    record.rgb2 = 0x00563412;
+    record.X1 = 12.5;
+    const kq::SampleEx entry(name, record, kq::OriginMeasurement);
+    QString text;
+    QDebug(&text) << entry;
+    QCOMPARE(text.trimmed(), trace);
 }
 
 void TestSampleEx::streamsLiteralBytes()
