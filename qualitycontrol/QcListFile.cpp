@@ -110,12 +110,20 @@ bool saveQcFile()
     return written;
 }
 
-void readQcFile()
+bool readQcFile()
 {
     const QString path = qcFilePath();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        const QByteArray message
+            = QStringLiteral("qc.dat: the saved list cannot be read, it is kept as it is: %1")
+                  .arg(file.errorString()).toUtf8();
+        qWarning().noquote() << message;
+        CLogManager::instance().log(0, "%s", message.constData());
+        return false;
+    }
     const QcList list = parseQcList(file);
     file.close();
     if (!list.damage.isEmpty())
@@ -124,4 +132,5 @@ void readQcFile()
     if (!list.standards.isEmpty())
         model->setStandarSample(list.standards.first());
     model->addSamples(list.samples);
+    return true;
 }

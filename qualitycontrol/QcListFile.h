@@ -33,4 +33,5 @@ bool saveQcFile();
 
 // Reads qc.dat into the working model: the standard, then every complete sample in one
 // batch. A missing file changes nothing; a damaged one is kept as qc.dat.bad and logged.
-void readQcFile();
+// False when a file is there but cannot be opened: then nothing may be saved over it.
+bool readQcFile();

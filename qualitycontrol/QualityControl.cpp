@@ -181,10 +181,7 @@ void QualityControl::retranslateActions()
 void QualityControl::startListFile()
 {
     const std::shared_ptr<bool> listRead = m_listRead;
-    QTimer::singleShot(listFileDelay, [listRead] {
-        readQcFile();
-        *listRead = true;
-    });
+    QTimer::singleShot(listFileDelay, [listRead] { *listRead = readQcFile(); });
     // A failed statement of the database ends the program without destroying this window.
     kq::TxSql::setSaveBeforeEnding([listRead] {
         if (*listRead)

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -95,6 +96,7 @@ class TestQcListFile : public QObject
 private slots:
     void init();
     void cleanup();
+    void unreadableListIsReported();
     void emptyListIsTwoZeroCounts();
     void recordLayoutHasTheStreamSizes();
     void listSurvivesARestartFieldByField();
@@ -117,6 +119,18 @@ void TestQcListFile::init()
 void TestQcListFile::cleanup()
 {
     m_list.reset();
+}
+
+void TestQcListFile::unreadableListIsReported()
+{
+    QVERIFY(readQcFile()); // no file: nothing to lose
+    // A folder in its place cannot be opened as a file, even by root.
+    QVERIFY(QDir().mkpath(qcFilePath()));
+    QSignalSpy changes(&QualityListFixture::model(), &kq::QualityControlEx::sampleChanged);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^qc.dat: the saved list cannot be read")));
+    QVERIFY(!readQcFile());
+    QCOMPARE(changes.count(), 0);
+    QVERIFY(QualityListFixture::model().samples().isEmpty());
 }
 
 void TestQcListFile::emptyListIsTwoZeroCounts()
