@@ -213,6 +213,8 @@ private slots:
     void strengthAndLabCrossNeedAStandardAndASample();
     void strengthAndLabCrossOpenTheirDialogs();
     void cieDiagramNeedsTheYxySystem();
+    void subWindowsAreCentredInTheChartArea_data();
+    void subWindowsAreCentredInTheChartArea();
     void opacityStartsAMeasurementEachTime();
     void fileBrowsersAndDatabaseEditorOpen();
     void spectralCurveActionFloatsTheDock();
@@ -597,6 +599,47 @@ void TestMainWindow::cieDiagramNeedsTheYxySystem()
     QPointer<QMdiSubWindow> first = area->subWindowList().first();
     first->close();
     QTRY_VERIFY(!first);
+}
+
+void TestMainWindow::subWindowsAreCentredInTheChartArea_data()
+{
+    QTest::addColumn<QSize>("contentSize");
+    QTest::addColumn<bool>("centredAcross");
+    QTest::addColumn<bool>("centredDown");
+    QTest::newRow("smaller") << QSize(200, 100) << true << true;
+    QTest::newRow("wider") << QSize(900, 100) << false << true;
+    QTest::newRow("taller") << QSize(200, 700) << true << false;
+    QTest::newRow("larger") << QSize(1000, 800) << false << false;
+}
+
+// Centred in the area without a change of size; a side that does not fit starts at 0.
+void TestMainWindow::subWindowsAreCentredInTheChartArea()
+{
+    QFETCH(QSize, contentSize);
+    QFETCH(bool, centredAcross);
+    QFETCH(bool, centredDown);
+    MainWindow window;
+    QMdiArea *area = chartArea();
+    area->resize(600, 400);
+    area->show();
+    QVERIFY(QTest::qWaitForWindowExposed(area));
+    QCOMPARE(area->size(), QSize(600, 400));
+    auto *content = new QWidget;
+    content->setFixedSize(contentSize);
+    window.showInMdiArea(content);
+    QCOMPARE(area->subWindowList().size(), 1);
+    QMdiSubWindow *sub = area->subWindowList().first();
+    QVERIFY(sub->isVisible());
+    QVERIFY(sub->width() >= contentSize.width() && sub->height() >= contentSize.height());
+    const QPoint centre = sub->geometry().center();
+    if (centredAcross)
+        QVERIFY2(qAbs(centre.x() - 300) <= 1, qPrintable(QString::number(centre.x())));
+    else
+        QCOMPARE(sub->x(), 0);
+    if (centredDown)
+        QVERIFY2(qAbs(centre.y() - 200) <= 1, qPrintable(QString::number(centre.y())));
+    else
+        QCOMPARE(sub->y(), 0);
 }
 
 void TestMainWindow::opacityStartsAMeasurementEachTime()
