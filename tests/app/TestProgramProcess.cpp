@@ -201,13 +201,13 @@ void TestProgramProcess::terminationSavesWhatClosingSaves()
 }
 
 // The log stops last: what writing the list at the end reports still reaches it. A folder
-// in the place of qc.dat makes that write fail.
+// put in the place of qc.dat after the list was read makes that write fail.
 void TestProgramProcess::logOutlivesTheListWrite()
 {
-    QVERIFY(QDir().mkpath(path(QStringLiteral("qc.dat"))));
     start();
     waitForLogLine(QStringLiteral("main end!"));
     QTest::qWait(3000);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("qc.dat"))));
     m_program->terminate();
     QVERIFY(m_program->waitForFinished(60000));
     QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
