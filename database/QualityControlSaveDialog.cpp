@@ -5,6 +5,9 @@
 #include "QualityControlEx.h"
 #include "TxSql.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+
 #include <algorithm>
 
 namespace {
@@ -78,6 +81,12 @@ void QualityControlSaveDialog::on_toolButton_save_clicked()
     const QString file = ui->comboBox_file->currentText();
     if (file.isEmpty()) {
         warningBox(tr("Please enter a save file name!"));
+        return;
+    }
+    // A closed connection is opened again on its own file; the settings are not read again.
+    QSqlDatabase &database = kq::TxSql::instance().database;
+    if (database.isValid() && !database.isOpen() && !database.open()) {
+        informationBox(tr("Save failed:%1").arg(database.lastError().text()));
         return;
     }
     const int kind = ui->comboBox_file_type->currentIndex();

@@ -59,6 +59,7 @@ private slots:
     void refusals_data();
     void refusals();
     void failedInsertStoresNothing();
+    void closedConnectionReopensOnItsFile();
     void cancelCloses();
 
 private:
@@ -312,6 +313,25 @@ void TestQualityControlSaveDialog::failedInsertStoresNothing()
     QVERIFY2(m_boxes->seen()[0].text.contains("second entry refused"), qPrintable(m_boxes->seen()[0].text));
     QCOMPARE(stored("SPECTRES", "Batch").size(), 2);
     QCOMPARE(reloads.size(), 0);
+}
+
+// A connection closed behind the dialog is opened again on the file it was on, even when
+// the settings now name another one.
+void TestQualityControlSaveDialog::closedConnectionReopensOnItsFile()
+{
+    QVERIFY(m_fixture->createDatabase("Another.sqlite"));
+    QualityControlSaveDialog dialog(nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    choose(dialog, 0, {0}, "Lot");
+    kq::TxSql::instance().close();
+    m_fixture->chooseDatabase("Another.sqlite");
+    m_boxes->expect();
+    save(dialog);
+    QCOMPARE(m_boxes->seen().last().text, QString("Save success!"));
+    QCOMPARE(stored("SPECTRES", "Lot").size(), 1);
+    m_fixture->setCurrent("Another.sqlite");
+    QCOMPARE(m_fixture->value("SELECT count(*) FROM SPECTRES").toInt(), 0);
 }
 
 void TestQualityControlSaveDialog::cancelCloses()
