@@ -209,22 +209,35 @@ void Configure::loadSettings()
     showRow(ui->comboBox_diff_list, settings.value(QStringLiteral("Cie/diff"), 0).toInt());
 }
 
+namespace {
+
+// Text that is no number saves as 0; so does a number past the range of a double, which
+// Qt reads as infinity while it reports the conversion as failed.
+double enteredNumber(const QLineEdit *field)
+{
+    bool ok = false;
+    const double value = field->text().toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+} // namespace
+
 void Configure::saveSettings()
 {
     QSettings settings(configFilePath(), QSettings::IniFormat);
     for (const ToleranceField &entry : toleranceFields)
-        settings.setValue(QLatin1String(entry.key), (ui->*entry.field)->text().toDouble());
+        settings.setValue(QLatin1String(entry.key), enteredNumber(ui->*entry.field));
     settings.setValue(QStringLiteral("Database/dbName"), ui->comboBox_database_list->currentText().trimmed());
     settings.setValue(QStringLiteral("Illuminant/illuminant1"), ui->comboBox_illuminant1_list->currentIndex());
     settings.setValue(QStringLiteral("Illuminant/illuminant2"), ui->comboBox_illuminant2_list->currentIndex());
     settings.setValue(QStringLiteral("Illuminant/illuminant3"), ui->comboBox_illuminant3_list->currentIndex());
     settings.setValue(QStringLiteral("Observer/observer"), ui->comboBox_observer_list->currentIndex());
-    settings.setValue(QStringLiteral("MatchColor/dE"), ui->lineEdit_dE->text().toDouble());
+    settings.setValue(QStringLiteral("MatchColor/dE"), enteredNumber(ui->lineEdit_dE));
     settings.setValue(QStringLiteral("MatchColor/iteration"), ui->lineEdit_iteration_number->text().toInt(nullptr, 10));
     settings.setValue(QStringLiteral("MatchColor/quantityForFormulation"),
-                      ui->lineEdit_quantity_for_formulation->text().toDouble());
+                      enteredNumber(ui->lineEdit_quantity_for_formulation));
     settings.setValue(QStringLiteral("MatchColor/maximumQuantityToAdd"),
-                      ui->lineEdit_maximum_quantity_to_add->text().toDouble());
+                      enteredNumber(ui->lineEdit_maximum_quantity_to_add));
     settings.setValue(QStringLiteral("Cie/system"), ui->comboBox_system_list->currentIndex());
     settings.setValue(QStringLiteral("Cie/diff"), ui->comboBox_diff_list->currentIndex());
 }

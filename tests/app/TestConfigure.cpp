@@ -309,8 +309,13 @@ void TestConfigure::fieldsThatAreNoNumbersSaveAsZero()
     child<QLineEdit>(dialog, "lineEdit_dE")->setText(QStringLiteral("3e"));
     child<QLineEdit>(dialog, "lineEdit_iteration_number")->setText(QStringLiteral("1.5"));
     child<QLineEdit>(dialog, "lineEdit_quantity_for_formulation")->setText(QStringLiteral("."));
+    // Past the range of a double: no number, and never infinity, which every total would pass.
+    child<QLineEdit>(dialog, "lineEdit_maximum_quantity_to_add")->setText(QStringLiteral("1e999"));
+    child<QLineEdit>(dialog, "lineEdit_warning_low_da")->setText(QStringLiteral("-1e999"));
     click(dialog, "pushButton_ok");
     QSettings stored = settings(*m_folder);
+    QCOMPARE(stored.value(QStringLiteral("MatchColor/maximumQuantityToAdd")).toDouble(), 0.0);
+    QCOMPARE(stored.value(QStringLiteral("Common/warningTolerancesLow2")).toDouble(), 0.0);
     QCOMPARE(stored.value(QStringLiteral("Common/tolerancesLow1")).toDouble(), 0.0);
     QCOMPARE(stored.value(QStringLiteral("Common/tolerancesHigh3")).toDouble(), 0.0);
     QCOMPARE(stored.value(QStringLiteral("MatchColor/dE")).toDouble(), 0.0);
