@@ -1,6 +1,7 @@
 #include "TableHelpers.h"
 
 #include <QListWidgetItem>
+#include <QPainter>
 #include <QTableWidgetItem>
 
 #include <algorithm>
@@ -21,4 +22,25 @@ QStringList itemTexts(const QList<QListWidgetItem *> &items)
     for (const QListWidgetItem *item : items)
         texts << item->data(Qt::DisplayRole).toString();
     return texts;
+}
+
+QImage stackPictures(const QList<QImage> &pictures)
+{
+    int width = 0;
+    int height = 0;
+    for (const QImage &picture : pictures) {
+        width = std::max(width, picture.width());
+        height = std::max(height, picture.height());
+    }
+    QImage stacked(width, height * pictures.size(), QImage::Format_RGBA8888);
+    if (stacked.isNull())
+        return stacked;
+    stacked.fill(Qt::white);
+    QPainter painter(&stacked);
+    int top = 0;
+    for (const QImage &picture : pictures) {
+        painter.drawImage(0, top, picture);
+        top += picture.height();
+    }
+    return stacked;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QStringList>
 #include <QVector>
@@ -12,3 +13,7 @@ QVector<int> selectedRows(const QList<QTableWidgetItem *> &items);
 
 // The display text of each item, in list order.
 QStringList itemTexts(const QList<QListWidgetItem *> &items);
+
+// The pictures one below the other, each at the left edge, on opaque white: as wide as
+// the widest and as high as the tallest times their number. No picture gives a null image.
+QImage stackPictures(const QList<QImage> &pictures);

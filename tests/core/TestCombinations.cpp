@@ -16,6 +16,7 @@ private slots:
     void standardTwinAgrees();
     void selectedRowsAreUniqueAndAscending();
     void itemTextsInListOrder();
+    void picturesStackedOnWhite();
 };
 
 using Combinations = QVector<QVector<int>>;
@@ -82,6 +83,29 @@ void TestCombinations::itemTextsInListOrder()
     list.addItems({"first", "second", "third"});
     QCOMPARE(itemTexts({list.item(2), list.item(0)}), QStringList({"third", "first"}));
     QVERIFY(itemTexts({}).isEmpty());
+}
+
+void TestCombinations::picturesStackedOnWhite()
+{
+    QImage red(2, 1, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QImage blue(3, 2, QImage::Format_ARGB32);
+    blue.fill(Qt::blue);
+    const QImage stacked = stackPictures({red, blue});
+    QCOMPARE(stacked.format(), QImage::Format_RGBA8888);
+    QCOMPARE(stacked.size(), QSize(3, 4));
+    const QRgb white = qRgba(255, 255, 255, 255);
+    // Row by row: red then white, two rows of blue directly below, then white.
+    const QVector<QRgb> expected = {
+        qRgb(255, 0, 0), qRgb(255, 0, 0), white,
+        qRgb(0, 0, 255), qRgb(0, 0, 255), qRgb(0, 0, 255),
+        qRgb(0, 0, 255), qRgb(0, 0, 255), qRgb(0, 0, 255),
+        white, white, white,
+    };
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 3; ++x)
+            QCOMPARE(stacked.pixel(x, y), expected.at(y * 3 + x));
+    QVERIFY(stackPictures({}).isNull());
 }
 
 QTEST_MAIN(TestCombinations)
