@@ -9,6 +9,7 @@
 #include "Configure.h"
 #include "DataBaseManager.h"
 #include "FileDialog.h"
+#include "IlluminantSlots.h"
 #include "IndexFormulas.h"
 #include "Indice.h"
 #include "KeyboardDialog.h"
@@ -72,25 +73,6 @@ const Language languages[] = {
 };
 
 const QString aboutVersion = QStringLiteral("1.4.8");
-
-// res1, res2 or res3 of the record: the values under quality-control illuminant 0, 1 or 2.
-const double *resultsUnder(const tx::sample &record, int illuminant)
-{
-    switch (illuminant) {
-    case 1:
-        return record.res2;
-    case 2:
-        return record.res3;
-    default:
-        return record.res1;
-    }
-}
-
-// Observer/observer as stored, unchecked: only 0 (2°) admits the ASTM indices.
-int observerSetting()
-{
-    return QSettings(configFilePath(), QSettings::IniFormat).value(QStringLiteral("Observer/observer"), 0).toInt();
-}
 
 } // namespace
 
@@ -618,7 +600,7 @@ bool MainWindow::computeIndex(int kind, double *value)
     case IndexWIE313:
     case IndexYI313:
     case IndexYID1925: {
-        if (!isXyz || observerSetting() != 0) {
+        if (!isXyz || observerIndexSetting() != 0) {
             warningBox(tr("You should be in XYZ system - 2 observer"));
             return false;
         }
