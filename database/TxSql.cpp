@@ -127,14 +127,6 @@ QStringList spectrumColumns()
     return ColourSchema::bandColumns(QStringLiteral("ref%1"));
 }
 
-QStringList coefficientColumns(const QString &prefix)
-{
-    return ColourSchema::bandColumns(prefix + QStringLiteral("1_%1"))
-           + ColourSchema::bandColumns(prefix + QStringLiteral("2_%1"))
-           + ColourSchema::bandColumns(prefix + QStringLiteral("3_%1"))
-           + ColourSchema::bandColumns(QStringLiteral("FlagLissage_%1"));
-}
-
 void readCoefficientRow(const QSqlQuery &query, CoefficientRows &rows)
 {
     const int numero = query.value(0).toInt();
@@ -471,9 +463,9 @@ bool TxSql::readColorantNumbers(const QString &file, QHash<QString, int> &number
 
 bool TxSql::readCoefficients(const QString &table, const QString &file, CoefficientRows &rows)
 {
-    const QString prefix = table == QLatin1String("COEFK") ? QStringLiteral("coefk") : QStringLiteral("coefs");
+    // The coefficient and fit columns follow the keys fichier and numero.
     const QString statement = QStringLiteral("SELECT numero, %1 FROM %2 WHERE fichier = ? ORDER BY rowid")
-                                  .arg(joined(coefficientColumns(prefix)), table);
+                                  .arg(joined(ColourSchema::columns(table).mid(2)), table);
     QSqlQuery query(database);
     if (!run(query, statement, {file}))
         return false;
@@ -783,10 +775,9 @@ void TxSql::insertCoefficients(int numero, const ColorantIdentity &identity, con
 {
     if (!ensureOpen())
         return;
-    const QStringList keys{QStringLiteral("fichier"), QStringLiteral("numero")};
     const QVariantList keyValues{identity.file(), numero};
-    const QStringList absorption = keys + coefficientColumns(QStringLiteral("coefk"));
-    const QStringList scattering = keys + coefficientColumns(QStringLiteral("coefs"));
+    const QStringList absorption = ColourSchema::columns(QStringLiteral("COEFK"));
+    const QStringList scattering = ColourSchema::columns(QStringLiteral("COEFS"));
     QTextStream(stdout) << QStringLiteral("INSERT INTO COEFK (%1) VALUES (%2)")
                                .arg(joined(absorption), placeholders(absorption.size()))
                         << Qt::endl;

@@ -208,12 +208,6 @@ QStringList bands(const QString &pattern)
     return kq::ColourSchema::bandColumns(pattern);
 }
 
-QStringList coefficientColumns(const QString &prefix)
-{
-    return QStringList{"fichier", "numero"} + bands(prefix + "1_%1") + bands(prefix + "2_%1")
-           + bands(prefix + "3_%1") + bands("FlagLissage_%1");
-}
-
 bool writeColorants(Writer &writer)
 {
     for (int i = 0; i < colorantCount; ++i) {
@@ -222,10 +216,10 @@ bool writeColorants(Writer &writer)
         const int numero = i + 1;
         if (!writer.insert("MATIERES", {"numero", "nom", "fichier", "K1", "prix", "nature"},
                            {numero, source.name, colorantFile, k1, source.price, source.nature})
-            || !writer.insert("COEFK", coefficientColumns("coefk"),
+            || !writer.insert("COEFK", kq::ColourSchema::columns("COEFK"),
                               QVariantList{colorantFile, numero} + values(record.coefK, 3 * tx::bandCount)
                                   + values(record.typek, tx::bandCount))
-            || !writer.insert("COEFS", coefficientColumns("coefs"),
+            || !writer.insert("COEFS", kq::ColourSchema::columns("COEFS"),
                               QVariantList{colorantFile, numero} + values(record.coefS, 3 * tx::bandCount)
                                   + values(record.typeS, tx::bandCount))) {
             return false;
