@@ -43,12 +43,6 @@ QSettings settings(const AppFolderFixture &folder)
     return QSettings(folder.filePath(QStringLiteral("config.ini")), QSettings::IniFormat);
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QStringList items(QComboBox *box)
 {
     QStringList texts;

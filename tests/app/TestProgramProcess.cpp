@@ -1,3 +1,4 @@
+#include "AppFolderFixture.h"
 #include "MenuLayoutFile.h"
 #include "QcListFile.h"
 #include "SampleEx.h"
@@ -29,12 +30,6 @@ const QStringList startUpLines = {
     "Close Splash",
     "main end!",
 };
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 kq::SampleEx spectrumEntry(const QString &name, double low, double high)
 {

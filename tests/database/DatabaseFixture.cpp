@@ -80,12 +80,6 @@ QString DatabaseFixture::schemaText()
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-QByteArray DatabaseFixture::fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 bool DatabaseFixture::createDatabase(const QString &name) const
 {
     auto connection = connect(databasePath(name), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);

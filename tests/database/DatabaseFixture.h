@@ -37,7 +37,6 @@ public:
                         double first) const;
 
     static QString schemaText();
-    static QByteArray fileBytes(const QString &path);
 
 private:
     AppFolderFixture m_folder;

@@ -139,7 +139,7 @@ void TestSqlite::copiesTablesWithoutRows()
 {
     QFETCH(QString, name);
     const QString templatePath = m_fixture->databasePath("Demo.sqlite");
-    const QByteArray templateBytes = DatabaseFixture::fileBytes(templatePath);
+    const QByteArray templateBytes = fileBytes(templatePath);
     kq::Sqlite sqlite;
     QVERIFY(sqlite.createDatabase(name));
 
@@ -150,7 +150,7 @@ void TestSqlite::copiesTablesWithoutRows()
         QCOMPARE(columns(path, table), columns(templatePath, table));
         QCOMPARE(rowCount(path, table), 0);
     }
-    QCOMPARE(DatabaseFixture::fileBytes(templatePath), templateBytes);
+    QCOMPARE(fileBytes(templatePath), templateBytes);
 }
 
 void TestSqlite::refusesNames_data()
@@ -184,10 +184,10 @@ void TestSqlite::existingFileStaysUntouched()
     QVERIFY(m_fixture->folder().writeFile("Databases/Paint.sqlite", "not touched"));
     kq::Sqlite sqlite;
     QVERIFY(!sqlite.createDatabase("Paint"));
-    QCOMPARE(DatabaseFixture::fileBytes(path), QByteArray("not touched"));
+    QCOMPARE(fileBytes(path), QByteArray("not touched"));
     // The name is compared with its case: paint.sqlite is another file.
     QVERIFY(sqlite.createDatabase("paint"));
-    QCOMPARE(DatabaseFixture::fileBytes(path), QByteArray("not touched"));
+    QCOMPARE(fileBytes(path), QByteArray("not touched"));
 }
 
 void TestSqlite::templateProblemsLeaveNoFile_data()
@@ -215,7 +215,7 @@ void TestSqlite::templateProblemsLeaveNoFile()
     QVERIFY(!sqlite.createDatabase("Paint"));
     QCOMPARE(entries(), before);
     if (!templateBytes.isEmpty())
-        QCOMPARE(DatabaseFixture::fileBytes(templatePath), templateBytes);
+        QCOMPARE(fileBytes(templatePath), templateBytes);
 }
 
 void TestSqlite::copiesOnlySchemaTables()

@@ -122,7 +122,7 @@ void TestTxSqlOpen::notADatabaseStaysUnchanged()
     QVERIFY(m_failures->messages[0].startsWith("OPen sql failed!\r\n"));
     QVERIFY(m_failures->messages[0].contains("not a database"));
     QCOMPARE(m_failures->endings.size(), 1);
-    QCOMPARE(DatabaseFixture::fileBytes(m_fixture->path()), bytes);
+    QCOMPARE(fileBytes(m_fixture->path()), bytes);
 }
 
 void TestTxSqlOpen::deletedDatabaseIsNotRecreated()
@@ -220,7 +220,7 @@ void TestTxSqlOpen::processEndsAfterMessage()
     QVERIFY2(output.contains("box: OPen sql failed!"), qPrintable(output));
     QVERIFY(!output.contains("went on"));
     // The list was saved after the message and before the end.
-    QCOMPARE(DatabaseFixture::fileBytes(m_fixture->folder().filePath("qc.dat")), QByteArray("saved"));
+    QCOMPARE(fileBytes(m_fixture->folder().filePath("qc.dat")), QByteArray("saved"));
 }
 
 void TestTxSqlOpen::failingOpenInChild()

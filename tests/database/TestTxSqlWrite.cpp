@@ -364,7 +364,7 @@ void TestTxSqlWrite::failedMultiRowWriteChangesNothing()
         model.samples() << kq::SampleEx(QStringLiteral("S%1").arg(i), tx::sample(), 0);
     QVERIFY(m_fixture->insertSpectrum("SPECTRES", "Batch", 1, "kept", 0));
     QVERIFY(m_fixture->exec(trigger));
-    const QByteArray before = DatabaseFixture::fileBytes(m_fixture->path());
+    const QByteArray before = fileBytes(m_fixture->path());
 
     kq::TxSql &sql = kq::TxSql::instance();
     if (table == "SPECTRES") {
@@ -382,7 +382,7 @@ void TestTxSqlWrite::failedMultiRowWriteChangesNothing()
     QCOMPARE(m_fixture->value("SELECT count(*) FROM SPECTRES").toInt(), 1);
     QCOMPARE(m_fixture->value("SELECT count(*) FROM COEFK").toInt(), 0);
     sql.close();
-    QCOMPARE(DatabaseFixture::fileBytes(m_fixture->path()), before);
+    QCOMPARE(fileBytes(m_fixture->path()), before);
 }
 
 void TestTxSqlWrite::insertColorantRounds()

@@ -60,12 +60,6 @@ QByteArray listBytes(const QVector<kq::SampleEx> &standards, const QVector<kq::S
     return buffer.data();
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The computed values follow the settings at reading; everything else comes back as stored.
 void compareKeptFields(const kq::SampleEx &actual, const kq::SampleEx &expected)
 {

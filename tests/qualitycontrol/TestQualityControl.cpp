@@ -86,12 +86,6 @@ QStringList entryNames()
     return names;
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QByteArray listBytes(const QVector<kq::SampleEx> &standards, const QVector<kq::SampleEx> &samples)
 {
     QBuffer buffer;

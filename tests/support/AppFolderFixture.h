@@ -3,6 +3,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
+// The whole contents of a file; empty when it cannot be read.
+QByteArray fileBytes(const QString &path);
+
 // Points the application folder at a fresh temporary folder for the fixture's
 // lifetime, so tests never share config.ini, qc.dat or databases.
 class AppFolderFixture
