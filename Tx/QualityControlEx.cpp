@@ -56,6 +56,36 @@ QualityControlEx *QualityControlEx::instance()
     return &model;
 }
 
+void QualityControlEx::clear()
+{
+    m_standarSamples.clear();
+    m_correctionTarget = SampleEx();
+    m_samples.clear();
+    m_letdowns.clear();
+    m_recordHistory.clear();
+    m_letdownIdentities.clear();
+    m_letdownTables.clear();
+    m_letdownSources.clear();
+    m_colorant = tx::colorant();
+    m_letdownSamples.clear();
+    m_illuminants.update();
+    m_checkedId = 0;
+    m_k1 = 0.04;
+    m_ka2 = 0.65;
+    m_kb2 = 0.06;
+    m_kc2 = 1.0;
+    m_kd2 = 0.4;
+    m_historyIndex = -1;
+    m_expertCorrection = false;
+    m_correctionMode = true;
+    m_correctionOpen = false;
+    m_currentRow = -1;
+    m_opacityState = 0;
+    m_opacityReference = 0.0;
+    m_maximumAddition = 100.0;
+    m_batchQuantity = 100.0;
+}
+
 // ---- recalculation ----
 
 void QualityControlEx::recalculate()

@@ -35,7 +35,9 @@ public:
     static QualityControlEx *instance();
 
     QVector<SampleEx> &standarSamples() { return m_standarSamples; }
+    const QVector<SampleEx> &standarSamples() const { return m_standarSamples; }
     QVector<SampleEx> &samples() { return m_samples; }
+    const QVector<SampleEx> &samples() const { return m_samples; }
     bool hasStandarSample() const { return !m_standarSamples.isEmpty(); }
     int checkedId() const { return m_checkedId; }
 
@@ -43,6 +45,7 @@ public:
     const illuminantEx &illuminants() const { return m_illuminants; }
 
     SampleEx &correctionTarget() { return m_correctionTarget; }
+    const SampleEx &correctionTarget() const { return m_correctionTarget; }
     void setCorrectionTarget(const SampleEx &target) { m_correctionTarget = target; }
     bool isExpertCorrection() const { return m_expertCorrection; }
     void setExpertCorrection(bool on) { m_expertCorrection = on; }
@@ -63,16 +66,22 @@ public:
 
     // The characterization working set; the windows edit it in place through these.
     QVector<tx::letdown> &letdowns() { return m_letdowns; }
+    const QVector<tx::letdown> &letdowns() const { return m_letdowns; }
     void setLetdowns(const QVector<tx::letdown> &letdowns) { m_letdowns = letdowns; }
     QVector<ColorantIdentity> &letdownIdentities() { return m_letdownIdentities; }
+    const QVector<ColorantIdentity> &letdownIdentities() const { return m_letdownIdentities; }
     void setLetdownIdentities(const QVector<ColorantIdentity> &identities) { m_letdownIdentities = identities; }
     QVector<tx::letdownTable> &letdownTables() { return m_letdownTables; }
+    const QVector<tx::letdownTable> &letdownTables() const { return m_letdownTables; }
     void setLetdownTables(const QVector<tx::letdownTable> &tables) { m_letdownTables = tables; }
     QVector<LetdownSource> &letdownSources() { return m_letdownSources; }
+    const QVector<LetdownSource> &letdownSources() const { return m_letdownSources; }
     void setLetdownSources(const QVector<LetdownSource> &sources) { m_letdownSources = sources; }
     tx::colorant &colorant() { return m_colorant; }
+    const tx::colorant &colorant() const { return m_colorant; }
     void setColorant(const tx::colorant &record) { m_colorant = record; }
     QVector<SampleEx> &letdownSamples() { return m_letdownSamples; }
+    const QVector<SampleEx> &letdownSamples() const { return m_letdownSamples; }
 
     // Earlier states of the letdowns, oldest first, and the one last loaded or pushed.
     const QVector<QVector<tx::letdown>> &recordHistory() const { return m_recordHistory; }
@@ -90,6 +99,11 @@ public:
     void setKc2(double value) { m_kc2 = value; }
     double kd2() const { return m_kd2; }
     void setKd2(double value) { m_kd2 = value; }
+
+    // Every field back to its default: no standard, no samples, an empty working set and
+    // history, the default Saunderson coefficients and states; the three illuminants are
+    // read again from the settings. Emits nothing: it is a reset, not an edit.
+    void clear();
 
     // Recomputes the standard and every sample under the three tables.
     void recalculate();

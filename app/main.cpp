@@ -1,6 +1,7 @@
 #include "CLogManager.h"
 #include "CustomizeSplashScreen.h"
 #include "MainWindow.h"
+#include "ProgramEnd.h"
 #include "QuitOnSignal.h"
 #include "ValueTypes.h"
 #include "illuminant.h"
@@ -54,6 +55,7 @@ int main(int argc, char *argv[])
     log("main start...");
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication application(argc, argv);
+    installProgramEnd();
     registerMetaTypes();
 
     const QPixmap logo(QStringLiteral(":/Resource/032-logo.png"));

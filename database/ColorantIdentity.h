@@ -40,6 +40,9 @@ public:
     int mixNumero() const { return m_mixNumero; }
     void setMixNumero(int numero) { m_mixNumero = numero; }
 
+    // Every key back to the empty identity.
+    void clear() { *this = ColorantIdentity(); }
+
 private:
     QString m_file = QLatin1String("");
     QString m_name = QLatin1String("");

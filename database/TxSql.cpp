@@ -1,13 +1,12 @@
 #include "TxSql.h"
 
 #include "AppFolder.h"
-#include "CLogManager.h"
 #include "ColorantIdentity.h"
 #include "ColourSchema.h"
+#include "FatalStop.h"
 #include "FormulaComposition.h"
 #include "FormulaEx.h"
 #include "KubelkaMunk.h"
-#include "MessageBox.h"
 #include "QualityControlEx.h"
 #include "Settings.h"
 #include "Sqlite.h"
@@ -42,24 +41,6 @@ const QString connectionName = QStringLiteral("QSQLITE");
 const QString matieres = QStringLiteral("MATIERES");
 const QString spectres = QStringLiteral("SPECTRES");
 const QString formules = QStringLiteral("FORMULES");
-
-std::function<void()> &saveBeforeEnding()
-{
-    static std::function<void()> save;
-    return save;
-}
-
-std::function<void(int)> &ending()
-{
-    static std::function<void(int)> end;
-    return end;
-}
-
-void endProcess(int status)
-{
-    std::fflush(nullptr);
-    std::_Exit(status);
-}
 
 void assertGuiThread()
 {
@@ -186,16 +167,6 @@ TxSql::~TxSql()
     database.close();
 }
 
-void TxSql::setSaveBeforeEnding(std::function<void()> save)
-{
-    saveBeforeEnding() = std::move(save);
-}
-
-void TxSql::setEnding(std::function<void(int status)> end)
-{
-    ending() = std::move(end);
-}
-
 void TxSql::open()
 {
     assertGuiThread();
@@ -266,16 +237,7 @@ bool TxSql::run(QSqlQuery &query, const QString &statement, const QVariantList &
 void TxSql::endProgram(const QString &message)
 {
     qWarning().noquote() << message;
-    criticalBox(message);
-    if (saveBeforeEnding())
-        saveBeforeEnding()();
-    if (ending()) {
-        ending()(EXIT_FAILURE);
-        return;
-    }
-    CLogManager::instance().log(0, "%s", qUtf8Printable(message));
-    CLogManager::instance().stop();
-    endProcess(EXIT_FAILURE);
+    tx::fatalStop(message);
 }
 
 bool TxSql::inTransaction(const std::function<bool()> &writes)

@@ -140,12 +140,6 @@ public:
     // Inserts the rows again, in the order given.
     bool restoreRows(const QVector<RemovedRows> &removed, QString *error);
 
-    // The quality-control window registers the writer of its list, so that a failure that
-    // ends the program keeps the list as a normal exit would.
-    static void setSaveBeforeEnding(std::function<void()> save);
-    // Tests replace the end of the process; an empty function restores it.
-    static void setEnding(std::function<void(int status)> ending);
-
     // The connection: table models of other windows are built on it.
     QSqlDatabase database;
 

@@ -2,22 +2,16 @@
 #include "ui_ColorStrengthDialog.h"
 
 #include "ColorIndices.h"
+#include "FileChooser.h"
 #include "MessageBox.h"
 #include "PlainText.h"
 #include "QualityControlEx.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QPixmap>
 #include <QSaveFile>
 
 namespace {
-
-ColorStrengthDialog::SaveFileChooser &saveFileChooser()
-{
-    static ColorStrengthDialog::SaveFileChooser chooser;
-    return chooser;
-}
 
 QIcon colorIcon(const QColor &color)
 {
@@ -36,11 +30,6 @@ QString strengthText(const double (&strength)[tx::bandCount], double apparentStr
 }
 
 } // namespace
-
-void ColorStrengthDialog::setSaveFileChooser(SaveFileChooser chooser)
-{
-    saveFileChooser() = std::move(chooser);
-}
 
 ColorStrengthDialog::ColorStrengthDialog(QWidget *parent)
     : QDialog(parent)
@@ -105,9 +94,7 @@ QString ColorStrengthDialog::chooseFile()
     const QString caption = tr("save file");
     const QString folder = QDir::homePath() + QStringLiteral("/desktop");
     const QString filter = QStringLiteral("*.txt");
-    if (saveFileChooser())
-        return saveFileChooser()(this, caption, folder, filter);
-    return QFileDialog::getSaveFileName(this, caption, folder, filter);
+    return FileChooser::saveFileName(this, caption, folder, filter);
 }
 
 // The model is read when Save is pressed, not when the dialog was filled.

@@ -5,8 +5,6 @@
 #include <QDialog>
 #include <QVector>
 
-#include <functional>
-
 namespace Ui {
 class ColorStrengthDialog;
 }
@@ -18,13 +16,6 @@ class ColorStrengthDialog : public QDialog
     Q_OBJECT
 
 public:
-    // Asks for the path of the file to write (parent, caption, start folder, filter); an
-    // empty answer cancels.
-    using SaveFileChooser = std::function<QString(QWidget *parent, const QString &caption,
-                                                  const QString &folder, const QString &filter)>;
-    // Replaces the file dialog; an empty chooser brings the file dialog back.
-    static void setSaveFileChooser(SaveFileChooser chooser);
-
     explicit ColorStrengthDialog(QWidget *parent = nullptr);
     ~ColorStrengthDialog() override;
 

@@ -6,11 +6,11 @@
 #include "LabTrends.h"
 #include "MessageBox.h"
 #include "Metamerism.h"
+#include "ProgramEnd.h"
 #include "QcListFile.h"
 #include "QualityControlEx.h"
 #include "QualityControlSaveDialog.h"
 #include "Settings.h"
-#include "TxSql.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -129,7 +129,7 @@ QualityControl::QualityControl(QWidget *parent)
 QualityControl::~QualityControl()
 {
     writeQcFile();
-    kq::TxSql::setSaveBeforeEnding({});
+    unregisterFatalStopSaver(m_fatalStopSaver);
     delete ui;
 }
 
@@ -182,8 +182,9 @@ void QualityControl::startListFile()
 {
     const std::shared_ptr<bool> listRead = m_listRead;
     QTimer::singleShot(listFileDelay, [listRead] { *listRead = readQcFile(); });
-    // A failed statement of the database ends the program without destroying this window.
-    kq::TxSql::setSaveBeforeEnding([listRead] {
+    // A fatal stop (a failed database statement) ends the program without destroying this
+    // window.
+    m_fatalStopSaver = registerFatalStopSaver([listRead] {
         if (*listRead)
             saveQcFile();
     });

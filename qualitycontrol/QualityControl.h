@@ -92,4 +92,5 @@ private:
     // Set once the saved list was read (or found missing): before that the model holds
     // none of it, and writing would replace it with an empty list.
     std::shared_ptr<bool> m_listRead;
+    int m_fatalStopSaver = 0;
 };

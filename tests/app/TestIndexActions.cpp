@@ -24,10 +24,7 @@ kq::QualityControlEx &model()
 
 void resetModel()
 {
-    model().setCheckedId(0);
-    model().standarSamples().clear();
-    model().samples().clear();
-    model().setCurrentRow(-1);
+    model().clear();
 }
 
 // A record with its three values under every illuminant (X, Y, Z or Y, x, y by the

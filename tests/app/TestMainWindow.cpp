@@ -54,11 +54,7 @@ kq::QualityControlEx &model()
 
 void resetModel()
 {
-    model().standarSamples().clear();
-    model().samples().clear();
-    model().setCurrentRow(-1);
-    model().setOpacityState(0);
-    model().setCheckedId(0);
+    model().clear();
 }
 
 QAction *action(MainWindow &window, const QString &name)

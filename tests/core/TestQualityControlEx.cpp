@@ -4,6 +4,7 @@
 #include "ValueTypes.h"
 
 #include <QSettings>
+#include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
 
@@ -110,7 +111,9 @@ class TestQualityControlEx : public QObject
 private slots:
     void init();
     void cleanup();
+    void defaults_data();
     void defaults();
+    void colorantIdentityClears();
     void instanceIsOneModel();
     void slotsEmitTheirSignal_data();
     void slotsEmitTheirSignal();
@@ -145,22 +148,89 @@ void TestQualityControlEx::cleanup()
     m_folder.reset();
 }
 
+void TestQualityControlEx::defaults_data()
+{
+    QTest::addColumn<bool>("cleared");
+    QTest::newRow("new model") << false;
+    QTest::newRow("every field changed, then cleared") << true;
+}
+
 void TestQualityControlEx::defaults()
 {
-    const kq::QualityControlEx &model = *m_model;
+    QFETCH(bool, cleared);
+    kq::QualityControlEx &changed = *m_model;
+    QSignalSpy signalsEmitted(&changed, &kq::QualityControlEx::sampleChanged);
+    QSignalSpy standardSignals(&changed, &kq::QualityControlEx::standarSampleChanged);
+    QSignalSpy historySignals(&changed, &kq::QualityControlEx::prenextFlagChanged);
+    if (cleared) {
+        changed.addSample(named("S1"));
+        changed.setStandarSample(named("Std"));
+        changed.setCorrectionTarget(named("T"));
+        changed.letdowns().resize(2);
+        changed.pushRecord();
+        changed.letdownIdentities().resize(2);
+        changed.letdownTables().resize(1);
+        changed.letdownSources() << kq::LetdownSource("F", 3);
+        changed.colorant().price = 7.0;
+        changed.letdownSamples() << named("L");
+        changed.setCheckedId(2);
+        changed.setK1(0.5);
+        changed.setKa2(0.5);
+        changed.setKb2(0.5);
+        changed.setKc2(0.5);
+        changed.setKd2(0.5);
+        changed.setExpertCorrection(true);
+        changed.setCorrectionMode(false);
+        changed.setCorrectionOpen(true);
+        changed.setCurrentRow(4);
+        changed.setOpacityState(2);
+        changed.setOpacityReference(3.0);
+        changed.setMaximumAddition(5.0);
+        changed.setBatchQuantity(6.0);
+        signalsEmitted.clear();
+        standardSignals.clear();
+        historySignals.clear();
+        changed.clear();
+        QCOMPARE(signalsEmitted.count() + standardSignals.count() + historySignals.count(), 0);
+    }
+    const kq::QualityControlEx &model = changed;
     QVERIFY(!model.hasStandarSample());
+    QVERIFY(model.samples().isEmpty());
+    QCOMPARE(model.correctionTarget().name(0), kq::SampleEx().name(0));
+    QVERIFY(model.letdowns().isEmpty() && model.recordHistory().isEmpty());
+    QVERIFY(model.letdownIdentities().isEmpty() && model.letdownTables().isEmpty());
+    QVERIFY(model.letdownSources().isEmpty() && model.letdownSamples().isEmpty());
+    QCOMPARE(model.colorant().price, 0.0);
     QCOMPARE(model.checkedId(), 0);
     QCOMPARE(model.currentRow(), -1);
     QCOMPARE(model.historyIndex(), -1);
     QVERIFY(model.isCorrectionMode());
     QVERIFY(!model.isExpertCorrection());
+    QVERIFY(!model.isCorrectionOpen());
     QCOMPARE(model.opacityState(), 0);
+    QCOMPARE(model.opacityReference(), 0.0);
     QCOMPARE(model.maximumAddition(), 100.0);
     QCOMPARE(model.batchQuantity(), 100.0);
     const double coefficients[] = {model.k1(), model.ka2(), model.kb2(), model.kc2(), model.kd2()};
     const double expected[] = {0.04, 0.65, 0.06, 1.0, 0.4};
     QVERIFY(std::equal(std::begin(coefficients), std::end(coefficients), std::begin(expected)));
     QCOMPARE(model.illuminants().illuminant3()->flag_use, 1);
+}
+
+void TestQualityControlEx::colorantIdentityClears()
+{
+    kq::ColorantIdentity identity(QStringLiteral("F"), QStringLiteral("Red"), QStringLiteral("S"),
+                                  QStringLiteral("Red 5%"));
+    identity.setNumero(3);
+    identity.setMixNumero(1);
+    identity.clear();
+    QCOMPARE(identity.file(), QString(""));
+    QVERIFY(!identity.file().isNull());
+    QCOMPARE(identity.name(), QString(""));
+    QCOMPARE(identity.spectralFile(), QString(""));
+    QCOMPARE(identity.label(), QString(""));
+    QCOMPARE(identity.numero(), 0);
+    QCOMPARE(identity.mixNumero(), 0);
 }
 
 void TestQualityControlEx::instanceIsOneModel()

@@ -143,19 +143,3 @@ bool DatabaseFixture::insertSpectrum(const QString &table, const QString &file, 
                 values);
 }
 
-FailureRecorder::FailureRecorder()
-{
-    setMessageBoxObserver([this](QMessageBox &box) {
-        messages << box.text();
-        box.done(QMessageBox::Ok);
-    });
-    kq::TxSql::setSaveBeforeEnding([this] { ++saves; });
-    kq::TxSql::setEnding([this](int status) { endings << status; });
-}
-
-FailureRecorder::~FailureRecorder()
-{
-    setMessageBoxObserver(nullptr);
-    kq::TxSql::setSaveBeforeEnding(nullptr);
-    kq::TxSql::setEnding(nullptr);
-}

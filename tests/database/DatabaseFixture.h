@@ -43,15 +43,3 @@ private:
     QString m_name;
 };
 
-// Stands in for the end of the program after a failed statement, for one test: keeps the
-// message boxes' texts and the exit statuses instead of ending the process.
-class FailureRecorder
-{
-public:
-    FailureRecorder();
-    ~FailureRecorder();
-
-    QStringList messages;
-    QVector<int> endings;
-    int saves = 0;
-};

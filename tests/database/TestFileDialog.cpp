@@ -114,8 +114,7 @@ void TestFileDialog::init()
 {
     m_fixture = std::make_unique<DatabaseFixture>();
     m_boxes = std::make_unique<MessageBoxFixture>();
-    model().samples().clear();
-    model().standarSamples().clear();
+    model().clear();
     const QVector<QPair<QString, int>> batch = {{"Red", 3}, {"RED", 1}, {"Redish", 2},
                                                 {"Blue", 4}, {"Twin", 5}, {"Twin", 6}};
     for (int i = 0; i < batch.size(); ++i)

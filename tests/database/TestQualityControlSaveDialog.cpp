@@ -76,8 +76,7 @@ void TestQualityControlSaveDialog::init()
 {
     m_fixture = std::make_unique<DatabaseFixture>();
     m_boxes = std::make_unique<MessageBoxFixture>();
-    model().samples().clear();
-    model().standarSamples().clear();
+    model().clear();
     model().addSample(kq::KeyboardEx("Alpha", spectrum(10), kq::KeyboardEx::Reflectances));
     model().addSample(kq::KeyboardEx("", spectrum(40), kq::KeyboardEx::Reflectances));
     model().addSample(kq::KeyboardEx("Gamma", spectrum(20), kq::KeyboardEx::Reflectances));

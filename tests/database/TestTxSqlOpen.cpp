@@ -1,4 +1,6 @@
 #include "DatabaseFixture.h"
+#include "FatalStopFixture.h"
+#include "ProgramEnd.h"
 #include "TxSql.h"
 
 #include "AppFolder.h"
@@ -38,7 +40,7 @@ private:
     // A database whose only colorant file is named after the database file.
     void makeDatabase(const QString &name);
     std::unique_ptr<DatabaseFixture> m_fixture;
-    std::unique_ptr<FailureRecorder> m_failures;
+    std::unique_ptr<FatalStopFixture> m_failures;
 };
 
 namespace {
@@ -54,7 +56,7 @@ void TestTxSqlOpen::init()
         return;
     m_fixture = std::make_unique<DatabaseFixture>();
     QVERIFY(QFile::remove(m_fixture->path()));
-    m_failures = std::make_unique<FailureRecorder>();
+    m_failures = std::make_unique<FatalStopFixture>();
 }
 
 void TestTxSqlOpen::cleanup()
@@ -96,18 +98,16 @@ void TestTxSqlOpen::choosesFile()
         makeDatabase(file);
     m_fixture->chooseDatabase(setting);
     QCOMPARE(kq::TxSql::instance().colorantFiles(), QStringList{opened});
-    QVERIFY(m_failures->messages.isEmpty());
+    QVERIFY(m_failures->messages().isEmpty());
 }
 
 void TestTxSqlOpen::noDatabaseFileEnds()
 {
     QSignalSpy changes(&kq::TxSql::instance(), &kq::TxSql::updateDb);
+    m_failures->expect();
     kq::TxSql::instance().open();
-    QCOMPARE(m_failures->messages.size(), 1);
-    QVERIFY(m_failures->messages[0].startsWith("OPen sql failed!\r\n"));
-    QCOMPARE(m_failures->saves, 1);
-    QCOMPARE(m_failures->endings.size(), 1);
-    QVERIFY(m_failures->endings[0] != 0);
+    QCOMPARE(m_failures->messages().size(), 1);
+    QVERIFY(m_failures->messages().at(0).startsWith("OPen sql failed!\r\n"));
     QVERIFY(!kq::TxSql::instance().database.isOpen());
     QVERIFY(QDir(m_fixture->databasesFolder()).isEmpty());
     QCOMPARE(changes.count(), 0);
@@ -117,11 +117,11 @@ void TestTxSqlOpen::notADatabaseStaysUnchanged()
 {
     const QByteArray bytes = QByteArray("This is not a database.\n").repeated(200);
     QVERIFY(m_fixture->folder().writeFile("Databases/Test.sqlite", bytes));
+    m_failures->expect();
     QVERIFY(kq::TxSql::instance().colorantFiles().isEmpty());
-    QCOMPARE(m_failures->messages.size(), 1);
-    QVERIFY(m_failures->messages[0].startsWith("OPen sql failed!\r\n"));
-    QVERIFY(m_failures->messages[0].contains("not a database"));
-    QCOMPARE(m_failures->endings.size(), 1);
+    QCOMPARE(m_failures->messages().size(), 1);
+    QVERIFY(m_failures->messages().at(0).startsWith("OPen sql failed!\r\n"));
+    QVERIFY(m_failures->messages().at(0).contains("not a database"));
     QCOMPARE(fileBytes(m_fixture->path()), bytes);
 }
 
@@ -133,9 +133,10 @@ void TestTxSqlOpen::deletedDatabaseIsNotRecreated()
     QVERIFY(QFile::remove(m_fixture->path()));
     sql.colorantFiles();
     sql.close();
+    m_failures->expect();
     QVERIFY(sql.colorantFiles().isEmpty());
-    QCOMPARE(m_failures->messages.size(), 1);
-    QVERIFY(m_failures->messages[0].startsWith("OPen sql failed!\r\n"));
+    QCOMPARE(m_failures->messages().size(), 1);
+    QVERIFY(m_failures->messages().at(0).startsWith("OPen sql failed!\r\n"));
     QVERIFY(QDir(m_fixture->databasesFolder()).isEmpty());
 }
 
@@ -169,7 +170,7 @@ void TestTxSqlOpen::modelsSurviveReopen()
     QVERIFY(model.select());
     QCOMPARE(model.data(model.index(0, 2)).toString(), QString("two.db"));
     QCOMPARE(QSqlDatabase::connectionNames(), QStringList{"QSQLITE"});
-    QVERIFY(m_failures->messages.isEmpty());
+    QVERIFY(m_failures->messages().isEmpty());
 }
 
 void TestTxSqlOpen::failedStatementEnds()
@@ -177,12 +178,11 @@ void TestTxSqlOpen::failedStatementEnds()
     // A database without the colorant table: the query itself fails.
     makeDatabase("Test.sqlite");
     QVERIFY(m_fixture->exec("DROP TABLE MATIERES"));
+    m_failures->expect();
     QVERIFY(kq::TxSql::instance().colorantFiles().isEmpty());
-    QCOMPARE(m_failures->messages.size(), 1);
-    QVERIFY(m_failures->messages[0].contains("no such table: MATIERES"));
-    QVERIFY(m_failures->messages[0].endsWith(" SELECT DISTINCT fichier FROM MATIERES"));
-    QCOMPARE(m_failures->saves, 1);
-    QCOMPARE(m_failures->endings, QVector<int>{1});
+    QCOMPARE(m_failures->messages().size(), 1);
+    QVERIFY(m_failures->messages().at(0).contains("no such table: MATIERES"));
+    QVERIFY(m_failures->messages().at(0).endsWith(" SELECT DISTINCT fichier FROM MATIERES"));
 }
 
 void TestTxSqlOpen::quietMethodsDoNotEnd()
@@ -200,8 +200,7 @@ void TestTxSqlOpen::quietMethodsDoNotEnd()
     QVector<QList<QVariant>> result{{QVariant(1)}};
     QVERIFY(!sql.selectColumns("SELECT nom FROM SPECTRES", {}, {"nom"}, result));
     QCOMPARE(result, (QVector<QList<QVariant>>{{QVariant(1)}}));
-    QVERIFY(m_failures->messages.isEmpty());
-    QVERIFY(m_failures->endings.isEmpty());
+    QVERIFY(m_failures->messages().isEmpty());
 }
 
 void TestTxSqlOpen::processEndsAfterMessage()
@@ -235,7 +234,8 @@ void TestTxSqlOpen::failingOpenInChild()
         std::fflush(stdout);
         box.done(QMessageBox::Ok);
     });
-    kq::TxSql::setSaveBeforeEnding([folder] {
+    installProgramEnd();
+    registerFatalStopSaver([folder] {
         QFile list(folder + "/qc.dat");
         if (list.open(QIODevice::WriteOnly))
             list.write("saved");

@@ -1,4 +1,5 @@
 #include "DatabaseFixture.h"
+#include "FatalStopFixture.h"
 #include "TxSql.h"
 
 #include <QtTest>
@@ -32,13 +33,13 @@ private:
     void insertCoefficients(const QString &table, const QString &file, int numero, double offset, int type);
 
     std::unique_ptr<DatabaseFixture> m_fixture;
-    std::unique_ptr<FailureRecorder> m_failures;
+    std::unique_ptr<FatalStopFixture> m_failures;
 };
 
 void TestTxSqlRead::init()
 {
     m_fixture = std::make_unique<DatabaseFixture>();
-    m_failures = std::make_unique<FailureRecorder>();
+    m_failures = std::make_unique<FatalStopFixture>();
     insertColorant("Pigments", 2, "Red", 0.07);
     insertColorant("Pigments", 10, "Blue", 0.09);
     insertColorant("Pigments", 1, "White", 0.05);
@@ -52,7 +53,7 @@ void TestTxSqlRead::init()
 
 void TestTxSqlRead::cleanup()
 {
-    QVERIFY(m_failures->messages.isEmpty());
+    QVERIFY(m_failures->messages().isEmpty());
     m_fixture.reset();
     m_failures.reset();
 }

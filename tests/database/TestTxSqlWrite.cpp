@@ -1,6 +1,7 @@
 #include "ColorantIdentity.h"
 #include "ColourSchema.h"
 #include "DatabaseFixture.h"
+#include "FatalStopFixture.h"
 #include "FormulaComposition.h"
 #include "FormulaEx.h"
 #include "QualityControlEx.h"
@@ -48,13 +49,13 @@ private:
     int tableCount() const;
 
     std::unique_ptr<DatabaseFixture> m_fixture;
-    std::unique_ptr<FailureRecorder> m_failures;
+    std::unique_ptr<FatalStopFixture> m_failures;
 };
 
 void TestTxSqlWrite::init()
 {
     m_fixture = std::make_unique<DatabaseFixture>();
-    m_failures = std::make_unique<FailureRecorder>();
+    m_failures = std::make_unique<FatalStopFixture>();
     insertColorant("Pigments", 1, "White");
     insertColorant("Pigments", 2, "Red");
     insertColorant("Pigments", 3, "Blue");
@@ -62,8 +63,7 @@ void TestTxSqlWrite::init()
 
 void TestTxSqlWrite::cleanup()
 {
-    kq::QualityControlEx::instance()->samples().clear();
-    kq::QualityControlEx::instance()->standarSamples().clear();
+    kq::QualityControlEx::instance()->clear();
     m_fixture.reset();
     m_failures.reset();
 }
@@ -122,7 +122,7 @@ void TestTxSqlWrite::saveFormulaRow()
                                 "integer", "real"};
     for (int i = 0; i < columns.size(); ++i)
         QVERIFY2(rows[0][i] == expected[i], qPrintable(columns[i] + ": " + rows[0][i].toString()));
-    QVERIFY(m_failures->messages.isEmpty());
+    QVERIFY(m_failures->messages().isEmpty());
 }
 
 void TestTxSqlWrite::saveFormulaNumbers()
@@ -154,7 +154,6 @@ void TestTxSqlWrite::saveFormulaBeyondTenColorants()
     // The row has no eleventh colorant column: nothing runs, nothing ends.
     kq::TxSql::instance().saveFormula("Pigments", "Recipes", "Eleven", recipe(colorants));
     QCOMPARE(m_fixture->value("SELECT count(*) FROM FORMULES").toInt(), 0);
-    QVERIFY(m_failures->endings.isEmpty());
     colorants.removeLast();
     kq::TxSql::instance().saveFormula("Pigments", "Recipes", "Ten", recipe(colorants));
     QCOMPARE(m_fixture->value("SELECT numMatiere10 FROM FORMULES").toInt(), 2);
@@ -183,7 +182,7 @@ void TestTxSqlWrite::namesStoredVerbatim()
     QCOMPARE(m_fixture->rows("SELECT fichier, nom, fichMatiere, numMatiere1 FROM FORMULES"),
              (QList<QVariantList>{{name, name, name, 1}}));
     QCOMPARE(tableCount(), 9);
-    QVERIFY(m_failures->messages.isEmpty());
+    QVERIFY(m_failures->messages().isEmpty());
 }
 
 void TestTxSqlWrite::lookupsWithoutRow()
@@ -292,7 +291,7 @@ void TestTxSqlWrite::selectColumns()
     QVERIFY(!sql.selectColumns("SELECT * FROM NOWHERE", {}, {"nom"}, result));
     QVERIFY(!sql.selectColumns("SELECT nom AS x FROM SPECTRES", {}, {"x"}, result));
     QCOMPARE(result, (QVector<QList<QVariant>>{{QVariant("kept")}}));
-    QVERIFY(m_failures->messages.isEmpty());
+    QVERIFY(m_failures->messages().isEmpty());
 }
 
 void TestTxSqlWrite::formulaComposition()
@@ -367,6 +366,7 @@ void TestTxSqlWrite::failedMultiRowWriteChangesNothing()
     const QByteArray before = fileBytes(m_fixture->path());
 
     kq::TxSql &sql = kq::TxSql::instance();
+    m_failures->expect();
     if (table == "SPECTRES") {
         QVERIFY(!sql.insertSamples(0, {0, 1, 2, 3}, "Batch"));
     } else {
@@ -374,11 +374,9 @@ void TestTxSqlWrite::failedMultiRowWriteChangesNothing()
         identity.setFile("Pigments");
         sql.insertCoefficients(1, identity, tx::colorant());
     }
-    QCOMPARE(m_failures->messages.size(), 1);
-    QVERIFY(m_failures->messages[0].startsWith("third insert"));
-    QVERIFY(m_failures->messages[0].contains(" INSERT INTO "));
-    QCOMPARE(m_failures->endings, QVector<int>{1});
-    QCOMPARE(m_failures->saves, 1);
+    QCOMPARE(m_failures->messages().size(), 1);
+    QVERIFY(m_failures->messages().at(0).startsWith("third insert"));
+    QVERIFY(m_failures->messages().at(0).contains(" INSERT INTO "));
     QCOMPARE(m_fixture->value("SELECT count(*) FROM SPECTRES").toInt(), 1);
     QCOMPARE(m_fixture->value("SELECT count(*) FROM COEFK").toInt(), 0);
     sql.close();
@@ -403,7 +401,7 @@ void TestTxSqlWrite::genericStatements()
     QVERIFY(sql.execute("UPDATE MATIERES SET prix = ? WHERE nom = ?", {2.5, "Red"}));
     QCOMPARE(m_fixture->value("SELECT prix FROM MATIERES WHERE nom = 'Red'").toDouble(), 2.5);
     QVERIFY(!sql.execute("UPDATE NOWHERE SET x = 1"));
-    QVERIFY(m_failures->messages.isEmpty());
+    QVERIFY(m_failures->messages().isEmpty());
 }
 
 QTEST_MAIN(TestTxSqlWrite)

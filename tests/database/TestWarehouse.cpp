@@ -148,8 +148,7 @@ private:
 void TestWarehouse::init()
 {
     m_fixture = std::make_unique<DatabaseFixture>();
-    model().samples().clear();
-    model().standarSamples().clear();
+    model().clear();
 }
 
 void TestWarehouse::cleanup()

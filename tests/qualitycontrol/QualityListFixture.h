@@ -22,12 +22,7 @@ public:
     // Also rebuilds the illuminant tables from the fixture folder's settings.
     static void clearModel()
     {
-        model().standarSamples().clear();
-        model().samples().clear();
-        model().setOpacityState(0);
-        model().setOpacityReference(0.0);
-        model().setCurrentRow(-1);
-        model().setCheckedId(0);
+        model().clear();
     }
 
     void setSetting(const QString &key, const QVariant &value) const

@@ -87,15 +87,13 @@ void TestCIEYxyDiagram::init()
     QVERIFY(m_folder->writeFile(QStringLiteral("config.ini"),
                                 "[Illuminant]\nilluminant1=4\nilluminant2=0\nilluminant3=5\n"
                                 "[Observer]\nobserver=0\n[Cie]\nsystem=7\n"));
-    model()->standarSamples().clear();
-    model()->samples().clear();
+    model()->clear();
     model()->updateIlluminant();
 }
 
 void TestCIEYxyDiagram::cleanup()
 {
-    model()->standarSamples().clear();
-    model()->samples().clear();
+    model()->clear();
     m_folder.reset();
 }
 

@@ -1,5 +1,6 @@
 #include "AppFolderFixture.h"
 #include "ColorStrengthDialog.h"
+#include "FileChooserFixture.h"
 #include "MessageBoxFixture.h"
 #include "QualityControlEx.h"
 
@@ -42,16 +43,6 @@ QString expectedFile(const QStringList &bandValues, const QString &apparent)
     return text + QStringLiteral("[Apparent Strength]\r\nApparent Strength = ") + apparent;
 }
 
-// What the file dialog was asked, and the answer it gives.
-struct ChooserCall
-{
-    QWidget *parent = nullptr;
-    QString caption;
-    QString folder;
-    QString filter;
-    int count = 0;
-};
-
 QPushButton *button(QDialog &dialog, const char *name)
 {
     return dialog.findChild<QPushButton *>(QLatin1String(name));
@@ -79,42 +70,27 @@ private slots:
 
 private:
     kq::QualityControlEx *model() { return kq::QualityControlEx::instance(); }
-    void answerWith(const QString &path);
+    void answerWith(const QString &path) { m_chooser->expectSave(path); }
 
     std::unique_ptr<AppFolderFixture> m_folder;
     std::unique_ptr<MessageBoxFixture> m_boxes;
-    ChooserCall m_chooser;
+    std::unique_ptr<FileChooserFixture> m_chooser;
 };
 
 void TestColorStrengthDialog::init()
 {
     m_folder = std::make_unique<AppFolderFixture>();
     m_boxes = std::make_unique<MessageBoxFixture>();
-    m_chooser = ChooserCall();
-    model()->standarSamples().clear();
-    model()->samples().clear();
+    m_chooser = std::make_unique<FileChooserFixture>();
+    model()->clear();
 }
 
 void TestColorStrengthDialog::cleanup()
 {
-    ColorStrengthDialog::setSaveFileChooser({});
+    m_chooser.reset();
     m_boxes.reset();
-    model()->standarSamples().clear();
-    model()->samples().clear();
+    model()->clear();
     m_folder.reset();
-}
-
-void TestColorStrengthDialog::answerWith(const QString &path)
-{
-    ColorStrengthDialog::setSaveFileChooser(
-        [this, path](QWidget *parent, const QString &caption, const QString &folder, const QString &filter) {
-            m_chooser.parent = parent;
-            m_chooser.caption = caption;
-            m_chooser.folder = folder;
-            m_chooser.filter = filter;
-            ++m_chooser.count;
-            return path;
-        });
 }
 
 void TestColorStrengthDialog::saveWritesBandStrengths_data()
@@ -170,11 +146,13 @@ void TestColorStrengthDialog::fileChooserIsAskedAsDocumented()
     dialog.setSamples(model()->samples());
     answerWith(QString());
     QTest::mouseClick(button(dialog, "pushButton_save"), Qt::LeftButton);
-    QCOMPARE(m_chooser.count, 1);
-    QCOMPARE(m_chooser.parent, &dialog);
-    QCOMPARE(m_chooser.caption, QStringLiteral("save file"));
-    QCOMPARE(m_chooser.folder, QDir::homePath() + QStringLiteral("/desktop"));
-    QCOMPARE(m_chooser.filter, QStringLiteral("*.txt"));
+    QCOMPARE(m_chooser->seen().size(), 1);
+    const FileChooser::Request asked = m_chooser->seen().first();
+    QCOMPARE(asked.mode, FileChooser::Mode::Save);
+    QCOMPARE(asked.parent, &dialog);
+    QCOMPARE(asked.caption, QStringLiteral("save file"));
+    QCOMPARE(asked.folder, QDir::homePath() + QStringLiteral("/desktop"));
+    QCOMPARE(asked.filter, QStringLiteral("*.txt"));
 }
 
 void TestColorStrengthDialog::cancelledChooserWritesNothing()
@@ -185,7 +163,7 @@ void TestColorStrengthDialog::cancelledChooserWritesNothing()
     dialog.setSamples(model()->samples());
     answerWith(QString());
     QTest::mouseClick(button(dialog, "pushButton_save"), Qt::LeftButton);
-    QCOMPARE(m_chooser.count, 1);
+    QCOMPARE(m_chooser->seen().size(), 1);
     QVERIFY(QDir(m_folder->path()).entryList(QDir::Files).isEmpty());
     QVERIFY(m_boxes->seen().isEmpty());
 }

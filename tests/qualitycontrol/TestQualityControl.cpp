@@ -1,9 +1,11 @@
 #include "AppFolder.h"
 #include "ColorFixtures.h"
 #include "DatabaseFixture.h"
+#include "FatalStop.h"
 #include "LabTrends.h"
 #include "MessageBoxFixture.h"
 #include "Metamerism.h"
+#include "ProgramEnd.h"
 #include "QcListFile.h"
 #include "QualityControl.h"
 #include "QualityControlSaveDialog.h"
@@ -648,11 +650,11 @@ void TestQualityControl::listIsSavedAtCloseAndWhenTheDatabaseEndsTheProgram()
 
     // No colour database in the folder: opening it ends the program.
     int endStatus = 0;
-    kq::TxSql::setEnding([&endStatus](int status) { endStatus = status; });
+    installProgramEnd([&endStatus](int status) { endStatus = status; });
     m_boxes->expect();
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^OPen sql failed!")));
     kq::TxSql::instance().open();
-    kq::TxSql::setEnding({});
+    tx::setFatalStopHandler({});
     QCOMPARE(endStatus, EXIT_FAILURE);
     const QByteArray expected
         = listBytes(QualityListFixture::model().standarSamples(), QualityListFixture::model().samples());

@@ -146,14 +146,12 @@ private:
 void TestSpectralCurveView::init()
 {
     m_folder = std::make_unique<AppFolderFixture>();
-    model()->standarSamples().clear();
-    model()->samples().clear();
+    model()->clear();
 }
 
 void TestSpectralCurveView::cleanup()
 {
-    model()->standarSamples().clear();
-    model()->samples().clear();
+    model()->clear();
     m_folder.reset();
 }
 
