@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>kq::TxSql</name>
+    <message>
+        <source>A recipe of %1 colorants cannot be saved: a recipe holds at most %2.</source>
+        <translation>A recipe of %1 colorants cannot be saved: a recipe holds at most %2.</translation>
+    </message>
+    <message>
+        <source>The quantity for formulation must be above 0 to save a recipe.</source>
+        <translation>The quantity for formulation must be above 0 to save a recipe.</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>Question</source>
@@ -358,6 +369,10 @@
     <message>
         <source>The file could not be saved:</source>
         <translation>The file could not be saved:</translation>
+    </message>
+    <message>
+        <source>The colour strength needs the spectra of the standard and the sample, with reflectances above 0 % and below 100 %: %1 nm cannot be used.</source>
+        <translation>The colour strength needs the spectra of the standard and the sample, with reflectances above 0 % and below 100 %: %1 nm cannot be used.</translation>
     </message>
 </context>
 <context>

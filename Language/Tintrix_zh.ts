@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>kq::TxSql</name>
+    <message>
+        <source>A recipe of %1 colorants cannot be saved: a recipe holds at most %2.</source>
+        <translation>%1 种色料的配方无法保存：一个配方最多含 %2 种色料。</translation>
+    </message>
+    <message>
+        <source>The quantity for formulation must be above 0 to save a recipe.</source>
+        <translation>配方总量必须大于 0 才能保存配方。</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>Question</source>
@@ -358,6 +369,10 @@
     <message>
         <source>The file could not be saved:</source>
         <translation>文件无法保存：</translation>
+    </message>
+    <message>
+        <source>The colour strength needs the spectra of the standard and the sample, with reflectances above 0 % and below 100 %: %1 nm cannot be used.</source>
+        <translation>颜色强度需要标准和样品的光谱，且反射率在 0 % 以上、100 % 以下：%1 nm 无法使用。</translation>
     </message>
 </context>
 <context>

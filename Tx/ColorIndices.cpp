@@ -42,6 +42,16 @@ double colorStrength(const double *standard, const double *sample, double *stren
     return sum * 0.03125;
 }
 
+int unusableStrengthBand(const double *standard, const double *sample)
+{
+    const auto usable = [](double percent) { return percent > 0.0 && percent < 100.0; };
+    for (int i = 0; i < tx::bandCount; ++i) {
+        if (!usable(standard[i]) || !usable(sample[i]))
+            return i;
+    }
+    return -1;
+}
+
 double relativeStrength(double a, double b)
 {
     return b / a * 100.0;

@@ -11,5 +11,10 @@ double yellowness(double X, double Y, double Z);
 // returns their mean. Reflectances are percent at 400..710 nm.
 double colorStrength(const double *standard, const double *sample, double *strength);
 
+// The first band whose reflectance, in the standard or the sample, is not strictly between
+// 0 % and 100 %, or -1 when every band can be used. K/S is infinite at 0 % and 0 at 100 %,
+// so such a band gives an infinite, undefined or falsely zero strength.
+int unusableStrengthBand(const double *standard, const double *sample);
+
 // b / a × 100.
 double relativeStrength(double a, double b);

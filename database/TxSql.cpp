@@ -22,6 +22,7 @@
 #include <QTextStream>
 #include <QThread>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -41,6 +42,8 @@ const QString connectionName = QStringLiteral("QSQLITE");
 const QString matieres = QStringLiteral("MATIERES");
 const QString spectres = QStringLiteral("SPECTRES");
 const QString formules = QStringLiteral("FORMULES");
+// A FORMULES row has ten colorant and ten concentration columns.
+constexpr int maximumFormulaColorants = 10;
 
 void assertGuiThread()
 {
@@ -505,14 +508,30 @@ int TxSql::colorantNumero(const QString &file, const QString &name)
     return query.value(0).toInt();
 }
 
-void TxSql::saveFormula(const QString &colorantFile, const QString &formulaFile, const QString &name,
-                        const FormulaEx &formula)
+bool TxSql::saveFormula(const QString &colorantFile, const QString &formulaFile, const QString &name,
+                        const FormulaEx &formula, QString *error)
 {
-    if (!ensureOpen())
-        return;
     const QVector<FormulaColorant> recipe = formula.colorants();
-    const int numero = nextNumero(formules, formulaFile);
     const double quantity = QualityControlEx::quantityForFormulation();
+    QString refusal;
+    if (recipe.size() > maximumFormulaColorants)
+        refusal = tr("A recipe of %1 colorants cannot be saved: a recipe holds at most %2.")
+                      .arg(recipe.size())
+                      .arg(maximumFormulaColorants);
+    else if (!(quantity > 0.0) || !std::isfinite(quantity))
+        refusal = tr("The quantity for formulation must be above 0 to save a recipe.");
+    if (!refusal.isEmpty()) {
+        qWarning().noquote() << "saveFormula:" << refusal;
+        if (error)
+            *error = refusal;
+        return false;
+    }
+    if (!ensureOpen()) {
+        if (error)
+            *error = m_lastError;
+        return false;
+    }
+    const int numero = nextNumero(formules, formulaFile);
     QStringList columns{"nom", "fichier", "numero", "fichMatiere", "nbMatieresConstituantes",
                         "epaisseur", "epaisseurN", "quantiteTotale"};
     QVariantList values{name, formulaFile, numero, colorantFile, recipe.size(), 1, 1, ColourSchema::storedReal(quantity)};
@@ -527,7 +546,11 @@ void TxSql::saveFormula(const QString &colorantFile, const QString &formulaFile,
         columns << QStringLiteral("concentration%1").arg(i + 1);
         values << ColourSchema::storedReal(recipe[i].quantity() / quantity);
     }
-    insertRow(formules, columns, values, Failure::Ends);
+    if (insertRow(formules, columns, values, Failure::Ends))
+        return true;
+    if (error)
+        *error = m_lastError;
+    return false;
 }
 
 int TxSql::formulaColorantCount(const QString &file, int numero)
@@ -885,13 +908,12 @@ void TxSql::storedSpectra(const QString &table, const QString &file, QVector<Sto
 
 bool TxSql::storedRecipe(const StoredRecord &record, QVector<double> &spectrum, Composition &composition)
 {
-    constexpr int maximumColorants = 10;
     if (!ensureOpen())
         return false;
     QStringList columns{QStringLiteral("nbMatieresConstituantes")};
-    for (int i = 1; i <= maximumColorants; ++i)
+    for (int i = 1; i <= maximumFormulaColorants; ++i)
         columns << QStringLiteral("numMatiere%1").arg(i);
-    for (int i = 1; i <= maximumColorants; ++i)
+    for (int i = 1; i <= maximumFormulaColorants; ++i)
         columns << QStringLiteral("concentration%1").arg(i);
     QSqlQuery query(database);
     const QString statement = QStringLiteral("SELECT %1, %2 FROM FORMULES WHERE %3")
@@ -899,11 +921,11 @@ bool TxSql::storedRecipe(const StoredRecord &record, QVector<double> &spectrum, 
     if (!run(query, statement, sameRecordValues(record)) || !query.next())
         return false;
     // A row has room for ten colorants, whatever its count claims.
-    const int count = qBound(0, query.value(0).toInt(), maximumColorants);
+    const int count = qBound(0, query.value(0).toInt(), maximumFormulaColorants);
     composition = Composition();
     for (int i = 1; i <= count; ++i) {
         composition.first << query.value(i).toInt();
-        composition.second << float(query.value(maximumColorants + i).toDouble());
+        composition.second << float(query.value(maximumFormulaColorants + i).toDouble());
     }
     spectrum = spectrumAt(query, columns.size());
     return true;

@@ -86,8 +86,11 @@ public:
     // Write and generic queries.
     int nextNumero(const QString &table, const QString &file);
     int colorantNumero(const QString &file, const QString &name);
-    void saveFormula(const QString &colorantFile, const QString &formulaFile, const QString &name,
-                     const FormulaEx &formula);
+    // One FORMULES row, numbered on in the formula file. Refused, with nothing written and
+    // the reason in error for the caller to show: more colorants than the row's ten columns,
+    // or a quantity setting that is not above 0 (every concentration divides by it).
+    bool saveFormula(const QString &colorantFile, const QString &formulaFile, const QString &name,
+                     const FormulaEx &formula, QString *error = nullptr);
     int formulaColorantCount(const QString &file, int numero);
     // Quiet readers.
     void recordList(const QString &table, const QString &file, QVector<QString> &names,

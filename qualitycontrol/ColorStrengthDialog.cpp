@@ -105,6 +105,16 @@ bool ColorStrengthDialog::strengthReport(int sampleIndex, QString *text, double 
         return false;
     const tx::sample standard = model->standarSamples().first().sample();
     const tx::sample sample = model->samples().at(sampleIndex).sample();
+    // An entry typed as coordinates has no spectrum: its zeros are no reflectances.
+    const int band = standard.flag_spec && sample.flag_spec
+                         ? unusableStrengthBand(standard.reflectance, sample.reflectance)
+                         : 0;
+    if (band >= 0) {
+        warningBox(tr("The colour strength needs the spectra of the standard and the sample, with "
+                      "reflectances above 0 % and below 100 %: %1 nm cannot be used.")
+                       .arg(400 + 10 * band));
+        return false;
+    }
     double strength[tx::bandCount];
     *apparentStrength = colorStrength(standard.reflectance, sample.reflectance, strength);
     *text = strengthText(strength, *apparentStrength);

@@ -18,6 +18,8 @@ private slots:
     void indicesOfZeroLuminance();
     void identicalCurvesHaveFullStrength();
     void strengthOfTwoCurves();
+    void unusableStrengthBands_data();
+    void unusableStrengthBands();
     void bandWithoutReflectance();
     void relativeStrengthIsPercent();
 };
@@ -65,6 +67,36 @@ void TestColorIndices::identicalCurvesHaveFullStrength()
     QCOMPARE(colorStrength(peakedSpectrum, peakedSpectrum, strength), 100.0);
     for (double band : strength)
         QCOMPARE(band, 100.0);
+}
+
+void TestColorIndices::unusableStrengthBands_data()
+{
+    QTest::addColumn<int>("band");
+    QTest::addColumn<double>("standardValue");
+    QTest::addColumn<double>("sampleValue");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("every band usable") << 3 << 0.001 << 99.999 << -1;
+    QTest::newRow("standard 0 %") << 3 << 0.0 << 50.0 << 3;
+    QTest::newRow("sample 0 %") << 0 << 50.0 << 0.0 << 0;
+    QTest::newRow("standard 100 %") << 31 << 100.0 << 50.0 << 31;
+    QTest::newRow("sample 100 %") << 12 << 50.0 << 100.0 << 12;
+    QTest::newRow("negative") << 9 << 50.0 << -0.5 << 9;
+    QTest::newRow("not a number") << 20 << qQNaN() << 50.0 << 20;
+}
+
+void TestColorIndices::unusableStrengthBands()
+{
+    QFETCH(int, band);
+    QFETCH(double, standardValue);
+    QFETCH(double, sampleValue);
+    QFETCH(int, expected);
+    double standard[32];
+    double sample[32];
+    std::fill(std::begin(standard), std::end(standard), 50.0);
+    std::fill(std::begin(sample), std::end(sample), 40.0);
+    standard[band] = standardValue;
+    sample[band] = sampleValue;
+    QCOMPARE(unusableStrengthBand(standard, sample), expected);
 }
 
 void TestColorIndices::strengthOfTwoCurves()

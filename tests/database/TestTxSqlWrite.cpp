@@ -28,6 +28,8 @@ private slots:
     void saveFormulaNumbers();
     void saveFormulaQuantitySetting();
     void saveFormulaBeyondTenColorants();
+    void saveFormulaRefusesQuantityNotAboveZero_data();
+    void saveFormulaRefusesQuantityNotAboveZero();
     void namesStoredVerbatim_data();
     void namesStoredVerbatim();
     void lookupsWithoutRow();
@@ -151,12 +153,37 @@ void TestTxSqlWrite::saveFormulaBeyondTenColorants()
     QVector<kq::FormulaColorant> colorants;
     for (int i = 0; i < 11; ++i)
         colorants << kq::FormulaColorant("Red", 1);
-    // The row has no eleventh colorant column: nothing runs, nothing ends.
-    kq::TxSql::instance().saveFormula("Pigments", "Recipes", "Eleven", recipe(colorants));
+    // The row has no eleventh colorant column: refused and reported, nothing runs, nothing ends.
+    QString error;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^saveFormula: A recipe of 11 colorants"));
+    QVERIFY(!kq::TxSql::instance().saveFormula("Pigments", "Recipes", "Eleven", recipe(colorants), &error));
+    QCOMPARE(error, QStringLiteral("A recipe of 11 colorants cannot be saved: a recipe holds at most 10."));
     QCOMPARE(m_fixture->value("SELECT count(*) FROM FORMULES").toInt(), 0);
     colorants.removeLast();
-    kq::TxSql::instance().saveFormula("Pigments", "Recipes", "Ten", recipe(colorants));
+    error.clear();
+    QVERIFY(kq::TxSql::instance().saveFormula("Pigments", "Recipes", "Ten", recipe(colorants), &error));
+    QVERIFY(error.isEmpty());
     QCOMPARE(m_fixture->value("SELECT numMatiere10 FROM FORMULES").toInt(), 2);
+}
+
+void TestTxSqlWrite::saveFormulaRefusesQuantityNotAboveZero_data()
+{
+    QTest::addColumn<QVariant>("quantity");
+    QTest::newRow("0") << QVariant(0);
+    QTest::newRow("negative") << QVariant(-5.0);
+    QTest::newRow("text") << QVariant("none");
+}
+
+// Every concentration is a quantity divided by the setting.
+void TestTxSqlWrite::saveFormulaRefusesQuantityNotAboveZero()
+{
+    QFETCH(QVariant, quantity);
+    QSettings(configFilePath(), QSettings::IniFormat).setValue("MatchColor/quantityForFormulation", quantity);
+    QString error;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^saveFormula: The quantity for formulation"));
+    QVERIFY(!kq::TxSql::instance().saveFormula("Pigments", "Recipes", "Zero", recipe({{"Red", 25}}), &error));
+    QCOMPARE(error, QStringLiteral("The quantity for formulation must be above 0 to save a recipe."));
+    QCOMPARE(m_fixture->value("SELECT count(*) FROM FORMULES").toInt(), 0);
 }
 
 void TestTxSqlWrite::namesStoredVerbatim_data()

@@ -62,6 +62,8 @@ private slots:
     void fileChooserIsAskedAsDocumented();
     void cancelledChooserWritesNothing();
     void failedWriteWarns();
+    void unusableBandIsRefused_data();
+    void unusableBandIsRefused();
     void saveReadsModelWhenPressed();
     void formShowsStandardSamplesAndBands();
     void cancelClosesTheDialog();
@@ -183,6 +185,55 @@ void TestColorStrengthDialog::failedWriteWarns()
     QCOMPARE(m_boxes->seen().first().title, QStringLiteral("Warning"));
     QVERIFY2(m_boxes->seen().first().text.startsWith(QStringLiteral("The file could not be saved:\r\n") + path),
              qPrintable(m_boxes->seen().first().text));
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestColorStrengthDialog::unusableBandIsRefused_data()
+{
+    QTest::addColumn<int>("standardBand");
+    QTest::addColumn<double>("standardValue");
+    QTest::addColumn<int>("sampleBand");
+    QTest::addColumn<double>("sampleValue");
+    QTest::addColumn<bool>("sampleHasSpectrum");
+    QTest::addColumn<QString>("band");
+
+    QTest::newRow("standard at 0 %") << 5 << 0.0 << -1 << 0.0 << true << "450 nm";
+    QTest::newRow("standard at 100 %") << 31 << 100.0 << -1 << 0.0 << true << "710 nm";
+    QTest::newRow("sample at 100 %, a false 0") << -1 << 0.0 << 0 << 100.0 << true << "400 nm";
+    QTest::newRow("sample above 100 %") << -1 << 0.0 << 7 << 100.5 << true << "470 nm";
+    QTest::newRow("sample typed as coordinates") << -1 << 0.0 << -1 << 0.0 << false << "400 nm";
+}
+
+// K/S is infinite at 0 % and 0 at 100 %: such a band gives no number, only the warning.
+void TestColorStrengthDialog::unusableBandIsRefused()
+{
+    QFETCH(int, standardBand);
+    QFETCH(double, standardValue);
+    QFETCH(int, sampleBand);
+    QFETCH(double, sampleValue);
+    QFETCH(bool, sampleHasSpectrum);
+    QFETCH(QString, band);
+    kq::SampleEx standard = flatEntry(QStringLiteral("std"), 50);
+    kq::SampleEx sample = flatEntry(QStringLiteral("lot"), 40);
+    if (standardBand >= 0)
+        standard.sample().reflectance[standardBand] = standardValue;
+    if (sampleBand >= 0)
+        sample.sample().reflectance[sampleBand] = sampleValue;
+    if (!sampleHasSpectrum)
+        sample.sample().flag_spec = 0;
+    model()->standarSamples() << standard;
+    model()->samples() << sample;
+    ColorStrengthDialog dialog;
+    dialog.setSamples(model()->samples());
+    const QString path = m_folder->filePath(QStringLiteral("strength.txt"));
+    answerWith(path);
+
+    m_boxes->expect();
+    QTest::mouseClick(button(dialog, "pushButton_save"), Qt::LeftButton);
+    QCOMPARE(m_boxes->seen().size(), 1);
+    QCOMPARE(m_boxes->seen().first().title, QStringLiteral("Warning"));
+    QVERIFY2(m_boxes->seen().first().text.contains(band), qPrintable(m_boxes->seen().first().text));
+    QVERIFY(!m_boxes->seen().first().text.contains(QStringLiteral("Apparent")));
     QVERIFY(!QFile::exists(path));
 }
 
