@@ -2,7 +2,7 @@
 
 #include "Colorimetry.h"
 #include "IlluminantSlots.h"
-#include "Settings.h"
+#include "ColorSystem.h"
 
 #include <cmath>
 

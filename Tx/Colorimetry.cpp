@@ -1,7 +1,7 @@
 #include "Colorimetry.h"
 
 #include "IlluminantSlots.h"
-#include "Settings.h"
+#include "ColorSystem.h"
 #include "illuminant.h"
 
 #include <cmath>

@@ -6,7 +6,6 @@
 #include "Settings.h"
 
 #include <QDebug>
-#include <QSettings>
 
 #include <algorithm>
 #include <cmath>
@@ -21,12 +20,6 @@ constexpr int historyCapacity = 11;
 
 // The model passes no weighting factors of its own to the difference formulas.
 constexpr double unitFactor = 1.0;
-
-QVariant setting(const QString &key, const QVariant &fallback)
-{
-    QSettings settings(configFilePath(), QSettings::IniFormat);
-    return settings.value(key, fallback);
-}
 
 // A copy that shares nothing with the original, so a pointer a window keeps into the
 // letdowns never reaches a history record.
@@ -302,36 +295,42 @@ tx::RecipeCorrection QualityControlEx::recipeCorrection(int count, double remain
     return correction;
 }
 
+void QualityControlEx::setSampleOrigin(int index, int origin)
+{
+    if (index >= 0 && index < m_samples.size())
+        m_samples[index].setOrigin(origin);
+}
+
 // ---- settings ----
 
 int QualityControlEx::cieSystem()
 {
-    return setting(QStringLiteral("Cie/system"), 0).toInt();
+    return tx::readSetting(tx::Setting::CieSystem).toInt();
 }
 
 int QualityControlEx::cieDiff()
 {
-    return setting(QStringLiteral("Cie/diff"), 0).toInt();
+    return tx::readSetting(tx::Setting::CieDiff).toInt();
 }
 
 double QualityControlEx::matchColorDE()
 {
-    return setting(QStringLiteral("MatchColor/dE"), 0.2).toDouble();
+    return tx::readSetting(tx::Setting::MatchColorDE).toDouble();
 }
 
 int QualityControlEx::matchColorIteration()
 {
-    return setting(QStringLiteral("MatchColor/iteration"), 1).toInt();
+    return tx::readSetting(tx::Setting::MatchColorIteration).toInt();
 }
 
 double QualityControlEx::quantityForFormulation()
 {
-    return setting(QStringLiteral("MatchColor/quantityForFormulation"), 100.0).toDouble();
+    return tx::readSetting(tx::Setting::QuantityForFormulation).toDouble();
 }
 
 double QualityControlEx::maximumQuantityToAdd()
 {
-    return setting(QStringLiteral("MatchColor/maximumQuantityToAdd"), 100.0).toDouble();
+    return tx::readSetting(tx::Setting::MaximumQuantityToAdd).toDouble();
 }
 
 // ---- numerics ----
@@ -456,6 +455,21 @@ void QualityControlEx::deleteSample(int row)
         return;
     recalculate();
     emit sampleChanged();
+}
+
+void QualityControlEx::setRowVisible(int row, bool visible)
+{
+    SampleEx *entry = nullptr;
+    if (hasStandarSample() && row == 0)
+        entry = &m_standarSamples.first();
+    else if (hasStandarSample() && row >= 1 && row <= m_samples.size())
+        entry = &m_samples[row - 1];
+    else if (!hasStandarSample() && row >= 0 && row < m_samples.size())
+        entry = &m_samples[row];
+    if (!entry)
+        return;
+    entry->sample().visible = visible ? 1 : 0;
+    emit visibleChanged();
 }
 
 void QualityControlEx::updateIlluminant()

@@ -38,6 +38,8 @@ public:
     const QVector<SampleEx> &standarSamples() const { return m_standarSamples; }
     QVector<SampleEx> &samples() { return m_samples; }
     const QVector<SampleEx> &samples() const { return m_samples; }
+    // Where sample index came from (a SampleOrigin); an index outside the list does nothing.
+    void setSampleOrigin(int index, int origin);
     bool hasStandarSample() const { return !m_standarSamples.isEmpty(); }
     int checkedId() const { return m_checkedId; }
 
@@ -174,6 +176,8 @@ public slots:
     void addSamples(const QVector<kq::SampleEx> &entries);
     void addSamples(const QVector<kq::KeyboardEx> &entries);
     void deleteSample(int row);
+    // The Visible flag of the entry in that table row; emits visibleChanged.
+    void setRowVisible(int row, bool visible);
     void updateIlluminant();
     void setCheckedId(int id);
     void emitSampleChanged();

@@ -4,7 +4,7 @@
 #include "Colorimetry.h"
 #include "IlluminantSlots.h"
 #include "KubelkaMunk.h"
-#include "Settings.h"
+#include "ColorSystem.h"
 
 #include <QDebug>
 

@@ -1,6 +1,7 @@
 #include "Settings.h"
 
 #include "AppFolder.h"
+#include "ColorSystem.h"
 #include "illuminant.h"
 #include "observer.h"
 
@@ -16,6 +17,69 @@ QString configFilePath()
 {
     return tx::applicationFolder() + QStringLiteral("/config.ini");
 }
+
+namespace tx {
+
+const std::vector<SettingEntry> &settingTable()
+{
+    static const std::vector<SettingEntry> table = {
+        {Setting::Configured, QStringLiteral("Setting/cfg"), false},
+        {Setting::TolerancesLow1, QStringLiteral("Common/tolerancesLow1"), 5},
+        {Setting::TolerancesLow2, QStringLiteral("Common/tolerancesLow2"), 5},
+        {Setting::TolerancesLow3, QStringLiteral("Common/tolerancesLow3"), 5},
+        {Setting::TolerancesHigh1, QStringLiteral("Common/tolerancesHigh1"), 5},
+        {Setting::TolerancesHigh2, QStringLiteral("Common/tolerancesHigh2"), 5},
+        {Setting::TolerancesHigh3, QStringLiteral("Common/tolerancesHigh3"), 5},
+        {Setting::WarningTolerancesLow1, QStringLiteral("Common/warningTolerancesLow1"), 5},
+        {Setting::WarningTolerancesLow2, QStringLiteral("Common/warningTolerancesLow2"), 5},
+        {Setting::WarningTolerancesLow3, QStringLiteral("Common/warningTolerancesLow3"), 5},
+        {Setting::WarningTolerancesHigh1, QStringLiteral("Common/warningTolerancesHigh1"), 5},
+        {Setting::WarningTolerancesHigh2, QStringLiteral("Common/warningTolerancesHigh2"), 5},
+        {Setting::WarningTolerancesHigh3, QStringLiteral("Common/warningTolerancesHigh3"), 5},
+        {Setting::DatabaseName, QStringLiteral("Database/dbName"), QString()},
+        {Setting::Illuminant1, QStringLiteral("Illuminant/illuminant1"), 0},
+        {Setting::Illuminant2, QStringLiteral("Illuminant/illuminant2"), 0},
+        {Setting::Illuminant3, QStringLiteral("Illuminant/illuminant3"), 0},
+        {Setting::Observer, QStringLiteral("Observer/observer"), 0},
+        {Setting::MatchColorDE, QStringLiteral("MatchColor/dE"), 0.2},
+        {Setting::MatchColorIteration, QStringLiteral("MatchColor/iteration"), 1},
+        {Setting::QuantityForFormulation, QStringLiteral("MatchColor/quantityForFormulation"), 100},
+        {Setting::MaximumQuantityToAdd, QStringLiteral("MatchColor/maximumQuantityToAdd"), 100},
+        {Setting::CieSystem, QStringLiteral("Cie/system"), 0},
+        {Setting::CieDiff, QStringLiteral("Cie/diff"), 0},
+        {Setting::LanguageType, QStringLiteral("Language/type"), 0},
+    };
+    return table;
+}
+
+QString settingKey(Setting setting)
+{
+    return settingTable()[std::size_t(setting)].key;
+}
+
+QVariant settingDefault(Setting setting)
+{
+    return settingTable()[std::size_t(setting)].defaultValue;
+}
+
+Setting illuminantSetting(int which)
+{
+    return Setting(int(Setting::Illuminant1) + qBound(1, which, 3) - 1);
+}
+
+QVariant readSetting(Setting setting)
+{
+    QSettings settings(configFilePath(), QSettings::IniFormat);
+    return settings.value(settingKey(setting), settingDefault(setting));
+}
+
+void writeSetting(Setting setting, const QVariant &value)
+{
+    QSettings settings(configFilePath(), QSettings::IniFormat);
+    settings.setValue(settingKey(setting), value);
+}
+
+} // namespace tx
 
 QStringList databaseFiles()
 {
@@ -73,22 +137,23 @@ const std::map<std::pair<int, int>, QStringList> &coordinateLabels()
     return labels;
 }
 
-int checkedIndex(const QSettings &settings, const QString &key, int count)
+int checkedIndex(tx::Setting setting, int count)
 {
-    const int index = settings.value(key, 0).toInt();
+    const int index = tx::readSetting(setting).toInt();
     if (index >= 0 && index < count)
         return index;
-    qWarning("config.ini: %s = %d lies outside 0..%d, using 0", qPrintable(key), index, count - 1);
-    return 0;
+    const int fallback = tx::settingDefault(setting).toInt();
+    qWarning("config.ini: %s = %d lies outside 0..%d, using %d", qPrintable(tx::settingKey(setting)), index,
+             count - 1, fallback);
+    return fallback;
 }
 
 } // namespace
 
 QStringList sampleTableHeaderLabels()
 {
-    QSettings settings(configFilePath(), QSettings::IniFormat);
-    const int system = settings.value(QStringLiteral("Cie/system"), 0).toInt();
-    const int diff = settings.value(QStringLiteral("Cie/diff"), 0).toInt();
+    const int system = tx::readSetting(tx::Setting::CieSystem).toInt();
+    const int diff = tx::readSetting(tx::Setting::CieDiff).toInt();
     QStringList labels = {QObject::tr("Number"), QObject::tr("Colors"), QObject::tr("Name")};
     const auto &table = coordinateLabels();
     const auto row = table.find({system, diff});
@@ -100,38 +165,29 @@ QStringList sampleTableHeaderLabels()
 
 int illuminantIndexSetting(int which)
 {
-    QSettings settings(configFilePath(), QSettings::IniFormat);
-    return checkedIndex(settings, QStringLiteral("Illuminant/illuminant%1").arg(which),
-                        int(IlluminantTables::count));
+    return checkedIndex(tx::illuminantSetting(which), int(IlluminantTables::count));
 }
 
 int observerIndexSetting()
 {
-    QSettings settings(configFilePath(), QSettings::IniFormat);
-    return checkedIndex(settings, QStringLiteral("Observer/observer"), int(ObserverTables::count));
+    return checkedIndex(tx::Setting::Observer, int(ObserverTables::count));
 }
 
 QStringList illuminantNames()
 {
-    QSettings settings(configFilePath(), QSettings::IniFormat);
     const QList<QByteArray> &names = IlluminantTables::instance().names();
     QStringList result;
-    for (int which = 1; which <= 3; ++which) {
-        const int index = checkedIndex(settings, QStringLiteral("Illuminant/illuminant%1").arg(which),
-                                       int(IlluminantTables::count));
-        result << QString::fromUtf8(names.at(index));
-    }
+    for (int which = 1; which <= 3; ++which)
+        result << QString::fromUtf8(names.at(illuminantIndexSetting(which)));
     return result;
 }
 
 int languageType()
 {
-    QSettings settings(configFilePath(), QSettings::IniFormat);
-    return settings.value(QStringLiteral("Language/type"), 0).toInt();
+    return tx::readSetting(tx::Setting::LanguageType).toInt();
 }
 
 void setLanguageType(int type)
 {
-    QSettings settings(configFilePath(), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("Language/type"), type);
+    tx::writeSetting(tx::Setting::LanguageType, type);
 }

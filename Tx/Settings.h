@@ -2,30 +2,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include <vector>
 
 // config.ini beside the program: every reader and writer opens it anew, so a value
 // saved by one window is seen by the next reader without any notification.
-
-// The colour systems, stored as Cie/system; they select what res1..res3[0..2] hold.
-enum ColorSystem {
-    CieLab = 0,
-    CieLabCh = 1,
-    HunterLab = 2,
-    CieLuv = 3,
-    CieLuvCh = 4,
-    Ucs64 = 5,
-    CieXyz = 6,
-    CieYxy = 7,
-};
-
-// Stored as Cie/diff and counted within the colour system.
-enum DifferenceFormula {
-    DiffDefault = 0,
-    DiffLabCh94 = 1, // in CieLabCh
-    DiffCmc = 2,     // in CieLabCh
-    DiffFmc2 = 1,    // in CieXyz
-    DiffNbs = 1,     // in CieYxy
-};
 
 // Positions of IlluminantTables::names(), stored as Illuminant/illuminant1..3.
 enum IlluminantIndex {
@@ -35,6 +17,46 @@ enum IlluminantIndex {
 };
 
 QString configFilePath();
+
+namespace tx {
+
+// Every key of config.ini, in the order in which the settings dialog's first run writes them.
+enum class Setting {
+    Configured,
+    TolerancesLow1, TolerancesLow2, TolerancesLow3,
+    TolerancesHigh1, TolerancesHigh2, TolerancesHigh3,
+    WarningTolerancesLow1, WarningTolerancesLow2, WarningTolerancesLow3,
+    WarningTolerancesHigh1, WarningTolerancesHigh2, WarningTolerancesHigh3,
+    DatabaseName,
+    Illuminant1, Illuminant2, Illuminant3,
+    Observer,
+    MatchColorDE, MatchColorIteration, QuantityForFormulation, MaximumQuantityToAdd,
+    CieSystem, CieDiff,
+    LanguageType,
+};
+
+// A key with the value every reader assumes while it is absent. The first run writes that
+// value too, as it stands here (the tolerances and quantities as integers), except for
+// Configured, which reads as false and is written as true.
+struct SettingEntry
+{
+    Setting setting;
+    QString key;
+    QVariant defaultValue;
+};
+
+// The one table of keys and defaults, in the order of Setting.
+const std::vector<SettingEntry> &settingTable();
+QString settingKey(Setting setting);
+QVariant settingDefault(Setting setting);
+// Illuminant/illuminant<which>, which = 1..3.
+Setting illuminantSetting(int which);
+
+// The stored value, or the key's default when it is absent.
+QVariant readSetting(Setting setting);
+void writeSetting(Setting setting, const QVariant &value);
+
+} // namespace tx
 
 // *.db and *.sqlite regular files in Databases/, sorted by name ignoring case.
 QStringList databaseFiles();

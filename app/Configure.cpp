@@ -19,8 +19,6 @@
 #include <QRegularExpressionValidator>
 #include <QSettings>
 
-#include <utility>
-#include <vector>
 
 namespace tx::gui {
 
@@ -35,57 +33,24 @@ const QString demoDatabase = QStringLiteral("Demo.sqlite");
 // The twelve tolerance fields and their keys, in the order they are read and written.
 struct ToleranceField
 {
-    const char *key;
+    tx::Setting setting;
     QLineEdit *Ui_Configure::*field;
 };
 
 const ToleranceField toleranceFields[] = {
-    {"Common/tolerancesLow1", &Ui_Configure::lineEdit_low_dL},
-    {"Common/tolerancesLow2", &Ui_Configure::lineEdit_low_da},
-    {"Common/tolerancesLow3", &Ui_Configure::lineEdit_low_db},
-    {"Common/tolerancesHigh1", &Ui_Configure::lineEdit_high_dL},
-    {"Common/tolerancesHigh2", &Ui_Configure::lineEdit_high_da},
-    {"Common/tolerancesHigh3", &Ui_Configure::lineEdit_high_db},
-    {"Common/warningTolerancesLow1", &Ui_Configure::lineEdit_warning_low_dL},
-    {"Common/warningTolerancesLow2", &Ui_Configure::lineEdit_warning_low_da},
-    {"Common/warningTolerancesLow3", &Ui_Configure::lineEdit_warning_low_db},
-    {"Common/warningTolerancesHigh1", &Ui_Configure::lineEdit_warning_high_dL},
-    {"Common/warningTolerancesHigh2", &Ui_Configure::lineEdit_warning_high_da},
-    {"Common/warningTolerancesHigh3", &Ui_Configure::lineEdit_warning_high_db},
+    {tx::Setting::TolerancesLow1, &Ui_Configure::lineEdit_low_dL},
+    {tx::Setting::TolerancesLow2, &Ui_Configure::lineEdit_low_da},
+    {tx::Setting::TolerancesLow3, &Ui_Configure::lineEdit_low_db},
+    {tx::Setting::TolerancesHigh1, &Ui_Configure::lineEdit_high_dL},
+    {tx::Setting::TolerancesHigh2, &Ui_Configure::lineEdit_high_da},
+    {tx::Setting::TolerancesHigh3, &Ui_Configure::lineEdit_high_db},
+    {tx::Setting::WarningTolerancesLow1, &Ui_Configure::lineEdit_warning_low_dL},
+    {tx::Setting::WarningTolerancesLow2, &Ui_Configure::lineEdit_warning_low_da},
+    {tx::Setting::WarningTolerancesLow3, &Ui_Configure::lineEdit_warning_low_db},
+    {tx::Setting::WarningTolerancesHigh1, &Ui_Configure::lineEdit_warning_high_dL},
+    {tx::Setting::WarningTolerancesHigh2, &Ui_Configure::lineEdit_warning_high_da},
+    {tx::Setting::WarningTolerancesHigh3, &Ui_Configure::lineEdit_warning_high_db},
 };
-
-// The first-run values, in the order they are written.
-const std::vector<std::pair<QString, QVariant>> &defaultSettings()
-{
-    static const std::vector<std::pair<QString, QVariant>> defaults = {
-        {QStringLiteral("Setting/cfg"), true},
-        {QStringLiteral("Common/tolerancesLow1"), 5},
-        {QStringLiteral("Common/tolerancesLow2"), 5},
-        {QStringLiteral("Common/tolerancesLow3"), 5},
-        {QStringLiteral("Common/tolerancesHigh1"), 5},
-        {QStringLiteral("Common/tolerancesHigh2"), 5},
-        {QStringLiteral("Common/tolerancesHigh3"), 5},
-        {QStringLiteral("Common/warningTolerancesLow1"), 5},
-        {QStringLiteral("Common/warningTolerancesLow2"), 5},
-        {QStringLiteral("Common/warningTolerancesLow3"), 5},
-        {QStringLiteral("Common/warningTolerancesHigh1"), 5},
-        {QStringLiteral("Common/warningTolerancesHigh2"), 5},
-        {QStringLiteral("Common/warningTolerancesHigh3"), 5},
-        {QStringLiteral("Database/dbName"), QString()},
-        {QStringLiteral("Illuminant/illuminant1"), 0},
-        {QStringLiteral("Illuminant/illuminant2"), 0},
-        {QStringLiteral("Illuminant/illuminant3"), 0},
-        {QStringLiteral("Observer/observer"), 0},
-        {QStringLiteral("MatchColor/dE"), 0.2},
-        {QStringLiteral("MatchColor/iteration"), 1},
-        {QStringLiteral("MatchColor/quantityForFormulation"), 100},
-        {QStringLiteral("MatchColor/maximumQuantityToAdd"), 100},
-        {QStringLiteral("Cie/system"), 0},
-        {QStringLiteral("Cie/diff"), 0},
-        {QStringLiteral("Language/type"), 0},
-    };
-    return defaults;
-}
 
 QStringList fromUtf8(const QList<QByteArray> &names)
 {
@@ -141,8 +106,7 @@ void Configure::initValidators()
 
 bool Configure::isConfigured()
 {
-    QSettings settings(configFilePath(), QSettings::IniFormat);
-    return settings.value(QStringLiteral("Setting/cfg"), false).toBool();
+    return tx::readSetting(tx::Setting::Configured).toBool();
 }
 
 // Keys set before the dialog was first opened (a language chosen in the menu, a database
@@ -150,9 +114,11 @@ bool Configure::isConfigured()
 void Configure::writeDefaults()
 {
     QSettings settings(configFilePath(), QSettings::IniFormat);
-    for (const auto &[key, value] : defaultSettings()) {
-        if (key == QLatin1String("Setting/cfg") || !settings.contains(key))
-            settings.setValue(key, value);
+    for (const tx::SettingEntry &entry : tx::settingTable()) {
+        if (entry.setting == tx::Setting::Configured)
+            settings.setValue(entry.key, true);
+        else if (!settings.contains(entry.key))
+            settings.setValue(entry.key, entry.defaultValue);
     }
 }
 
@@ -187,26 +153,23 @@ void Configure::fillLists()
 
 void Configure::loadSettings()
 {
-    QSettings settings(configFilePath(), QSettings::IniFormat);
     for (const ToleranceField &entry : toleranceFields)
-        (ui->*entry.field)->setText(shown(settings.value(QLatin1String(entry.key), 5.0).toDouble()));
-    const QString database = settings.value(QStringLiteral("Database/dbName"), QString()).toString();
+        (ui->*entry.field)->setText(shown(tx::readSetting(entry.setting).toDouble()));
+    const QString database = tx::readSetting(tx::Setting::DatabaseName).toString();
     showRow(ui->comboBox_database_list,
             ui->comboBox_database_list->findText(database, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    showRow(ui->comboBox_illuminant1_list, settings.value(QStringLiteral("Illuminant/illuminant1"), 0).toInt());
-    showRow(ui->comboBox_illuminant2_list, settings.value(QStringLiteral("Illuminant/illuminant2"), 0).toInt());
-    showRow(ui->comboBox_illuminant3_list, settings.value(QStringLiteral("Illuminant/illuminant3"), 0).toInt());
-    showRow(ui->comboBox_observer_list, settings.value(QStringLiteral("Observer/observer"), 0).toInt());
-    ui->lineEdit_dE->setText(shown(settings.value(QStringLiteral("MatchColor/dE"), 0.2).toDouble()));
-    ui->lineEdit_iteration_number->setText(
-        QString::number(settings.value(QStringLiteral("MatchColor/iteration"), 1).toInt()));
+    showRow(ui->comboBox_illuminant1_list, tx::readSetting(tx::Setting::Illuminant1).toInt());
+    showRow(ui->comboBox_illuminant2_list, tx::readSetting(tx::Setting::Illuminant2).toInt());
+    showRow(ui->comboBox_illuminant3_list, tx::readSetting(tx::Setting::Illuminant3).toInt());
+    showRow(ui->comboBox_observer_list, tx::readSetting(tx::Setting::Observer).toInt());
+    ui->lineEdit_dE->setText(shown(tx::readSetting(tx::Setting::MatchColorDE).toDouble()));
+    ui->lineEdit_iteration_number->setText(QString::number(tx::readSetting(tx::Setting::MatchColorIteration).toInt()));
     ui->lineEdit_quantity_for_formulation->setText(
-        shown(settings.value(QStringLiteral("MatchColor/quantityForFormulation"), 100).toDouble()));
-    ui->lineEdit_maximum_quantity_to_add->setText(
-        shown(settings.value(QStringLiteral("MatchColor/maximumQuantityToAdd"), 100).toDouble()));
+        shown(tx::readSetting(tx::Setting::QuantityForFormulation).toDouble()));
+    ui->lineEdit_maximum_quantity_to_add->setText(shown(tx::readSetting(tx::Setting::MaximumQuantityToAdd).toDouble()));
     // The system first: choosing it refills the formulas the stored formula indexes.
-    showRow(ui->comboBox_system_list, settings.value(QStringLiteral("Cie/system"), 0).toInt());
-    showRow(ui->comboBox_diff_list, settings.value(QStringLiteral("Cie/diff"), 0).toInt());
+    showRow(ui->comboBox_system_list, tx::readSetting(tx::Setting::CieSystem).toInt());
+    showRow(ui->comboBox_diff_list, tx::readSetting(tx::Setting::CieDiff).toInt());
 }
 
 namespace {
@@ -225,21 +188,22 @@ double enteredNumber(const QLineEdit *field)
 void Configure::saveSettings()
 {
     QSettings settings(configFilePath(), QSettings::IniFormat);
+    const auto store = [&settings](tx::Setting setting, const QVariant &value) {
+        settings.setValue(tx::settingKey(setting), value);
+    };
     for (const ToleranceField &entry : toleranceFields)
-        settings.setValue(QLatin1String(entry.key), enteredNumber(ui->*entry.field));
-    settings.setValue(QStringLiteral("Database/dbName"), ui->comboBox_database_list->currentText().trimmed());
-    settings.setValue(QStringLiteral("Illuminant/illuminant1"), ui->comboBox_illuminant1_list->currentIndex());
-    settings.setValue(QStringLiteral("Illuminant/illuminant2"), ui->comboBox_illuminant2_list->currentIndex());
-    settings.setValue(QStringLiteral("Illuminant/illuminant3"), ui->comboBox_illuminant3_list->currentIndex());
-    settings.setValue(QStringLiteral("Observer/observer"), ui->comboBox_observer_list->currentIndex());
-    settings.setValue(QStringLiteral("MatchColor/dE"), enteredNumber(ui->lineEdit_dE));
-    settings.setValue(QStringLiteral("MatchColor/iteration"), ui->lineEdit_iteration_number->text().toInt(nullptr, 10));
-    settings.setValue(QStringLiteral("MatchColor/quantityForFormulation"),
-                      enteredNumber(ui->lineEdit_quantity_for_formulation));
-    settings.setValue(QStringLiteral("MatchColor/maximumQuantityToAdd"),
-                      enteredNumber(ui->lineEdit_maximum_quantity_to_add));
-    settings.setValue(QStringLiteral("Cie/system"), ui->comboBox_system_list->currentIndex());
-    settings.setValue(QStringLiteral("Cie/diff"), ui->comboBox_diff_list->currentIndex());
+        store(entry.setting, enteredNumber(ui->*entry.field));
+    store(tx::Setting::DatabaseName, ui->comboBox_database_list->currentText().trimmed());
+    store(tx::Setting::Illuminant1, ui->comboBox_illuminant1_list->currentIndex());
+    store(tx::Setting::Illuminant2, ui->comboBox_illuminant2_list->currentIndex());
+    store(tx::Setting::Illuminant3, ui->comboBox_illuminant3_list->currentIndex());
+    store(tx::Setting::Observer, ui->comboBox_observer_list->currentIndex());
+    store(tx::Setting::MatchColorDE, enteredNumber(ui->lineEdit_dE));
+    store(tx::Setting::MatchColorIteration, ui->lineEdit_iteration_number->text().toInt(nullptr, 10));
+    store(tx::Setting::QuantityForFormulation, enteredNumber(ui->lineEdit_quantity_for_formulation));
+    store(tx::Setting::MaximumQuantityToAdd, enteredNumber(ui->lineEdit_maximum_quantity_to_add));
+    store(tx::Setting::CieSystem, ui->comboBox_system_list->currentIndex());
+    store(tx::Setting::CieDiff, ui->comboBox_diff_list->currentIndex());
 }
 
 void Configure::on_pushButton_ok_clicked()

@@ -5,11 +5,10 @@
 #include "CIEYxyDiagram.h"
 #include "CLogManager.h"
 #include "ColorStrengthDialog.h"
-#include "Colorimetry.h"
+#include "ColorSystem.h"
 #include "Configure.h"
 #include "DataBaseManager.h"
 #include "FileDialog.h"
-#include "IlluminantSlots.h"
 #include "IndexFormulas.h"
 #include "Indice.h"
 #include "KeyboardDialog.h"
@@ -46,7 +45,6 @@
 #include <QStatusBar>
 
 #include <algorithm>
-#include <iterator>
 
 namespace {
 
@@ -564,83 +562,44 @@ void MainWindow::showIndex(const QString &name, int kind)
 
 const kq::SampleEx *MainWindow::recordAtRow(int row)
 {
-    const bool hasStandard = model().hasStandarSample();
+    const kq::QualityControlEx &current = model();
+    const bool hasStandard = current.hasStandarSample();
     if (hasStandard && row == 0)
-        return &model().standarSamples().first();
+        return &current.standarSamples().first();
     const int sample = hasStandard ? row - 1 : row;
-    if (sample < model().samples().size())
-        return &model().samples()[sample];
+    if (sample < current.samples().size())
+        return &current.samples()[sample];
     warningBox(tr("Please choose the sample!!"));
     return nullptr;
 }
 
 bool MainWindow::computeIndex(int kind, double *value)
 {
-    const int row = std::max(0, model().currentRow());
+    const kq::QualityControlEx &current = model();
+    const int row = std::max(0, current.currentRow());
     // With a standard the indices are the standard's, except R457, which follows the row.
-    const kq::SampleEx *chosen = model().hasStandarSample() ? &model().standarSamples().first() : recordAtRow(row);
-    if (!chosen)
+    const kq::SampleEx *chosen = current.hasStandarSample() ? &current.standarSamples().first() : recordAtRow(row);
+    const kq::SampleEx *atRow = chosen && kind == IndexR457 ? recordAtRow(row) : chosen;
+    if (!atRow)
         return false;
-    const tx::sample &record = chosen->sample();
-    const int system = kq::QualityControlEx::cieSystem();
-    const int illuminant = model().checkedId();
-    const double *results = resultsUnder(record, illuminant);
-    const bool isXyz = system == CieXyz;
-    const double X = isXyz ? results[0] : 1.0;
-    const double Y = isXyz ? results[1] : 1.0;
-    const double Z = isXyz ? results[2] : 1.0;
-    switch (kind) {
-    case IndexR457: {
-        const kq::SampleEx *atRow = recordAtRow(row);
-        if (!atRow)
-            return false;
-        *value = brightnessR457(atRow->sample().reflectance);
-        return true;
-    }
-    case IndexWIE313:
-    case IndexYI313:
-    case IndexYID1925: {
-        if (!isXyz || observerIndexSetting() != 0) {
-            warningBox(tr("You should be in XYZ system - 2 observer"));
-            return false;
-        }
-        *value = kind == IndexWIE313 ? whitenessE313(Y, Z)
-                 : kind == IndexYI313 ? yellownessE313(Y, Z)
-                                      : yellownessD1925(X, Y, Z);
-        return true;
-    }
-    case IndexWICIE:
-        return computeWhitenessCie(record, system, illuminant, value);
-    default:
-        return true;
-    }
-}
-
-bool MainWindow::computeWhitenessCie(const tx::sample &record, int system, int illuminant, double *value)
-{
-    if (record.X1 == 0.0 && record.Y1 == 0.0 && record.Z1 == 0.0) {
-        *value = 0.0;
-        return true;
-    }
-    if (system != CieYxy) {
+    tx::IndexInput input;
+    input.record = &chosen->sample();
+    input.rowRecord = &atRow->sample();
+    input.system = kq::QualityControlEx::cieSystem();
+    input.observer = observerIndexSetting();
+    input.shownIlluminant = current.checkedId();
+    input.w1 = current.illuminants().illuminant1();
+    input.w2 = current.illuminants().illuminant2();
+    input.w3 = current.illuminants().illuminant3();
+    switch (tx::computeIndexValue(value, kind, input)) {
+    case tx::IndexRefusal::NeedsXyzTwoDegree:
+        warningBox(tr("You should be in XYZ system - 2 observer"));
+        return false;
+    case tx::IndexRefusal::NeedsYxy:
         warningBox(tr("Please choose Yxy system!"));
         return false;
+    case tx::IndexRefusal::None:
+        break;
     }
-    const tx::sample white = perfectWhite(system);
-    const double *results = resultsUnder(record, illuminant);
-    const double *whiteResults = resultsUnder(white, illuminant);
-    *value = whitenessCie(results[0], results[1], results[2], whiteResults[1], whiteResults[2]);
     return true;
-}
-
-tx::sample MainWindow::perfectWhite(int system)
-{
-    tx::sample white;
-    std::fill(std::begin(white.reflectance), std::end(white.reflectance), 100.0);
-    white.flag_spec = 1;
-    const illuminantEx &tables = model().illuminants();
-    computeXYZ(&white, tables.illuminant1(), tables.illuminant2(), tables.illuminant3());
-    computeCoordinates(&white, tables.illuminant1(), tables.illuminant2(), tables.illuminant3(), system);
-    computeDisplayColors(&white, tables.illuminant1(), tables.illuminant2(), tables.illuminant3());
-    return white;
 }

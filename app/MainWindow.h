@@ -18,10 +18,6 @@ namespace kq {
 class SampleEx;
 }
 
-namespace tx {
-struct sample;
-}
-
 namespace Ui {
 class MainWindow;
 }
@@ -115,8 +111,6 @@ private:
     void warningBox(const QString &text);
     // The record of that table row; null, after the warning, past the end of the list.
     const kq::SampleEx *recordAtRow(int row);
-    bool computeWhitenessCie(const tx::sample &record, int system, int illuminant, double *value);
-    static tx::sample perfectWhite(int system);
 
     Ui::MainWindow *ui;
     std::shared_ptr<QMdiArea> mdiArea;

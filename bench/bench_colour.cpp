@@ -7,6 +7,7 @@
 #include "ColorFixtures.h"
 #include "ColorDifference.h"
 #include "Colorimetry.h"
+#include "ColorSystem.h"
 #include "Settings.h"
 #include "illuminant.h"
 #include "observer.h"

@@ -5,6 +5,7 @@
 
 #include "AllocationCounter.h"
 #include "ColorFixtures.h"
+#include "ColorSystem.h"
 #include "RecipePrediction.h"
 #include "Settings.h"
 #include "illuminant.h"

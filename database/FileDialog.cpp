@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -189,7 +190,8 @@ void FileDialog::addRecord(const QString &table, const kq::StoredRecord &record)
     traceValues(spectrum);
     kq::QualityControlEx &model = *kq::QualityControlEx::instance();
     model.addSample(kq::KeyboardEx(record.name, spectrum, kq::KeyboardEx::Reflectances));
-    model.samples().last().setOrigin(recordKind(ui->comboBox_file_type->currentIndex())->origin);
+    model.setSampleOrigin(std::as_const(model).samples().size() - 1,
+                          recordKind(ui->comboBox_file_type->currentIndex())->origin);
 }
 
 void FileDialog::addRecipe(const kq::StoredRecord &record)

@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QHash>
-#include <QSettings>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -56,9 +55,7 @@ void assertGuiThread()
 // file of the list, else nothing.
 QString chosenDatabaseFile()
 {
-    const QString wanted = QSettings(configFilePath(), QSettings::IniFormat)
-                               .value(QStringLiteral("Database/dbName"), QString())
-                               .toString();
+    const QString wanted = tx::readSetting(tx::Setting::DatabaseName).toString();
     const QStringList candidates = databaseFiles();
     if (candidates.contains(wanted, Qt::CaseSensitive))
         return wanted;

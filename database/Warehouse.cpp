@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QTreeWidgetItem>
 
+#include <utility>
+
 namespace {
 
 // What each item keeps beside its text: the module's table on every level, the file on
@@ -68,9 +70,10 @@ void addFile(QTreeWidgetItem *module, const QString &table, const QString &file)
 
 void setLastOrigins(int count, int origin)
 {
-    QVector<kq::SampleEx> &samples = kq::QualityControlEx::instance()->samples();
-    for (int i = qMax(0, samples.size() - count); i < samples.size(); ++i)
-        samples[i].setOrigin(origin);
+    kq::QualityControlEx *model = kq::QualityControlEx::instance();
+    const int size = std::as_const(*model).samples().size();
+    for (int i = qMax(0, size - count); i < size; ++i)
+        model->setSampleOrigin(i, origin);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "CIEYxyView.h"
 
-#include "Colorimetry.h"
 #include "IlluminantSlots.h"
 #include "QualityControlEx.h"
 #include "SampleEx.h"
@@ -12,9 +11,8 @@
 #include <QResizeEvent>
 #include <QTimer>
 
-#include <algorithm>
 #include <cmath>
-#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -22,16 +20,6 @@ namespace {
 constexpr double plotExtent = 0.83;
 constexpr double gridStep = 0.25;
 constexpr int segmentsPerBand = 40;
-
-// One interval of a natural cubic spline: values v and second derivatives m at the
-// interval's ends t0 and t1 = t0 + h.
-double splineValue(const double *v, const double *m, int j, double t0, double t1, double h, double t)
-{
-    const double a = t1 - t;
-    const double b = t - t0;
-    return (m[j] * a * a * a + m[j + 1] * b * b * b) / (6 * h) + (v[j] * a + v[j + 1] * b) / h
-           - (h / 6) * (m[j] * a + m[j + 1] * b);
-}
 
 QColor packedColor(qint32 packed)
 {
@@ -157,75 +145,25 @@ void CIEYxyView::drawGrid(QPainter &painter, int width, int height)
     setPenStyle(painter, Qt::SolidLine);
 }
 
-// The locus is computed from the model's current weighting tables at every redraw: band i's
-// stimulus is a spectrum of 100 % in that band alone, so the illuminant's power cancels in
-// its chromaticity.
+// The locus follows the model's current weighting tables at every redraw.
 void CIEYxyView::computeLocus(QPainter &painter, int width, int height)
 {
-    const illuminantEx &tables = kq::QualityControlEx::instance()->illuminants();
-    computeWhitePoint(tables.illuminant1(), tables.illuminant2(), tables.illuminant3());
-    computeBandStimuli(tables.illuminant1(), tables.illuminant2(), tables.illuminant3());
-    for (int i = 0; i < tx::bandCount; ++i)
-        wavelengths[i] = 400 + 10 * i;
-    kq::QualityControlEx::splineSecondDerivatives(tx::bandCount, wavelengths, locusX, locusXSecond, locusXSteps);
-    kq::QualityControlEx::splineSecondDerivatives(tx::bandCount, wavelengths, locusY, locusYSecond, locusYSteps);
+    const illuminantEx &tables = std::as_const(*kq::QualityControlEx::instance()).illuminants();
+    tx::computeSpectralLocus(&locus, tables.illuminant1(), tables.illuminant2(), tables.illuminant3(),
+                             illuminantIndex);
     drawLocus(painter, width, height);
-}
-
-void CIEYxyView::computeWhitePoint(const tx::illuminant *t1, const tx::illuminant *t2, const tx::illuminant *t3)
-{
-    tx::sample white;
-    std::fill(std::begin(white.reflectance), std::end(white.reflectance), 100.0);
-    computeXYZ(&white, t1, t2, t3);
-    computeYxy(&white, t1, t2, t3);
-    computeDisplayColors(&white, t1, t2, t3);
-
-    for (double *values : {wavelengths, locusX, locusXSecond, locusXSteps, locusY, locusYSecond, locusYSteps})
-        std::fill(values, values + tx::bandCount, 0.0);
-    std::fill(std::begin(bandColors), std::end(bandColors), 0);
-    const IlluminantSlots shown = illuminantSlots(&white, illuminantIndex);
-    whiteX = shown.res[1];
-    whiteY = shown.res[2];
-    whiteColor = shown.rgb;
-}
-
-void CIEYxyView::computeBandStimuli(const tx::illuminant *t1, const tx::illuminant *t2, const tx::illuminant *t3)
-{
-    tx::sample stimulus;
-    for (int i = 0; i < tx::bandCount; ++i) {
-        stimulus.reflectance[i] = 100.0;
-        computeXYZ(&stimulus, t1, t2, t3);
-        computeYxy(&stimulus, t1, t2, t3);
-        const IlluminantSlots shown = illuminantSlots(&stimulus, illuminantIndex);
-        // Scaled to Y = 100 for its colour only; x and y are taken before.
-        const double toFullLightness = 100.0 / shown.Y;
-        shown.X *= toFullLightness;
-        shown.Y *= toFullLightness;
-        shown.Z *= toFullLightness;
-        locusX[i] = shown.res[1];
-        locusY[i] = shown.res[2];
-        computeDisplayColors(&stimulus, t1, t2, t3);
-        bandColors[i] = shown.rgb;
-        stimulus.reflectance[i] = 0.0;
-    }
 }
 
 void CIEYxyView::drawLocus(QPainter &painter, int width, int height)
 {
     Q_UNUSED(width)
-    const QPointF whitePixel = toPixel(QPointF(whiteX, whiteY), height);
-    QPointF previous(locusX[0], locusY[0]);
+    const QPointF whitePixel = toPixel(QPointF(locus.whiteX, locus.whiteY), height);
+    const QPointF first(locus.locusX[0], locus.locusY[0]);
+    QPointF previous = first;
     for (int j = 0; j < tx::bandCount - 1; ++j) {
-        painter.setPen(QPen(packedColor(bandColors[j]), 1));
-        const double t0 = wavelengths[j];
-        const double t1 = wavelengths[j + 1];
-        const double hx = locusXSteps[j + 1];
-        const double hy = locusYSteps[j + 1];
+        painter.setPen(QPen(packedColor(locus.bandColors[j]), 1));
         for (int k = 1; k <= segmentsPerBand; ++k) {
-            const double tX = t0 + k * hx / segmentsPerBand;
-            const double tY = t0 + k * hy / segmentsPerBand;
-            const QPointF next(splineValue(locusX, locusXSecond, j, t0, t1, hx, tX),
-                               splineValue(locusY, locusYSecond, j, t0, t1, hy, tY));
+            const QPointF next = tx::spectralLocusPoint(locus, j, k, segmentsPerBand);
             painter.drawLine(toPixel(previous, height), toPixel(next, height));
             if (k == 1)
                 painter.drawLine(toPixel(previous, height), whitePixel);
@@ -234,9 +172,9 @@ void CIEYxyView::drawLocus(QPainter &painter, int width, int height)
     }
     // The line of purples closes the locus from 400 to 710 nm.
     painter.setPen(QPen(Qt::black));
-    painter.drawLine(toPixel(QPointF(locusX[0], locusY[0]), height), toPixel(previous, height));
+    painter.drawLine(toPixel(first, height), toPixel(previous, height));
 
-    const QColor white = packedColor(whiteColor);
+    const QColor white = packedColor(locus.whiteColor);
     painter.setPen(white);
     painter.setBrush(white);
     painter.drawEllipse(QRectF(whitePixel.x() - 0.01 * scaleX, whitePixel.y() - 0.01 * scaleY, 0.02 * scaleX,
@@ -247,10 +185,10 @@ void CIEYxyView::drawLocus(QPainter &painter, int width, int height)
 void CIEYxyView::drawPoints(QPainter &painter, int width, int height)
 {
     Q_UNUSED(width)
-    kq::QualityControlEx *model = kq::QualityControlEx::instance();
-    if (model->hasStandarSample())
-        drawPoint(painter, model->standarSamples().first().sample(), QColor(255, 0, 0), height);
-    for (const kq::SampleEx &sample : model->samples())
+    const kq::QualityControlEx &model = *kq::QualityControlEx::instance();
+    if (model.hasStandarSample())
+        drawPoint(painter, model.standarSamples().first().sample(), QColor(255, 0, 0), height);
+    for (const kq::SampleEx &sample : model.samples())
         drawPoint(painter, sample.sample(), QColor(0, 255, 0), height);
 }
 

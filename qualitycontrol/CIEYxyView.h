@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Chromaticity.h"
 #include "Records.h"
 
 #include <QGraphicsView>
@@ -41,25 +42,14 @@ private:
     void redrawRequested();
     void drawGrid(QPainter &painter, int width, int height);
     void computeLocus(QPainter &painter, int width, int height);
-    void computeWhitePoint(const tx::illuminant *t1, const tx::illuminant *t2, const tx::illuminant *t3);
-    void computeBandStimuli(const tx::illuminant *t1, const tx::illuminant *t2, const tx::illuminant *t3);
     void drawLocus(QPainter &painter, int width, int height);
     void drawPoints(QPainter &painter, int width, int height);
     void drawPoint(QPainter &painter, const tx::sample &record, const QColor &fill, int height);
 
     QGraphicsScene *scene;
     QGraphicsPixmapItem *pixmapItem = nullptr;
-    double whiteX = 0.0;
-    double whiteY = 0.0;
-    qint32 whiteColor = 0;
-    double wavelengths[tx::bandCount] = {};
-    double locusX[tx::bandCount] = {};
-    double locusXSecond[tx::bandCount] = {};
-    double locusXSteps[tx::bandCount] = {};
-    double locusY[tx::bandCount] = {};
-    double locusYSecond[tx::bandCount] = {};
-    double locusYSteps[tx::bandCount] = {};
-    qint32 bandColors[tx::bandCount] = {};
+    // The white point, the band chromaticities and their spline, from the last redraw.
+    tx::SpectralLocus locus;
     int illuminantIndex = 0;
     int margin = 20;
     double scaleX = 1.0;

@@ -100,7 +100,7 @@ QString ColorStrengthDialog::chooseFile()
 // The model is read when Save is pressed, not when the dialog was filled.
 bool ColorStrengthDialog::strengthReport(int sampleIndex, QString *text, double *apparentStrength) const
 {
-    kq::QualityControlEx *model = kq::QualityControlEx::instance();
+    const kq::QualityControlEx *model = kq::QualityControlEx::instance();
     if (!model->hasStandarSample() || sampleIndex < 0 || sampleIndex >= model->samples().size())
         return false;
     const tx::sample standard = model->standarSamples().first().sample();

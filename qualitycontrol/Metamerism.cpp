@@ -59,7 +59,7 @@ void Metamerism::setIlluminantNames()
 
 void Metamerism::showSample(int row)
 {
-    kq::QualityControlEx *model = kq::QualityControlEx::instance();
+    const kq::QualityControlEx *model = kq::QualityControlEx::instance();
     const kq::SampleEx standard = model->standarSamples().value(0);
     const kq::SampleEx sample = model->samples().value(row - 1);
     ui->label_standar->setText(standard.name(0));

@@ -1,11 +1,11 @@
 #include "QualityControl.h"
 #include "ui_QualityControl.h"
 
-#include "Colorimetry.h"
 #include "IlluminantSlots.h"
 #include "LabTrends.h"
 #include "MessageBox.h"
 #include "Metamerism.h"
+#include "Opacity.h"
 #include "ProgramEnd.h"
 #include "QcListFile.h"
 #include "QualityControlEx.h"
@@ -218,16 +218,17 @@ void QualityControl::setResultUnderLabels(const QStringList &names)
 }
 
 // Row 0 is the standard when there is one; the samples follow in list order.
-kq::SampleEx *QualityControl::entryAt(int row) const
+const kq::SampleEx *QualityControl::entryAt(int row) const
 {
-    if (m_model->hasStandarSample()) {
+    const kq::QualityControlEx &model = *m_model;
+    if (model.hasStandarSample()) {
         if (row == 0)
-            return &m_model->standarSamples()[0];
+            return &model.standarSamples().first();
         --row;
     }
-    if (row < 0 || row >= m_model->samples().size())
+    if (row < 0 || row >= model.samples().size())
         return nullptr;
-    return &m_model->samples()[row];
+    return &model.samples()[row];
 }
 
 // The table's own signals stay blocked while it is filled, so that writing the Visible
@@ -384,38 +385,32 @@ void QualityControl::on_tableWidget_cellClicked(int row, int column)
     showMark(row);
 }
 
-// Y over the black background against Y over the white one, both under the first
-// quality-control illuminant whatever the table shows.
+// The measurement's state is the model's; the radio buttons of the table play no part.
 void QualityControl::takeOpacityStep(int row)
 {
     const kq::SampleEx *entry = entryAt(row);
-    if (!entry)
+    if (!entry || m_model->currentRow() < 0)
         return;
-    tx::sample record = entry->sample();
-    if (!record.flag_spec) {
+    tx::OpacityMeasurement measurement{m_model->opacityState(), m_model->opacityReference()};
+    const tx::OpacityStep step = tx::takeOpacityStep(&measurement, entry->sample(), m_model->illuminants().illuminant1());
+    switch (step) {
+    case tx::OpacityStep::NoSpectrum:
         warningBox(tr("This entry has no spectrum: click a measured entry."));
         return;
+    case tx::OpacityStep::DarkWhite:
+        warningBox(tr("The white background measurement must have a Y above 0."));
+        return;
+    case tx::OpacityStep::Nothing:
+        return;
+    case tx::OpacityStep::WhiteTaken:
+    case tx::OpacityStep::BlackTaken:
+        break;
     }
-    const tx::illuminant *tables[]
-        = {m_model->illuminants().illuminant1(), m_model->illuminants().illuminant2(),
-           m_model->illuminants().illuminant3()};
-    computeXYZ(&record, tables[0], tables[1], tables[2]);
-    const double y = record.Y1;
-    if (m_model->opacityState() == 2 && m_model->currentRow() >= 0) {
-        const double reference = m_model->opacityReference();
-        m_model->setOpacityState(3);
-        emit m_model->opacityProcess(2);
-        emit m_model->opacitySend(y / reference * 100.0);
-    } else if (m_model->opacityState() == 1 && m_model->currentRow() >= 0) {
-        // The white background's Y divides the next one.
-        if (!(y > 0.0)) {
-            warningBox(tr("The white background measurement must have a Y above 0."));
-            return;
-        }
-        m_model->setOpacityReference(y);
-        m_model->setOpacityState(2);
-        emit m_model->opacityProcess(1);
-    }
+    m_model->setOpacityReference(measurement.reference);
+    m_model->setOpacityState(measurement.state);
+    emit m_model->opacityProcess(int(step));
+    if (step == tx::OpacityStep::BlackTaken)
+        emit m_model->opacitySend(measurement.opacity);
 }
 
 void QualityControl::showClickedSample(int row)
@@ -513,12 +508,8 @@ void QualityControl::cellChanged(int row, int column)
     if (column != VisibleColumn)
         return;
     const QTableWidgetItem *item = ui->tableWidget->item(row, column);
-    kq::SampleEx *entry = entryAt(row);
-    if (!item || !entry)
-        return;
-    const float number = item->text().trimmed().toFloat();
-    entry->sample().visible = number != 0.0f ? 1 : 0;
-    emit m_model->visibleChanged();
+    if (item)
+        m_model->setRowVisible(row, item->text().trimmed().toFloat() != 0.0f);
 }
 
 void QualityControl::on_tableWidget_customContextMenuRequested(const QPoint &position)

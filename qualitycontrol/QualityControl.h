@@ -64,7 +64,7 @@ private:
     void retranslateActions();
     void startListFile();
 
-    kq::SampleEx *entryAt(int row) const;
+    const kq::SampleEx *entryAt(int row) const;
     void removeSwatches();
     void showEmptyStandard();
     void fillRow(int row, const kq::SampleEx &entry, bool isStandard, int illuminant);

@@ -68,6 +68,6 @@ private:
     QGraphicsPixmapItem *spectrumBar;
     QGraphicsProxyWidget *tipLabel;
     QVector<QtCharts::QAbstractSeries *> curveSeries;
-    kq::QualityControlEx *model;
+    const kq::QualityControlEx *model;
     bool m_updatePending = false;
 };

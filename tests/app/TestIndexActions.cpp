@@ -1,3 +1,4 @@
+#include "ColorSystem.h"
 #include "DatabaseFixture.h"
 #include "IndexFormulas.h"
 #include "Indice.h"

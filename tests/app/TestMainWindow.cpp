@@ -1,5 +1,6 @@
 #include "CIEYxyDiagram.h"
 #include "ColorStrengthDialog.h"
+#include "ColorSystem.h"
 #include "Configure.h"
 #include "DataBaseManager.h"
 #include "DatabaseFixture.h"

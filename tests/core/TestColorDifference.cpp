@@ -1,6 +1,7 @@
 #include "ColorDifference.h"
 #include "ColorFixtures.h"
 #include "Colorimetry.h"
+#include "ColorSystem.h"
 #include "NearlyEqual.h"
 #include "Settings.h"
 #include "illuminant.h"

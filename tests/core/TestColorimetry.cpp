@@ -1,5 +1,6 @@
 #include "ColorFixtures.h"
 #include "Colorimetry.h"
+#include "ColorSystem.h"
 #include "NearlyEqual.h"
 #include "Settings.h"
 #include "illuminant.h"

@@ -1,4 +1,5 @@
 #include "AppFolderFixture.h"
+#include "ColorSystem.h"
 #include "QualityControlEx.h"
 #include "Settings.h"
 #include "ValueTypes.h"
@@ -118,6 +119,7 @@ private slots:
     void slotsEmitTheirSignal_data();
     void slotsEmitTheirSignal();
     void standardFromRowCopiesEveryMember();
+    void settersOfOneEntry();
     void samplesAreComparedWithTheStandard();
     void samplesKeepTheComparisonWhenTheStandardGoes();
     void typedCoordinatesUnderEachIlluminant();
@@ -358,6 +360,32 @@ void TestQualityControlEx::standardFromRowCopiesEveryMember()
 
     model.samples()[1].setName(QStringLiteral("renamed"));
     QCOMPARE(model.standarSamples().at(0).name(0), QStringLiteral("B"));
+}
+
+// Writers of one entry: an index or row outside the list changes nothing and says nothing.
+void TestQualityControlEx::settersOfOneEntry()
+{
+    kq::QualityControlEx &model = *m_model;
+    model.standarSamples() = {named("S")};
+    model.samples() = {named("A"), named("B")};
+    QSignalSpy changes(&model, &kq::QualityControlEx::sampleChanged);
+    QSignalSpy visibility(&model, &kq::QualityControlEx::visibleChanged);
+
+    model.setSampleOrigin(1, kq::OriginSpectrumRecord);
+    model.setSampleOrigin(2, kq::OriginStandardRecord);
+    model.setSampleOrigin(-1, kq::OriginStandardRecord);
+    QCOMPARE(model.samples().at(0).origin(), int(kq::OriginMeasurement));
+    QCOMPARE(model.samples().at(1).origin(), int(kq::OriginSpectrumRecord));
+
+    model.setRowVisible(0, false);
+    model.setRowVisible(2, false);
+    model.setRowVisible(3, false);
+    model.setRowVisible(-1, false);
+    QCOMPARE(model.standarSamples().at(0).sample().visible, 0);
+    QCOMPARE(model.samples().at(0).sample().visible, 1);
+    QCOMPARE(model.samples().at(1).sample().visible, 0);
+    QCOMPARE(visibility.count(), 2);
+    QCOMPARE(changes.count(), 0);
 }
 
 // Flat 40 % against flat 50 %: L* = 116 (Y/100)^(1/3) - 16 and a* = b* = 0 under every

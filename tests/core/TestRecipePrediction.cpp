@@ -2,6 +2,7 @@
 #include "ColorDifference.h"
 #include "ColorFixtures.h"
 #include "Colorimetry.h"
+#include "ColorSystem.h"
 #include "FormulaEx.h"
 #include "KubelkaMunk.h"
 #include "Matrix.h"

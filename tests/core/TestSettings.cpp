@@ -1,4 +1,5 @@
 #include "AppFolderFixture.h"
+#include "QualityControlEx.h"
 #include "Settings.h"
 
 #include <QDir>
@@ -25,6 +26,9 @@ private slots:
     void illuminantNamesFollowTheSettings();
     void outOfRangeIndicesReadAsDefaults_data();
     void outOfRangeIndicesReadAsDefaults();
+    void keyTableFollowsTheEnumeration();
+    void modelReadersFollowTheFile_data();
+    void modelReadersFollowTheFile();
 
 private:
     void setValue(const QString &key, const QVariant &value);
@@ -182,6 +186,66 @@ void TestSettings::outOfRangeIndicesReadAsDefaults()
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("outside"));
         QCOMPARE(illuminantNames(), QStringList({"D65", "A", "A"}));
     }
+}
+
+// Every key once, at the place of its Setting, and an absent key reads as its default.
+void TestSettings::keyTableFollowsTheEnumeration()
+{
+    const std::vector<tx::SettingEntry> &table = tx::settingTable();
+    QCOMPARE(int(table.size()), int(tx::Setting::LanguageType) + 1);
+    QSet<QString> keys;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        QCOMPARE(int(table[i].setting), int(i));
+        QVERIFY2(!keys.contains(table[i].key), qPrintable(table[i].key));
+        keys.insert(table[i].key);
+        QCOMPARE(tx::readSetting(table[i].setting), table[i].defaultValue);
+    }
+    QCOMPARE(tx::settingKey(tx::illuminantSetting(3)), QStringLiteral("Illuminant/illuminant3"));
+    QVERIFY(!QFile::exists(configFilePath()));
+}
+
+namespace {
+
+using ModelReader = double (*)();
+
+const ModelReader modelReaders[] = {
+    [] { return double(kq::QualityControlEx::cieSystem()); },
+    [] { return double(kq::QualityControlEx::cieDiff()); },
+    [] { return kq::QualityControlEx::matchColorDE(); },
+    [] { return double(kq::QualityControlEx::matchColorIteration()); },
+    [] { return kq::QualityControlEx::quantityForFormulation(); },
+    [] { return kq::QualityControlEx::maximumQuantityToAdd(); },
+};
+
+} // namespace
+
+// The readers of the working model take the documented defaults while a key is absent
+// and the stored value once it is there.
+void TestSettings::modelReadersFollowTheFile_data()
+{
+    QTest::addColumn<int>("reader");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<double>("absent");
+    QTest::addColumn<double>("stored");
+
+    QTest::newRow("system") << 0 << "Cie/system" << 0.0 << 7.0;
+    QTest::newRow("formula") << 1 << "Cie/diff" << 0.0 << 2.0;
+    QTest::newRow("dE") << 2 << "MatchColor/dE" << 0.2 << 1.5;
+    QTest::newRow("iteration") << 3 << "MatchColor/iteration" << 1.0 << 5.0;
+    QTest::newRow("quantity") << 4 << "MatchColor/quantityForFormulation" << 100.0 << 250.0;
+    QTest::newRow("maximum addition") << 5 << "MatchColor/maximumQuantityToAdd" << 100.0 << 40.0;
+}
+
+void TestSettings::modelReadersFollowTheFile()
+{
+    QFETCH(int, reader);
+    QFETCH(QString, key);
+    QFETCH(double, absent);
+    QFETCH(double, stored);
+
+    QCOMPARE(modelReaders[reader](), absent);
+    setValue(key, stored);
+    QCOMPARE(modelReaders[reader](), stored);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)
