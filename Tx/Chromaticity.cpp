@@ -6,6 +6,7 @@
 #include "QualityControlEx.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace tx {
@@ -59,6 +60,45 @@ void bandStimuli(SpectralLocus *locus, const illuminant *w1, const illuminant *w
     }
 }
 
+struct Hue
+{
+    double r, g, b;
+};
+
+Hue hueOf(double w)
+{
+    if (w < 440)
+        return {(440 - w) / 60, 0, 1};
+    if (w < 490)
+        return {0, (w - 440) / 50, 1};
+    if (w < 510)
+        return {0, 1, (510 - w) / 20};
+    if (w < 580)
+        return {(w - 510) / 70, 1, 0};
+    if (w < 645)
+        return {1, (645 - w) / 65, 0};
+    return {1, 0, 0};
+}
+
+// The eye's sensitivity falls off at both ends of the visible range.
+double intensityOf(double w)
+{
+    if (w >= 380 && w < 420)
+        return 0.3 + 0.7 * (w - 380) / 40;
+    if (w >= 420 && w < 701)
+        return 1.0;
+    if (w >= 701 && w < 780)
+        return 0.3 + 0.7 * (780 - w) / 80;
+    return 0.0;
+}
+
+int channel(double component, double intensity)
+{
+    if (component == 0.0)
+        return 0;
+    return int(std::lround(255.0 * std::pow(component * intensity, 0.8)));
+}
+
 } // namespace
 
 void perfectWhite(sample *white, const illuminant *w1, const illuminant *w2, const illuminant *w3, int system)
@@ -96,6 +136,13 @@ QPointF spectralLocusPoint(const SpectralLocus &locus, int interval, int step, i
     const double tY = t0 + step * hy / steps;
     return QPointF(splineValue(locus.locusX, locus.locusXSecond, j, t0, t1, hx, tX),
                    splineValue(locus.locusY, locus.locusYSecond, j, t0, t1, hy, tY));
+}
+
+DisplayChannels wavelengthColor(double nanometres)
+{
+    const Hue hue = hueOf(nanometres);
+    const double intensity = intensityOf(nanometres);
+    return {channel(hue.r, intensity), channel(hue.g, intensity), channel(hue.b, intensity)};
 }
 
 } // namespace tx

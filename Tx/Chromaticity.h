@@ -39,4 +39,16 @@ void computeSpectralLocus(SpectralLocus *locus, const illuminant *w1, const illu
 // (interval 0..30, step 1..steps).
 QPointF spectralLocusPoint(const SpectralLocus &locus, int interval, int step, int steps);
 
+// An approximate display colour of light of one wavelength, for pictures rather than
+// measurement: a ramp between the hues of the spectrum that fades towards both ends of the
+// visible range. Channels 0..255; black outside 380 to 780 nm.
+struct DisplayChannels
+{
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+};
+
+DisplayChannels wavelengthColor(double nanometres);
+
 } // namespace tx

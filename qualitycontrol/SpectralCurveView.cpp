@@ -1,6 +1,7 @@
 #include "SpectralCurveView.h"
 
 #include "AppFolder.h"
+#include "Chromaticity.h"
 #include "Graphics_view_zoom.h"
 #include "MessageBox.h"
 #include "QualityControlEx.h"
@@ -22,7 +23,6 @@
 #include <QtCharts/QValueAxis>
 
 #include <array>
-#include <cmath>
 
 using namespace QtCharts;
 
@@ -60,53 +60,13 @@ QVector<QPointF> curvePoints(const tx::sample &record)
     return points;
 }
 
-struct BarColour
-{
-    double r, g, b;
-};
-
-BarColour barBase(double w)
-{
-    if (w < 440)
-        return {(440 - w) / 60, 0, 1};
-    if (w < 490)
-        return {0, (w - 440) / 50, 1};
-    if (w < 510)
-        return {0, 1, (510 - w) / 20};
-    if (w < 580)
-        return {(w - 510) / 70, 1, 0};
-    if (w < 645)
-        return {1, (645 - w) / 65, 0};
-    return {1, 0, 0};
-}
-
-// The eye's sensitivity falls off at both ends of the visible range.
-double barIntensity(double w)
-{
-    if (w >= 380 && w < 420)
-        return 0.3 + 0.7 * (w - 380) / 40;
-    if (w >= 420 && w < 701)
-        return 1.0;
-    if (w >= 701 && w < 780)
-        return 0.3 + 0.7 * (780 - w) / 80;
-    return 0.0;
-}
-
-int barChannel(double component, double intensity)
-{
-    if (component == 0.0)
-        return 0;
-    return int(std::lround(255.0 * std::pow(component * intensity, 0.8)));
-}
-
 QImage spectrumBarImage()
 {
     QImage image(barWidth, barHeight, QImage::Format_RGBA8888_Premultiplied);
     for (int column = 0; column < barWidth; ++column) {
         const double w = barFirstNm + column;
-        const BarColour base = barBase(w);
-        const double f = barIntensity(w);
-        const QRgb pixel = qRgb(barChannel(base.r, f), barChannel(base.g, f), barChannel(base.b, f));
+        const tx::DisplayChannels colour = tx::wavelengthColor(w);
+        const QRgb pixel = qRgb(colour.red, colour.green, colour.blue);
         for (int row = 0; row < barHeight; ++row)
             image.setPixel(column, row, pixel);
     }

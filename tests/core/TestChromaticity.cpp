@@ -29,6 +29,8 @@ private slots:
     void locusAtPublishedWavelengths();
     void splineRunsThroughTheBands();
     void locusWhiteIsThePerfectWhite();
+    void wavelengthColors_data();
+    void wavelengthColors();
 };
 
 void TestChromaticity::perfectWhiteUnderEveryIlluminant_data()
@@ -202,6 +204,38 @@ void TestChromaticity::locusWhiteIsThePerfectWhite()
     const qint32 green = locus.bandColors[12];
     QVERIFY(((green >> 8) & 0xff) > (green & 0xff));
     QVERIFY(((green >> 8) & 0xff) > ((green >> 16) & 0xff));
+}
+
+void TestChromaticity::wavelengthColors_data()
+{
+    QTest::addColumn<double>("nanometres");
+    QTest::addColumn<int>("red");
+    QTest::addColumn<int>("green");
+    QTest::addColumn<int>("blue");
+    // Channel = 255 (hue · intensity)^0.8: 255 · 0.3^0.8 = 97.33, 255 · 0.5^0.8 = 146.46,
+    // 255 · 0.65^0.8 = 180.66, 255 · 0.30875^0.8 = 99.59.
+    QTest::newRow("380 nm, violet at 30 %") << 380.0 << 97 << 0 << 97;
+    QTest::newRow("440 nm, blue") << 440.0 << 0 << 0 << 255;
+    QTest::newRow("490 nm, cyan") << 490.0 << 0 << 255 << 255;
+    QTest::newRow("500 nm, half blue") << 500.0 << 0 << 255 << 146;
+    QTest::newRow("580 nm, yellow") << 580.0 << 255 << 255 << 0;
+    QTest::newRow("645 nm, red") << 645.0 << 255 << 0 << 0;
+    QTest::newRow("740 nm, red at 65 %") << 740.0 << 181 << 0 << 0;
+    QTest::newRow("779 nm") << 779.0 << 100 << 0 << 0;
+    QTest::newRow("780 nm, past the end") << 780.0 << 0 << 0 << 0;
+    QTest::newRow("379 nm, before the start") << 379.0 << 0 << 0 << 0;
+}
+
+void TestChromaticity::wavelengthColors()
+{
+    QFETCH(double, nanometres);
+    QFETCH(int, red);
+    QFETCH(int, green);
+    QFETCH(int, blue);
+    const tx::DisplayChannels colour = tx::wavelengthColor(nanometres);
+    QCOMPARE(colour.red, red);
+    QCOMPARE(colour.green, green);
+    QCOMPARE(colour.blue, blue);
 }
 
 QTEST_GUILESS_MAIN(TestChromaticity)
