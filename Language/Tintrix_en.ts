@@ -322,6 +322,213 @@
     </message>
 </context>
 <context>
+    <name>Characterization</name>
+    <message>
+        <source>Characterization</source>
+        <translation>Characterization</translation>
+    </message>
+    <message>
+        <source>Colorant File</source>
+        <translation>Colorant File</translation>
+    </message>
+    <message>
+        <source>Colorant</source>
+        <translation>Colorant</translation>
+    </message>
+    <message>
+        <source>Spectral File</source>
+        <translation>Spectral File</translation>
+    </message>
+    <message>
+        <source>Fitting K values</source>
+        <translation>Fitting K values</translation>
+    </message>
+    <message>
+        <source>Fitting S values</source>
+        <translation>Fitting S values</translation>
+    </message>
+    <message>
+        <source>Fitting only</source>
+        <translation>Fitting only</translation>
+    </message>
+    <message>
+        <source>S values only</source>
+        <translation>S values only</translation>
+    </message>
+    <message>
+        <source>Test on the roots</source>
+        <translation>Test on the roots</translation>
+    </message>
+    <message>
+        <source>Results</source>
+        <translation>Results</translation>
+    </message>
+    <message>
+        <source>K</source>
+        <translation>K</translation>
+    </message>
+    <message>
+        <source>S</source>
+        <translation>S</translation>
+    </message>
+    <message>
+        <source>Use all</source>
+        <translation>Use all</translation>
+    </message>
+    <message>
+        <source>Used</source>
+        <translation>Used</translation>
+    </message>
+    <message>
+        <source>Not used</source>
+        <translation>Not used</translation>
+    </message>
+    <message>
+        <source>Letdown</source>
+        <translation>Letdown</translation>
+    </message>
+    <message>
+        <source>Concentration</source>
+        <translation>Concentration</translation>
+    </message>
+    <message>
+        <source>Price</source>
+        <translation>Price</translation>
+    </message>
+    <message>
+        <source>K1</source>
+        <translation>K1</translation>
+    </message>
+    <message>
+        <source>0~100</source>
+        <translation>0~100</translation>
+    </message>
+    <message>
+        <source>price</source>
+        <translation>price</translation>
+    </message>
+    <message>
+        <source>0.1~4.0</source>
+        <translation>0.1~4.0</translation>
+    </message>
+    <message>
+        <source>Colorant to mix</source>
+        <translation>Colorant to mix</translation>
+    </message>
+    <message>
+        <source>K&amp;&amp;S</source>
+        <translation>K&amp;&amp;S</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>Verify</translation>
+    </message>
+    <message>
+        <source>Delete all</source>
+        <translation>Delete all</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Nature</source>
+        <translation>Nature</translation>
+    </message>
+    <message>
+        <source>White</source>
+        <translation>White</translation>
+    </message>
+    <message>
+        <source>Black</source>
+        <translation>Black</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Other</translation>
+    </message>
+    <message>
+        <source>Linear</source>
+        <translation>Linear</translation>
+    </message>
+    <message>
+        <source>Polynomial 1</source>
+        <translation>Polynomial 1</translation>
+    </message>
+    <message>
+        <source>Polynomial 2</source>
+        <translation>Polynomial 2</translation>
+    </message>
+    <message>
+        <source>Polynomial 3</source>
+        <translation>Polynomial 3</translation>
+    </message>
+    <message>
+        <source>Polynomial 4</source>
+        <translation>Polynomial 4</translation>
+    </message>
+    <message>
+        <source>name</source>
+        <translation>name</translation>
+    </message>
+    <message>
+        <source>%1nm</source>
+        <translation>%1nm</translation>
+    </message>
+    <message>
+        <source>mean</source>
+        <translation>mean</translation>
+    </message>
+    <message>
+        <source>N/A</source>
+        <translation>N/A</translation>
+    </message>
+    <message>
+        <source>0.0</source>
+        <translation>0.0</translation>
+    </message>
+    <message>
+        <source>please insert the values(0 ~ 100)!</source>
+        <translation>please insert the values(0 ~ 100)!</translation>
+    </message>
+    <message>
+        <source>You must input a colorant file name!</source>
+        <translation>You must input a colorant file name!</translation>
+    </message>
+    <message>
+        <source>You must input a colorant name!</source>
+        <translation>You must input a colorant name!</translation>
+    </message>
+    <message>
+        <source>You must input the spectres files!!</source>
+        <translation>You must input the spectres files!!</translation>
+    </message>
+    <message>
+        <source>Unable to manipulate empty data!</source>
+        <translation>Unable to manipulate empty data!</translation>
+    </message>
+    <message>
+        <source>ka2 kb2 kc2 kd2 query failed!</source>
+        <translation>ka2 kb2 kc2 kd2 query failed!</translation>
+    </message>
+    <message>
+        <source>Incorrect K1 value!</source>
+        <translation>Incorrect K1 value!</translation>
+    </message>
+    <message>
+        <source>please input the price!!</source>
+        <translation>please input the price!!</translation>
+    </message>
+    <message>
+        <source>At most 21 letdowns can be characterized together!</source>
+        <translation>At most 21 letdowns can be characterized together!</translation>
+    </message>
+    <message>
+        <source>There is no curve to determine K1 from!</source>
+        <translation>There is no curve to determine K1 from!</translation>
+    </message>
+</context>
+<context>
     <name>CIEYxyDiagram</name>
     <message>
         <source>CIE Yxy</source>

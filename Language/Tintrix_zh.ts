@@ -322,6 +322,213 @@
     </message>
 </context>
 <context>
+    <name>Characterization</name>
+    <message>
+        <source>Characterization</source>
+        <translation>颜料库管理</translation>
+    </message>
+    <message>
+        <source>Colorant File</source>
+        <translation>颜料文件</translation>
+    </message>
+    <message>
+        <source>Colorant</source>
+        <translation>颜料</translation>
+    </message>
+    <message>
+        <source>Spectral File</source>
+        <translation>光谱文件</translation>
+    </message>
+    <message>
+        <source>Fitting K values</source>
+        <translation>K值拟合</translation>
+    </message>
+    <message>
+        <source>Fitting S values</source>
+        <translation>S值拟合</translation>
+    </message>
+    <message>
+        <source>Fitting only</source>
+        <translation>仅拟合</translation>
+    </message>
+    <message>
+        <source>S values only</source>
+        <translation>仅S值</translation>
+    </message>
+    <message>
+        <source>Test on the roots</source>
+        <translation>根检验</translation>
+    </message>
+    <message>
+        <source>Results</source>
+        <translation>结果</translation>
+    </message>
+    <message>
+        <source>K</source>
+        <translation>K</translation>
+    </message>
+    <message>
+        <source>S</source>
+        <translation>S</translation>
+    </message>
+    <message>
+        <source>Use all</source>
+        <translation>全部使用</translation>
+    </message>
+    <message>
+        <source>Used</source>
+        <translation>使用</translation>
+    </message>
+    <message>
+        <source>Not used</source>
+        <translation>不使用</translation>
+    </message>
+    <message>
+        <source>Letdown</source>
+        <translation>冲淡样</translation>
+    </message>
+    <message>
+        <source>Concentration</source>
+        <translation>浓度</translation>
+    </message>
+    <message>
+        <source>Price</source>
+        <translation>价格</translation>
+    </message>
+    <message>
+        <source>K1</source>
+        <translation>K1</translation>
+    </message>
+    <message>
+        <source>0~100</source>
+        <translation>0~100</translation>
+    </message>
+    <message>
+        <source>price</source>
+        <translation>价格</translation>
+    </message>
+    <message>
+        <source>0.1~4.0</source>
+        <translation>0.1~4.0</translation>
+    </message>
+    <message>
+        <source>Colorant to mix</source>
+        <translation>混合颜料</translation>
+    </message>
+    <message>
+        <source>K&amp;&amp;S</source>
+        <translation>K&amp;&amp;S</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>验证</translation>
+    </message>
+    <message>
+        <source>Delete all</source>
+        <translation>全部删除</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Nature</source>
+        <translation>类型</translation>
+    </message>
+    <message>
+        <source>White</source>
+        <translation>白色</translation>
+    </message>
+    <message>
+        <source>Black</source>
+        <translation>黑色</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>其他</translation>
+    </message>
+    <message>
+        <source>Linear</source>
+        <translation>线性</translation>
+    </message>
+    <message>
+        <source>Polynomial 1</source>
+        <translation>多项式 1</translation>
+    </message>
+    <message>
+        <source>Polynomial 2</source>
+        <translation>多项式 2</translation>
+    </message>
+    <message>
+        <source>Polynomial 3</source>
+        <translation>多项式 3</translation>
+    </message>
+    <message>
+        <source>Polynomial 4</source>
+        <translation>多项式 4</translation>
+    </message>
+    <message>
+        <source>name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>%1nm</source>
+        <translation>%1nm</translation>
+    </message>
+    <message>
+        <source>mean</source>
+        <translation>平均值</translation>
+    </message>
+    <message>
+        <source>N/A</source>
+        <translation>N/A</translation>
+    </message>
+    <message>
+        <source>0.0</source>
+        <translation>0.0</translation>
+    </message>
+    <message>
+        <source>please insert the values(0 ~ 100)!</source>
+        <translation>请输入数值（0 ~ 100）！</translation>
+    </message>
+    <message>
+        <source>You must input a colorant file name!</source>
+        <translation>请输入颜料文件名！</translation>
+    </message>
+    <message>
+        <source>You must input a colorant name!</source>
+        <translation>请输入颜料名称！</translation>
+    </message>
+    <message>
+        <source>You must input the spectres files!!</source>
+        <translation>请输入光谱文件！</translation>
+    </message>
+    <message>
+        <source>Unable to manipulate empty data!</source>
+        <translation>无法操作空数据！</translation>
+    </message>
+    <message>
+        <source>ka2 kb2 kc2 kd2 query failed!</source>
+        <translation>ka2 kb2 kc2 kd2 查询失败！</translation>
+    </message>
+    <message>
+        <source>Incorrect K1 value!</source>
+        <translation>K1 值不正确！</translation>
+    </message>
+    <message>
+        <source>please input the price!!</source>
+        <translation>请输入价格！</translation>
+    </message>
+    <message>
+        <source>At most 21 letdowns can be characterized together!</source>
+        <translation>最多只能同时表征 21 个冲淡样！</translation>
+    </message>
+    <message>
+        <source>There is no curve to determine K1 from!</source>
+        <translation>没有可用于确定 K1 的曲线！</translation>
+    </message>
+</context>
+<context>
     <name>CIEYxyDiagram</name>
     <message>
         <source>CIE Yxy</source>

@@ -2,6 +2,7 @@
 #include "ui_MainWindow.h"
 
 #include "AppFolder.h"
+#include "Characterization.h"
 #include "CIEYxyDiagram.h"
 #include "CLogManager.h"
 #include "ColorStrengthDialog.h"
@@ -101,6 +102,8 @@ MainWindow::~MainWindow()
 void MainWindow::deleteComponents()
 {
     delete takeCentralWidget();
+    delete characterizationDock;
+    characterizationDock = nullptr;
     delete spectralCurveDock;
     spectralCurveDock = nullptr;
     qualityControl = nullptr;
@@ -123,8 +126,11 @@ void MainWindow::initGui()
     rightSplitter->setOpaqueResize(false);
     ui->gridLayout->addWidget(mainSplitter);
     createQualityControl();
+    createCharacterizationDock();
     createSpectralCurveDock();
     mainSplitter->show();
+    characterizationDock->hide();
+    tabifyDockWidget(spectralCurveDock, characterizationDock);
     showMaximized();
     logStep("MainWindow Init GUI end ");
 }
@@ -149,6 +155,25 @@ void MainWindow::createQualityControl()
     qualityControl = new QualityControl(rightSplitter);
     qualityControl->setHeaderLabels(sampleTableHeaderLabels());
     qualityControl->setResultUnderLabels(illuminantNames());
+}
+
+void MainWindow::createCharacterizationDock()
+{
+    characterizationDock = new QDockWidget(tr("Characterization"), this);
+    // Without a name the saved window state cannot bring the dock back.
+    characterizationDock->setObjectName(QStringLiteral("characterizationDock"));
+    logStep("MainWindow Init Character ");
+    auto *window = new Characterization(characterizationDock);
+    characterizationDock->setWidget(window);
+    characterizationDock->setTitleBarWidget(new QWidget(characterizationDock));
+    addDockWidget(Qt::RightDockWidgetArea, characterizationDock);
+    characterizationDock->setMaximumWidth(640);
+    window->updateUi();
+}
+
+Characterization *MainWindow::characterization() const
+{
+    return characterizationDock ? qobject_cast<Characterization *>(characterizationDock->widget()) : nullptr;
 }
 
 void MainWindow::createSpectralCurveDock()
@@ -263,9 +288,12 @@ void MainWindow::OnShowMsg(QString message)
 
 void MainWindow::On_Tree_click(int code, QStringList path)
 {
-    Q_UNUSED(path)
+    if (code == 1 && path.size() > 1)
+        characterization()->setSpectralFile(path[1]);
+    else if (code == 2 && path.size() > 2)
+        characterization()->setColorant(path[1], path[2]);
     // A standard record: the tree has already added it as the last sample.
-    if (code == 3)
+    else if (code == 3)
         qualityControl->makeLastRowStandard();
 }
 
@@ -275,6 +303,7 @@ void MainWindow::refreshAfterSettings()
     qualityControl->setResultUnderLabels(illuminantNames());
     model().updateIlluminant();
     kq::TxSql::instance().open();
+    characterization()->updateUi();
 }
 
 // Language
@@ -309,6 +338,8 @@ void MainWindow::changeEvent(QEvent *event)
         retranslateDocks();
         if (qualityControl)
             qualityControl->updateLanguage();
+        if (Characterization *window = characterization())
+            window->updateLanguage();
     }
     QMainWindow::changeEvent(event);
 }
@@ -317,6 +348,8 @@ void MainWindow::retranslateDocks()
 {
     if (spectralCurveDock)
         spectralCurveDock->setWindowTitle(tr("SpectralCurveView"));
+    if (characterizationDock)
+        characterizationDock->setWindowTitle(tr("Characterization"));
 }
 
 // Actions
@@ -349,9 +382,15 @@ void MainWindow::on_action_formulation_by_combinations_triggered()
 {
 }
 
-// The characterization window is not part of the program yet.
+// Raised as well, so that shown it is the visible tab of its group.
 void MainWindow::on_action_characterization_triggered()
 {
+    if (characterizationDock->isVisible()) {
+        characterizationDock->hide();
+        return;
+    }
+    characterizationDock->show();
+    characterizationDock->raise();
 }
 
 void MainWindow::on_action_file_triggered()

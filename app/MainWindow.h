@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class Characterization;
 class QDockWidget;
 class QMdiArea;
 class QMessageBox;
@@ -96,6 +97,8 @@ private:
     void createMdiArea();
     void createWarehouse(QSplitter *leftSplitter);
     void createQualityControl();
+    void createCharacterizationDock();
+    Characterization *characterization() const;
     void createSpectralCurveDock();
     void placeSpectralCurveDock();
     void readLayout();
@@ -115,6 +118,7 @@ private:
     Ui::MainWindow *ui;
     std::shared_ptr<QMdiArea> mdiArea;
     QTranslator translator;
+    QDockWidget *characterizationDock = nullptr;
     QDockWidget *spectralCurveDock = nullptr;
     QualityControl *qualityControl = nullptr;
     Warehouse *warehouse = nullptr;

@@ -1097,4 +1097,18 @@ bool TxSql::restoreRows(const QVector<RemovedRows> &removed, QString *error)
     }, error);
 }
 
+bool TxSql::storeFileK1(const QString &file, double k1, QString *error)
+{
+    if (!ensureOpen()) {
+        if (error)
+            *error = database.lastError().text();
+        return false;
+    }
+    return quietTransaction([&]() {
+        QSqlQuery query(database);
+        return run(query, QStringLiteral("UPDATE MATIERES SET K1 = ? WHERE fichier = ?"),
+                   {ColourSchema::storedReal(k1), file}, Failure::Quiet);
+    }, error);
+}
+
 } // namespace kq

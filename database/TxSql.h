@@ -142,6 +142,8 @@ public:
                            QString *error);
     // Inserts the rows again, in the order given.
     bool restoreRows(const QVector<RemovedRows> &removed, QString *error);
+    // K1 of every colorant of the file, all rows or none.
+    bool storeFileK1(const QString &file, double k1, QString *error);
 
     // The connection: table models of other windows are built on it.
     QSqlDatabase database;

@@ -331,7 +331,10 @@ void TestMainWindow::firstStartShowsTreeQualityControlAndCurves()
     QCOMPARE(dock->features(), QDockWidget::DockWidgetFloatable);
     QCOMPARE(dock->windowTitle(), QStringLiteral("SpectralCurveView"));
     QVERIFY(qobject_cast<SpectralCurveView *>(dock->widget()));
-    QCOMPARE(window.findChildren<QDockWidget *>().size(), 1);
+    QCOMPARE(window.findChildren<QDockWidget *>().size(), 2);
+    auto *characterizationDock = window.findChild<QDockWidget *>(QStringLiteral("characterizationDock"));
+    QVERIFY(characterizationDock);
+    QVERIFY(!characterizationDock->isVisible());
     QVERIFY(chartArea());
     QVERIFY(!chartArea()->isVisible());
 }
@@ -742,7 +745,7 @@ void TestMainWindow::actionsOfMissingWindowsDoNothing()
     const int children = window.findChildren<QWidget *>().size();
     ModalDialog<QDialog> anyDialog;
     for (const char *name : {"action_qualityControl", "action_spectrometer", "action_formulation_by_combinations",
-                             "action_characterization", "action_automatic_manual_formula", "action_correction_formula",
+                             "action_automatic_manual_formula", "action_correction_formula",
                              "action_approach_search", "actionBy_Concentration", "actionBy_WaveLength",
                              "action_automatic_color_matching", "action_fitting_ks", "action_spectrometers",
                              "actionTest_Recipe"})

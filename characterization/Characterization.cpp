@@ -1,0 +1,680 @@
+#include "Characterization.h"
+#include "ui_Characterization.h"
+
+#include "CharacterizationCalculation.h"
+#include "LetdownPairs.h"
+#include "MessageBox.h"
+#include "TxComboxBox.h"
+#include "TxSql.h"
+#include "txComboBox2.h"
+
+#include <QDebug>
+#include <QIcon>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QTableWidgetItem>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// The pair tables hold one entry per other letdown.
+constexpr int maximumLetdowns = tx::letdownTable::capacity + 1;
+constexpr int tableColumns = 1 + tx::bandCount;
+constexpr int firstWavelength = 400;
+constexpr int wavelengthStep = 10;
+
+const QString spectres = QStringLiteral("SPECTRES");
+
+kq::QualityControlEx &model()
+{
+    return *kq::QualityControlEx::instance();
+}
+
+kq::TxSql &database()
+{
+    return kq::TxSql::instance();
+}
+
+QString number(double value)
+{
+    return QStringLiteral("%1").arg(value, 0, 'g', -1);
+}
+
+// The first item whose text equals text, letter case included; -1 for none.
+int exactItem(const QComboBox *box, const QString &text)
+{
+    for (int i = 0; i < box->count(); ++i) {
+        if (box->itemText(i) == text)
+            return i;
+    }
+    return -1;
+}
+
+// The same for an item whose text without surrounding blanks equals text.
+int trimmedItem(const QComboBox *box, const QString &text)
+{
+    for (int i = 0; i < box->count(); ++i) {
+        if (box->itemText(i).trimmed() == text)
+            return i;
+    }
+    return -1;
+}
+
+void setAllFlags(tx::letdown &record)
+{
+    std::fill(std::begin(record.flag_use_K), std::end(record.flag_use_K), 1);
+    std::fill(std::begin(record.flag_use_S), std::end(record.flag_use_S), 1);
+}
+
+} // namespace
+
+Characterization::Characterization(QWidget *parent)
+    : QWidget(parent),
+      ui(new Ui::Characterization),
+      letdowns(&model().letdowns()),
+      letdownIdentities(&model().letdownIdentities()),
+      letdownTables(&model().letdownTables()),
+      letdownSources(&model().letdownSources()),
+      colorant(&model().colorant())
+{
+    identity.clear();
+    ui->setupUi(this);
+    setTableHeader();
+    fillFitModels();
+    setConcentrationValidator();
+
+    connect(ui->comboBox_letdown, &TxComboxBox::dropListWidgetCurvesData, this, &Characterization::letdownChange);
+    ksGroup.addButton(ui->radioButton_k, 0);
+    ksGroup.addButton(ui->radioButton_s, 1);
+    connect(&ksGroup, &QButtonGroup::idClicked, this, [this](int) { redrawTable(); });
+    temporaryVerification = false;
+    connect(ui->comboBox_colorant, &txComboBox2::editFinished, this, &Characterization::colorEditFinish);
+    connect(ui->comboBox_colorant_file, &txComboBox2::editFinished, this, &Characterization::colorFileEditFinish);
+    connect(&model(), &kq::QualityControlEx::deleteOrRollBack, this, [this](bool) { reloadAfterDatabaseEdit(); });
+}
+
+Characterization::~Characterization()
+{
+    delete ui;
+}
+
+// Lists ----------------------------------------------------------------------------------
+
+void Characterization::updateUi()
+{
+    reloadFileList(ui->comboBox_colorant_file, database().colorantFiles());
+    ui->comboBox_colorant_file->setCurrentIndex(-1);
+    reloadFileList(ui->comboBox_spectral_file, database().spectralFiles());
+    ui->comboBox_spectral_file->setCurrentIndex(-1);
+    ui->listWidget_curves->clear();
+    curveNumeros.clear();
+    ui->comboBox_colorant->setCurrentIndex(-1);
+    ui->comboBox_colorant->clear();
+    ui->comboBox_colorant_to_mix->clear();
+    // The working set stays, so its letdowns stay listed, none of them current.
+    fillLetdownBox();
+}
+
+void Characterization::reloadFileList(QComboBox *box, const QStringList &files)
+{
+    box->clear();
+    QSignalBlocker blocker(box);
+    box->addItems(files);
+}
+
+void Characterization::fillLetdownBox()
+{
+    QSignalBlocker blocker(ui->comboBox_letdown);
+    ui->comboBox_letdown->clear();
+    for (const kq::ColorantIdentity &curve : qAsConst(*letdownIdentities))
+        ui->comboBox_letdown->addItem(QIcon(), curve.label().isEmpty() ? curve.name() : curve.label());
+    ui->comboBox_letdown->setCurrentIndex(-1);
+}
+
+void Characterization::reloadAfterDatabaseEdit()
+{
+    updateUi();
+    ui->tableWidget->clearContents();
+}
+
+void Characterization::setSpectralFile(const QString &file)
+{
+    ui->comboBox_spectral_file->setCurrentText(file);
+}
+
+void Characterization::setColorant(const QString &file, const QString &name)
+{
+    QComboBox *files = ui->comboBox_colorant_file;
+    if (files->currentIndex() < 0) {
+        reloadFileList(files, database().colorantFiles());
+        // Appending to an empty box makes its first item current without a signal; from no
+        // current item the choice below always reaches the file's slot.
+        QSignalBlocker blocker(files);
+        files->setCurrentIndex(-1);
+    }
+    const int found = exactItem(files, file);
+    files->setCurrentIndex(found);
+    // Without the file the colorant box still lists another file's colorants.
+    if (found < 0)
+        return;
+    ui->comboBox_colorant->setCurrentIndex(exactItem(ui->comboBox_colorant, name));
+}
+
+void Characterization::updateLanguage()
+{
+    setTableHeader();
+    fillFitModels();
+    ui->retranslateUi(this);
+}
+
+void Characterization::fillFitModels()
+{
+    const QStringList models{tr("Linear"), tr("Polynomial 1"), tr("Polynomial 2"), tr("Polynomial 3"),
+                             tr("Polynomial 4")};
+    ui->comboBox_fitting_k_values->clear();
+    ui->comboBox_fitting_k_values->addItems(models);
+    ui->comboBox_fitting_k_values->setCurrentIndex(0);
+    ui->comboBox_fitting_s_values->clear();
+    ui->comboBox_fitting_s_values->addItems(models);
+    ui->comboBox_fitting_s_values->setCurrentIndex(3);
+}
+
+void Characterization::on_comboBox_colorant_file_currentIndexChanged(const QString &text)
+{
+    if (ui->comboBox_colorant_file->currentIndex() < 0)
+        return;
+    QComboBox *colorants = ui->comboBox_colorant;
+    QComboBox *mixed = ui->comboBox_colorant_to_mix;
+    colorants->clear();
+    mixed->clear();
+    colorantFile = text;
+    QStringList files;
+    QStringList names;
+    QVector<int> numeros;
+    QVector<double> k1s;
+    database().fileContents(QStringLiteral("MATIERES"), text, files, names, numeros, k1s);
+    {
+        QSignalBlocker colorantsBlocked(colorants);
+        QSignalBlocker mixedBlocked(mixed);
+        for (int i = 0; i < names.size(); ++i) {
+            colorants->addItem(QIcon(), names[i], numeros[i]);
+            mixed->addItem(QIcon(), names[i], numeros[i]);
+        }
+    }
+    colorants->setCurrentIndex(-1);
+    if (k1s.isEmpty())
+        return;
+    model().setK1(k1s.first());
+    ui->lineEdit_k1->setText(QString::number(k1s.first() * 100, 'g', 6));
+}
+
+void Characterization::on_comboBox_colorant_currentIndexChanged(const QString &text)
+{
+    if (ui->comboBox_colorant->currentIndex() < 0 || text.isEmpty())
+        return;
+    const int numero = ui->comboBox_colorant->currentData(Qt::UserRole).toInt();
+    identity.setNumero(numero);
+    identity.setFile(ui->comboBox_colorant_file->currentText());
+    identity.setName(text);
+    colorantNumero = numero;
+    colorantName = text;
+}
+
+void Characterization::colorEditFinish(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    QComboBox *colorants = ui->comboBox_colorant;
+    const int found = trimmedItem(colorants, text);
+    if (found >= 0) {
+        colorants->setCurrentIndex(found);
+        identity.setNumero(colorants->currentData(Qt::UserRole).toInt());
+        return;
+    }
+    // A name the file does not hold starts a new colorant, all of whose bands count.
+    identity.setNumero(0);
+    identity.setFile(ui->comboBox_colorant_file->currentText().trimmed());
+    identity.setName(text);
+    ui->radioButton_nature_other->setChecked(true);
+    setAllOwnFlags();
+}
+
+void Characterization::colorFileEditFinish(const QString &text)
+{
+    const int found = trimmedItem(ui->comboBox_colorant_file, text);
+    if (found >= 0) {
+        ui->comboBox_colorant_file->setCurrentIndex(found);
+        return;
+    }
+    ui->comboBox_colorant->clear();
+    ui->comboBox_colorant_to_mix->clear();
+}
+
+void Characterization::on_comboBox_spectral_file_currentIndexChanged(const QString &text)
+{
+    if (ui->comboBox_spectral_file->currentIndex() < 0)
+        return;
+    ui->listWidget_curves->clear();
+    QStringList files;
+    QStringList names;
+    QVector<double> unused;
+    database().fileContents(spectres, text, files, names, curveNumeros, unused);
+    ui->listWidget_curves->addItems(names);
+}
+
+// Letdown intake -------------------------------------------------------------------------
+
+void Characterization::letdownChange(const QString &)
+{
+    if (m_dropReportsToSkip > 0) {
+        --m_dropReportsToSkip;
+        return;
+    }
+    m_dropReportsToSkip = std::max(0, ui->listWidget_curves->selectedItems().size() - 1);
+    // The reports of one drop all arrive before the event loop runs again; a drop that
+    // reported fewer curves than were selected must not swallow the next drop.
+    if (m_dropReportsToSkip > 0)
+        QTimer::singleShot(0, this, [this] { m_dropReportsToSkip = 0; });
+    letdownIntake();
+}
+
+bool Characterization::hasNamesForIntake()
+{
+    if (ui->comboBox_colorant_file->currentText().isEmpty()) {
+        warningBox(tr("You must input a colorant file name!"));
+        return false;
+    }
+    if (ui->comboBox_colorant->currentText().isEmpty()) {
+        warningBox(tr("You must input a colorant name!"));
+        return false;
+    }
+    if (ui->comboBox_spectral_file->currentText().trimmed().isEmpty()) {
+        warningBox(tr("You must input the spectres files!!"));
+        return false;
+    }
+    return true;
+}
+
+void Characterization::letdownIntake()
+{
+    if (!hasNamesForIntake())
+        return;
+    QVector<int> rows;
+    for (int row = 0; row < ui->listWidget_curves->count(); ++row) {
+        if (ui->listWidget_curves->item(row)->isSelected())
+            rows << row;
+    }
+    if (letdowns->size() + rows.size() > maximumLetdowns) {
+        warningBox(tr("At most 21 letdowns can be characterized together!"));
+        return;
+    }
+    {
+        QSignalBlocker blocker(ui->comboBox_letdown);
+        for (int row : qAsConst(rows))
+            takeLetdown(row);
+    }
+    ui->comboBox_letdown->setCurrentIndex(-1);
+    tx::markPairs(letdownTables->data(), letdowns->constData(), letdowns->size());
+    updateTableRowCount();
+    // A stored record of the letdowns would now bring back another number of letdowns than
+    // the identities and tables describe.
+    model().clearRecordHistory();
+    if (!letdowns->isEmpty())
+        ui->comboBox_letdown->setCurrentIndex(ui->comboBox_letdown->count() - 1);
+}
+
+// A curve without its stored spectrum is left out.
+bool Characterization::takeLetdown(int row)
+{
+    if (row >= curveNumeros.size())
+        return false;
+    const QString text = ui->listWidget_curves->item(row)->text();
+    kq::ColorantIdentity curve;
+    curve.clear();
+    curve.setName(text.trimmed());
+    curve.setLabel(text);
+    curve.setSpectralFile(ui->comboBox_spectral_file->currentText().trimmed());
+    curve.setNumero(curveNumeros[row]);
+    curve.setMixNumero(0);
+    tx::letdown record;
+    const QVector<double> stored = database().reflectanceByNumero(spectres, curve.spectralFile(), curve.numero());
+    if (!tx::letdownFromSpectrum(record, stored, saundersonCoefficients().constData()))
+        return false;
+    ui->comboBox_letdown->addItem(QIcon(), curve.label());
+    letdownOrigins << kq::LetdownSource(curve.spectralFile(), curve.numero());
+    letdowns->append(record);
+    letdownIdentities->append(curve);
+    letdownTables->append(tx::letdownTable());
+    return true;
+}
+
+QVector<double> Characterization::saundersonCoefficients() const
+{
+    const kq::QualityControlEx &current = model();
+    return {current.k1(), current.ka2(), current.kb2(), current.kc2(), current.kd2()};
+}
+
+// The chosen letdown ---------------------------------------------------------------------
+
+bool Characterization::hasCurrentLetdown() const
+{
+    const int current = ui->comboBox_letdown->currentIndex();
+    return current >= 0 && current < letdowns->size() && current < letdownIdentities->size()
+           && current < letdownTables->size();
+}
+
+void Characterization::on_comboBox_letdown_currentIndexChanged(int index)
+{
+    if (index < 0 || !hasCurrentLetdown())
+        return;
+    fillTable(index);
+    showLetdownConcentration(index);
+    chooseColorantToMix(index);
+}
+
+void Characterization::showLetdownConcentration(int index)
+{
+    const double cc = letdowns->at(index).cc;
+    ui->lineEdit_concentration_letdown->setText(number(cc * 100));
+    ui->lineEdit_concentration_colorant->setText(number((1 - cc) * 100));
+}
+
+void Characterization::chooseColorantToMix(int index)
+{
+    QComboBox *box = ui->comboBox_colorant_to_mix;
+    const int found = box->findData(letdownIdentities->at(index).mixNumero(), Qt::UserRole);
+    if (found >= 0) {
+        box->setCurrentIndex(found);
+        return;
+    }
+    if (box->count() == 0) {
+        box->setCurrentIndex(-1);
+        return;
+    }
+    box->setCurrentIndex(0);
+    (*letdownIdentities)[index].setMixNumero(box->itemData(0, Qt::UserRole).toInt());
+}
+
+void Characterization::on_comboBox_colorant_to_mix_currentIndexChanged(int index)
+{
+    if (index < 0 || !hasCurrentLetdown())
+        return;
+    const int current = ui->comboBox_letdown->currentIndex();
+    (*letdownIdentities)[current].setMixNumero(ui->comboBox_colorant_to_mix->currentData(Qt::UserRole).toInt());
+}
+
+void Characterization::on_lineEdit_concentration_letdown_returnPressed()
+{
+}
+
+void Characterization::on_lineEdit_concentration_letdown_editingFinished()
+{
+    QLineEdit *field = ui->lineEdit_concentration_letdown;
+    const QString text = field->text().trimmed();
+    if (text.isEmpty())
+        return;
+    const double typed = text.toDouble();
+    if (!hasCurrentLetdown()) {
+        field->clear();
+        return;
+    }
+    tx::letdown &current = (*letdowns)[ui->comboBox_letdown->currentIndex()];
+    if (typed < 0 || typed > 100) {
+        // The stored value goes back before the box opens: the box takes the focus, and the
+        // field then reports the end of an edit once more.
+        field->setText(QString::number(current.cc * 100, 'f', 4));
+        warningBox(tr("please insert the values(0 ~ 100)!"));
+        return;
+    }
+    current.cc = typed / 100;
+    ui->lineEdit_concentration_colorant->setText(number(100 - typed));
+}
+
+void Characterization::on_pushButton_delete_all_clicked()
+{
+    letdowns->clear();
+    letdownIdentities->clear();
+    letdownTables->clear();
+    letdownOrigins.clear();
+    letdownSources->clear();
+    ui->tableWidget->clearContents();
+    ui->tableWidget->setRowCount(0);
+    ui->lineEdit_concentration_letdown->clear();
+    ui->lineEdit_concentration_colorant->clear();
+    ui->comboBox_letdown->clear();
+    *colorant = tx::colorant();
+    // The records hold letdowns of the set just emptied.
+    model().clearRecordHistory();
+    emit model().enableKSLessage(false);
+}
+
+// Letdown table --------------------------------------------------------------------------
+
+void Characterization::setTableHeader()
+{
+    QStringList labels{tr("name")};
+    for (int band = 0; band < tx::bandCount; ++band)
+        labels << tr("%1nm").arg(firstWavelength + wavelengthStep * band);
+    ui->tableWidget->setColumnCount(tableColumns);
+    ui->tableWidget->setHorizontalHeaderLabels(labels);
+}
+
+void Characterization::updateTableRowCount()
+{
+    const int count = letdowns->size();
+    ui->tableWidget->setRowCount(count > 0 ? count + 1 : 2);
+}
+
+QString Characterization::pairCell(int letdown, int pair, int band) const
+{
+    const tx::ks &entry = letdownTables->at(letdown).tab_ld[pair];
+    const bool showsK = ui->radioButton_k->isChecked();
+    const double cc = letdowns->at(letdown).cc;
+    if (!(showsK ? entry.flag_use_K : entry.flag_use_S)[band])
+        return tr("N/A");
+    if (cc <= 0)
+        return tr("0.0");
+    return number((showsK ? entry.K : entry.S)[band] / cc);
+}
+
+QString Characterization::ownCell(int letdown, int band) const
+{
+    const tx::letdown &record = letdowns->at(letdown);
+    const bool showsK = ui->radioButton_k->isChecked();
+    if (!(showsK ? record.flag_use_K : record.flag_use_S)[band])
+        return tr("N/A");
+    if (record.cc == 0)
+        return tr("0.0");
+    return number((showsK ? record.K : record.S)[band] / record.cc);
+}
+
+void Characterization::fillTable(int letdown)
+{
+    const int count = letdowns->size();
+    if (letdown < 0 || letdown >= count || letdownTables->size() != count || letdownIdentities->size() != count)
+        return;
+    QTableWidget *table = ui->tableWidget;
+    // A cell past the row count would be kept by nobody.
+    auto setCell = [table](int row, int column, const QString &text) {
+        if (row < table->rowCount())
+            table->setItem(row, column, new QTableWidgetItem(text));
+    };
+    int row = 0;
+    if (count >= 2) {
+        for (int other = 0; other < count && row < tx::letdownTable::capacity; ++other) {
+            if (other == letdown)
+                continue;
+            setCell(row, 0, letdownIdentities->at(other).name());
+            for (int band = 0; band < tx::bandCount; ++band)
+                setCell(row, band + 1, pairCell(letdown, row, band));
+            ++row;
+        }
+        setCell(row, 0, tr("mean"));
+    } else {
+        setCell(row, 0, letdownIdentities->at(0).name());
+    }
+    for (int band = 0; band < tx::bandCount; ++band)
+        setCell(row, band + 1, ownCell(letdown, band));
+}
+
+void Characterization::redrawTable()
+{
+    ui->tableWidget->clearContents();
+    if (hasCurrentLetdown())
+        fillTable(ui->comboBox_letdown->currentIndex());
+}
+
+bool Characterization::refusesEmptyData()
+{
+    if (!letdowns->isEmpty() && hasCurrentLetdown())
+        return false;
+    warningBox(tr("Unable to manipulate empty data!"));
+    return true;
+}
+
+void Characterization::setAllOwnFlags()
+{
+    for (tx::letdown &record : *letdowns)
+        setAllFlags(record);
+}
+
+void Characterization::on_pushButton_use_all_clicked()
+{
+    if (refusesEmptyData())
+        return;
+    setAllOwnFlags();
+    fillTable(ui->comboBox_letdown->currentIndex());
+}
+
+void Characterization::on_pushButton_used_clicked()
+{
+    markSelectedCells(1);
+}
+
+void Characterization::on_pushButton_not_used_clicked()
+{
+    markSelectedCells(0);
+}
+
+// Pair rows set the flags of that pair of the current letdown; the mean row (and the empty
+// row below it) the letdown's own flags.
+void Characterization::markSelectedCells(char flag)
+{
+    if (refusesEmptyData())
+        return;
+    const QList<QTableWidgetSelectionRange> ranges = ui->tableWidget->selectedRanges();
+    if (ranges.isEmpty())
+        return;
+    const QTableWidgetSelectionRange range = ranges.first();
+    const int current = ui->comboBox_letdown->currentIndex();
+    const int meanRow = letdowns->size() - 1;
+    const bool marksK = ui->radioButton_k->isChecked();
+    tx::letdown &own = (*letdowns)[current];
+    tx::letdownTable &pairs = (*letdownTables)[current];
+    for (int row = range.topRow(); row <= range.bottomRow(); ++row) {
+        for (int column = std::max(1, range.leftColumn()); column <= range.rightColumn(); ++column) {
+            const int band = column - 1;
+            if (band >= tx::bandCount)
+                break;
+            if (row >= meanRow)
+                (marksK ? own.flag_use_K : own.flag_use_S)[band] = flag;
+            else if (row < tx::letdownTable::capacity)
+                (marksK ? pairs.tab_ld[row].flag_use_K : pairs.tab_ld[row].flag_use_S)[band] = flag;
+        }
+    }
+    QSignalBlocker blocker(ui->tableWidget);
+    fillTable(current);
+}
+
+// K1 and the input checks ----------------------------------------------------------------
+
+void Characterization::on_pushButton_k1_clicked()
+{
+    if (ui->comboBox_colorant_file->currentText().isEmpty()) {
+        warningBox(tr("You must input a colorant file name!"));
+        return;
+    }
+    if (ui->comboBox_colorant->currentText().isEmpty()) {
+        warningBox(tr("You must input a colorant name!"));
+        return;
+    }
+    // Without a curve there is no darkest one, and K1 would become the upper limit.
+    if (ui->listWidget_curves->count() == 0) {
+        warningBox(tr("There is no curve to determine K1 from!"));
+        return;
+    }
+    const QVector<double> internal = database().coefK2();
+    if (internal.size() == 4) {
+        model().setKa2(internal[0]);
+        model().setKb2(internal[1]);
+        model().setKc2(internal[2]);
+        model().setKd2(internal[3]);
+    } else if (!internal.isEmpty()) {
+        warningBox(tr("ka2 kb2 kc2 kd2 query failed!"));
+        return;
+    }
+    double lowest = 0;
+    if (!readLowestReflectance(&lowest))
+        return;
+    qDebug() << lowest;
+    const double k1 = tx::k1FromLowestReflectance(lowest);
+    model().setK1(k1);
+    storeK1(k1);
+    ui->lineEdit_k1->setText(QString::number(k1 * 100, 'g', QLocale::FloatingPointShortest));
+    tx::correctLetdowns(letdowns->data(), letdowns->size(), saundersonCoefficients().constData());
+}
+
+// False when a curve of the list has no complete stored spectrum.
+bool Characterization::readLowestReflectance(double *lowest)
+{
+    const QString file = ui->comboBox_spectral_file->currentText();
+    double found = 1000;
+    for (int row = 0; row < ui->listWidget_curves->count(); ++row) {
+        const QVector<double> stored = database().reflectance(spectres, file, ui->listWidget_curves->item(row)->text());
+        if (stored.size() < tx::bandCount)
+            return false;
+        found = std::min(found, *std::min_element(stored.cbegin(), stored.cbegin() + tx::bandCount));
+    }
+    *lowest = found;
+    return true;
+}
+
+void Characterization::storeK1(double k1)
+{
+    QString error;
+    if (!database().storeFileK1(ui->comboBox_colorant_file->currentText(), k1, &error))
+        warningBox(error.toHtmlEscaped());
+}
+
+void Characterization::on_lineEdit_k1_returnPressed()
+{
+    const double typed = ui->lineEdit_k1->text().toDouble() * 0.01;
+    if (typed < 0.001 || typed > 0.04)
+        warningBox(tr("Incorrect K1 value!"));
+}
+
+void Characterization::on_lineEdit_price_returnPressed()
+{
+    const QString text = ui->lineEdit_price->text().trimmed();
+    if (text.isEmpty())
+        return;
+    const double price = text.toDouble();
+    if (price > 0)
+        colorant->price = price;
+    else
+        criticalBox(tr("please input the price!!"));
+}
+
+void Characterization::setConcentrationValidator()
+{
+    // 0 to 100 without leading zeros, up to four decimals; 100.5 passes and is refused by
+    // the range check.
+    const QRegularExpression pattern(QStringLiteral("^(\\d|[1-9]\\d|100)(\\.\\d{1,4})?$"));
+    auto *validator = new QRegularExpressionValidator(pattern, this);
+    ui->lineEdit_concentration_letdown->setValidator(validator);
+    ui->lineEdit_concentration_colorant->setValidator(validator);
+}

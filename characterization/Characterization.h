@@ -1,0 +1,109 @@
+#pragma once
+
+#include "ColorantIdentity.h"
+#include "QualityControlEx.h"
+#include "Records.h"
+
+#include <QButtonGroup>
+#include <QString>
+#include <QVector>
+#include <QWidget>
+
+class QComboBox;
+class QLineEdit;
+
+namespace Ui {
+class Characterization;
+}
+
+// The window in which the operator builds the Kubelka-Munk description of one colorant
+// from measured letdowns: choose the colorant file and the colorant, drop letdown curves of
+// a spectral file onto the letdown box, give each its concentration and the colorant it is
+// mixed with, inspect the per-band results and set K1.
+//
+// The window owns none of the data it works on: the letdowns, their identities, pair tables
+// and sources and the colorant's coefficients live in the working model, which the K/S
+// dialogs, charts and fitting view share. Item i of the letdown box is always letdown i.
+class Characterization : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Characterization(QWidget *parent = nullptr);
+    ~Characterization() override;
+
+    // Makes the spectral file of that name current; a name not listed changes nothing.
+    void setSpectralFile(const QString &file);
+    // Makes the colorant file and then the colorant current, both names compared exactly.
+    void setColorant(const QString &file, const QString &name);
+    void updateLanguage();
+
+    // Column 0 for the names, then one column per band.
+    void setTableHeader();
+    // The pair rows and the mean row of that letdown, K or S as the radio buttons say.
+    void fillTable(int letdown);
+    // One row per letdown and an empty last one; two rows without letdowns.
+    void updateTableRowCount();
+    void setConcentrationValidator();
+
+public slots:
+    void updateUi();
+    void on_comboBox_spectral_file_currentIndexChanged(const QString &text);
+    void on_comboBox_colorant_file_currentIndexChanged(const QString &text);
+    void on_comboBox_colorant_currentIndexChanged(const QString &text);
+    void letdownChange(const QString &text);
+    void on_lineEdit_k1_returnPressed();
+    void on_pushButton_k1_clicked();
+    void on_pushButton_delete_all_clicked();
+    void on_pushButton_use_all_clicked();
+    void on_pushButton_used_clicked();
+    void on_pushButton_not_used_clicked();
+    void on_comboBox_letdown_currentIndexChanged(int index);
+    void on_comboBox_colorant_to_mix_currentIndexChanged(int index);
+    void on_lineEdit_concentration_letdown_returnPressed();
+    void on_lineEdit_price_returnPressed();
+    void colorEditFinish(const QString &text);
+    void colorFileEditFinish(const QString &text);
+    void on_lineEdit_concentration_letdown_editingFinished();
+
+private:
+    void fillFitModels();
+    void redrawTable();
+    void reloadAfterDatabaseEdit();
+    void reloadFileList(QComboBox *box, const QStringList &files);
+    void fillLetdownBox();
+    void clearLetdownBox();
+    bool hasNamesForIntake();
+    bool takeLetdown(int row);
+    void letdownIntake();
+    bool hasCurrentLetdown() const;
+    bool refusesEmptyData();
+    void markSelectedCells(char flag);
+    void showLetdownConcentration(int index);
+    void chooseColorantToMix(int index);
+    bool readLowestReflectance(double *lowest);
+    void storeK1(double k1);
+    void setAllOwnFlags();
+    QString pairCell(int letdown, int pair, int band) const;
+    QString ownCell(int letdown, int band) const;
+    QVector<double> saundersonCoefficients() const;
+
+    Ui::Characterization *ui;
+    QVector<tx::letdown> *letdowns;
+    QVector<kq::ColorantIdentity> *letdownIdentities;
+    QVector<tx::letdownTable> *letdownTables;
+    QVector<kq::LetdownSource> *letdownSources;
+    QVector<kq::LetdownSource> letdownOrigins;
+    tx::colorant *colorant;
+    QButtonGroup ksGroup;
+    QVector<int> curveNumeros;
+    QString colorantFile;
+    QString colorantName;
+    int colorantNumero = 0;
+    kq::ColorantIdentity identity;
+    bool temporaryVerification = false;
+
+    // The drop target reports each dropped curve; the first report of a drop takes all the
+    // selected curves and this many more reports of the same drop are passed over.
+    int m_dropReportsToSkip = 0;
+};
