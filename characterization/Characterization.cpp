@@ -15,7 +15,6 @@
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QTableWidgetItem>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -97,8 +96,12 @@ Characterization::Characterization(QWidget *parent)
     connect(&model(), &kq::QualityControlEx::deleteOrRollBack, this, [this](bool) { reloadAfterDatabaseEdit(); });
 }
 
+// A window destroyed while one of its boxes has the focus moves the focus away, and the box
+// would report a finished edit to a window that is already half gone.
 Characterization::~Characterization()
 {
+    for (QObject *child : findChildren<QObject *>())
+        child->disconnect(this);
     delete ui;
 }
 
@@ -268,17 +271,17 @@ void Characterization::on_comboBox_spectral_file_currentIndexChanged(const QStri
 
 // Letdown intake -------------------------------------------------------------------------
 
-void Characterization::letdownChange(const QString &)
+// A report of a curve that the current drop has not yet reported belongs to that drop;
+// any other report starts a new drop. Counting reports alone would not do: a warning of the
+// intake runs an event loop between the reports of one drop.
+void Characterization::letdownChange(const QString &text)
 {
-    if (m_dropReportsToSkip > 0) {
-        --m_dropReportsToSkip;
+    if (m_dropReportsToSkip.removeOne(text))
         return;
-    }
-    m_dropReportsToSkip = std::max(0, ui->listWidget_curves->selectedItems().size() - 1);
-    // The reports of one drop all arrive before the event loop runs again; a drop that
-    // reported fewer curves than were selected must not swallow the next drop.
-    if (m_dropReportsToSkip > 0)
-        QTimer::singleShot(0, this, [this] { m_dropReportsToSkip = 0; });
+    m_dropReportsToSkip.clear();
+    for (const QListWidgetItem *item : ui->listWidget_curves->selectedItems())
+        m_dropReportsToSkip << item->text();
+    m_dropReportsToSkip.removeOne(text);
     letdownIntake();
 }
 

@@ -6,6 +6,7 @@
 
 #include <QButtonGroup>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <QWidget>
 
@@ -45,6 +46,11 @@ public:
     // One row per letdown and an empty last one; two rows without letdowns.
     void updateTableRowCount();
     void setConcentrationValidator();
+
+    // The colorant under characterization: file, name and MATIERES number (0 for a new one).
+    const kq::ColorantIdentity &colorantIdentity() const { return identity; }
+    // The spectral file and number each letdown was read from, in letdown order.
+    const QVector<kq::LetdownSource> &origins() const { return letdownOrigins; }
 
 public slots:
     void updateUi();
@@ -104,6 +110,6 @@ private:
     bool temporaryVerification = false;
 
     // The drop target reports each dropped curve; the first report of a drop takes all the
-    // selected curves and this many more reports of the same drop are passed over.
-    int m_dropReportsToSkip = 0;
+    // selected curves, and the reports of the others, still to come, are passed over.
+    QStringList m_dropReportsToSkip;
 };

@@ -1,0 +1,207 @@
+#include "../app/ModalDialog.h"
+#include "Characterization.h"
+#include "Configure.h"
+#include "DatabaseFixture.h"
+#include "MainWindow.h"
+#include "MessageBoxFixture.h"
+#include "QualityControlEx.h"
+#include "Settings.h"
+#include "Warehouse.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QAction *action(MainWindow &window, const char *name)
+{
+    return window.findChild<QAction *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+}
+
+QDockWidget *dockOf(MainWindow &window)
+{
+    return window.findChild<QDockWidget *>(QStringLiteral("characterizationDock"));
+}
+
+Characterization *windowOf(MainWindow &window)
+{
+    return qobject_cast<Characterization *>(dockOf(window)->widget());
+}
+
+template<class T> T *part(MainWindow &window, const char *name)
+{
+    return windowOf(window)->findChild<T *>(QLatin1String(name));
+}
+
+QStringList itemTexts(const QComboBox *box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    return texts;
+}
+
+} // namespace
+
+// The characterization window in its dock of the main window: its place, its action, the
+// database tree's clicks, the language and the settings refresh.
+class TestCharacterizationDock : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void dockStartsHiddenAndToggles();
+    void dockKeepsItsPlaceAcrossARestart();
+    void treeClicksChooseFilesEvenWhenHidden();
+    void languageSwitchReachesTheWindow();
+    void settingsRefreshReloadsTheLists();
+
+private:
+    void useDemoDatabase();
+
+    std::unique_ptr<DatabaseFixture> m_database;
+    std::unique_ptr<MessageBoxFixture> m_boxes;
+};
+
+void TestCharacterizationDock::init()
+{
+    kq::QualityControlEx::instance()->clear();
+    m_database = std::make_unique<DatabaseFixture>();
+    QVERIFY(QDir::setCurrent(m_database->folder().path()));
+    m_boxes = std::make_unique<MessageBoxFixture>();
+}
+
+void TestCharacterizationDock::cleanup()
+{
+    m_boxes.reset();
+    QDir::setCurrent(QDir::tempPath());
+    m_database.reset();
+    kq::QualityControlEx::instance()->clear();
+}
+
+void TestCharacterizationDock::useDemoDatabase()
+{
+    m_database = std::make_unique<DatabaseFixture>(QStringLiteral("Demo.sqlite"));
+    QVERIFY(QDir::setCurrent(m_database->folder().path()));
+    QVERIFY(QFile::remove(m_database->path()));
+    QVERIFY(QFile::copy(QStringLiteral(TINTRIX_DEMO_DATABASE), m_database->path()));
+    QVERIFY(QFile::setPermissions(m_database->path(), QFile::ReadOwner | QFile::WriteOwner));
+}
+
+void TestCharacterizationDock::dockStartsHiddenAndToggles()
+{
+    MainWindow window;
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QDockWidget *dock = dockOf(window);
+    QVERIFY(dock);
+    QVERIFY(windowOf(window));
+    QVERIFY(!dock->isVisible());
+    QCOMPARE(window.dockWidgetArea(dock), Qt::RightDockWidgetArea);
+    QCOMPARE(dock->maximumWidth(), 640);
+    QVERIFY(dock->titleBarWidget());
+    QCOMPARE(dock->windowTitle(), QStringLiteral("Characterization"));
+    QDockWidget *curves = window.findChild<QDockWidget *>(QStringLiteral("spectralCurveDock"));
+
+    action(window, "action_characterization")->trigger();
+    QTRY_VERIFY(dock->isVisible());
+    QVERIFY(window.tabifiedDockWidgets(dock).contains(curves));
+    action(window, "action_characterization")->trigger();
+    QVERIFY(!dock->isVisible());
+    action(window, "action_characterization")->trigger();
+    QTRY_VERIFY(dock->isVisible());
+}
+
+void TestCharacterizationDock::dockKeepsItsPlaceAcrossARestart()
+{
+    {
+        MainWindow window;
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        action(window, "action_characterization")->trigger();
+        QTRY_VERIFY(dockOf(window)->isVisible());
+    }
+    {
+        MainWindow window;
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(dockOf(window)->isVisible());
+        action(window, "action_characterization")->trigger();
+        QVERIFY(!dockOf(window)->isVisible());
+    }
+    MainWindow window;
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!dockOf(window)->isVisible());
+}
+
+// The database tree sends the module, the file and, for a colorant, its name; a shorter
+// path than its code needs is passed over.
+void TestCharacterizationDock::treeClicksChooseFilesEvenWhenHidden()
+{
+    useDemoDatabase();
+    MainWindow window;
+    auto *tree = window.findChild<Warehouse *>();
+    QVERIFY(!dockOf(window)->isVisible());
+    emit tree->On_MyTree_click(2, {QStringLiteral("colorant"), QStringLiteral("Demo colorants"),
+                                   QStringLiteral("Yellow")});
+    QCOMPARE(part<QComboBox>(window, "comboBox_colorant_file")->currentText(), QStringLiteral("Demo colorants"));
+    QCOMPARE(part<QComboBox>(window, "comboBox_colorant")->currentText(), QStringLiteral("Yellow"));
+    QCOMPARE(windowOf(window)->colorantIdentity().numero(), 3);
+    emit tree->On_MyTree_click(1, {QStringLiteral("spectrum"), QStringLiteral("Demo letdowns")});
+    QCOMPARE(part<QListWidget>(window, "listWidget_curves")->count(), 24);
+
+    emit tree->On_MyTree_click(2, {QStringLiteral("colorant"), QStringLiteral("Demo colorants")});
+    emit tree->On_MyTree_click(1, {QStringLiteral("spectrum")});
+    QCOMPARE(part<QComboBox>(window, "comboBox_colorant")->currentText(), QStringLiteral("Yellow"));
+    QCOMPARE(part<QListWidget>(window, "listWidget_curves")->count(), 24);
+    QVERIFY(!dockOf(window)->isVisible());
+}
+
+void TestCharacterizationDock::languageSwitchReachesTheWindow()
+{
+    MainWindow window;
+    QDockWidget *dock = dockOf(window);
+    auto *table = part<QTableWidget>(window, "tableWidget");
+    action(window, "action_chinese")->trigger();
+    QTRY_COMPARE(dock->windowTitle(), QStringLiteral("颜料库管理"));
+    QCOMPARE(part<QLabel>(window, "label_colorant_file")->text(), QStringLiteral("颜料文件"));
+    QCOMPARE(part<QPushButton>(window, "pushButton_delete_all")->text(), QStringLiteral("全部删除"));
+    QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("名称"));
+    QCOMPARE(part<QComboBox>(window, "comboBox_fitting_s_values")->currentText(), QStringLiteral("多项式 3"));
+    action(window, "action_english")->trigger();
+    QTRY_COMPARE(dock->windowTitle(), QStringLiteral("Characterization"));
+    QCOMPARE(part<QLabel>(window, "label_colorant_file")->text(), QStringLiteral("Colorant File"));
+    QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("name"));
+    QCOMPARE(part<QComboBox>(window, "comboBox_fitting_k_values")->currentText(), QStringLiteral("Linear"));
+}
+
+void TestCharacterizationDock::settingsRefreshReloadsTheLists()
+{
+    QVERIFY(m_database->exec("INSERT INTO MATIERES (fichier, numero, nom) VALUES ('First', 1, 'Red')"));
+    QVERIFY(m_database->createDatabase(QStringLiteral("Second.sqlite")));
+    m_database->setCurrent(QStringLiteral("Second.sqlite"));
+    QVERIFY(m_database->exec("INSERT INTO MATIERES (fichier, numero, nom) VALUES ('Second', 1, 'Blue')"));
+    QVERIFY(m_database->insertSpectrum("SPECTRES", "Second tints", 1, "Blue 5%", 20.0));
+    MainWindow window;
+    auto *files = part<QComboBox>(window, "comboBox_colorant_file");
+    QCOMPARE(itemTexts(files), QStringList{"First"});
+    ModalDialog<tx::gui::Configure> settings([](tx::gui::Configure *dialog) {
+        dialog->findChild<QComboBox *>(QStringLiteral("comboBox_database_list"))->setCurrentText(QStringLiteral("Second.sqlite"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("pushButton_ok")), Qt::LeftButton);
+    });
+    action(window, "action_configure")->trigger();
+    QVERIFY(settings.seen());
+    QCOMPARE(itemTexts(files), QStringList{"Second"});
+    QCOMPARE(itemTexts(part<QComboBox>(window, "comboBox_spectral_file")), QStringList{"Second tints"});
+}
+
+QTEST_MAIN(TestCharacterizationDock)
+#include "TestCharacterizationDock.moc"
