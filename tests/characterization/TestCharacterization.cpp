@@ -94,6 +94,12 @@ private:
     void useDemoDatabase();
     void fillPaintsDatabase();
     void openWindow();
+    // Paints' Yellow and the curves of Tints chosen.
+    void openOnPaints();
+    // The rows of a refusal: no colorant file, no colorant, and the last check's own.
+    static void refusalRows(const char *lastCheck, const char *lastWarning);
+    // Chooses what a refusal row names.
+    void chooseRefusalRow();
     template<class T> T *child(const char *name) const
     {
         T *found = m_window->findChild<T *>(QLatin1String(name));
@@ -136,9 +142,7 @@ void TestCharacterization::cleanup()
 void TestCharacterization::useDemoDatabase()
 {
     m_database = std::make_unique<DatabaseFixture>(QStringLiteral("Demo.sqlite"));
-    QVERIFY(QFile::remove(m_database->path()));
-    QVERIFY(QFile::copy(QStringLiteral(TINTRIX_DEMO_DATABASE), m_database->path()));
-    QVERIFY(QFile::setPermissions(m_database->path(), QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(m_database->copyDemoDatabase());
 }
 
 // Paints: White 1, Yellow 2, Red 3 (first K1 0.02); Other: Black. Tints: A, B, C whose band
@@ -162,6 +166,38 @@ void TestCharacterization::openWindow()
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_drags->setTarget(letdownBox());
+}
+
+void TestCharacterization::openOnPaints()
+{
+    fillPaintsDatabase();
+    openWindow();
+    m_window->setColorant(QStringLiteral("Paints"), QStringLiteral("Yellow"));
+    m_window->setSpectralFile(QStringLiteral("Tints"));
+}
+
+void TestCharacterization::refusalRows(const char *lastCheck, const char *lastWarning)
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("colorant");
+    QTest::addColumn<QString>("spectralFile");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("no colorant file") << "" << "" << "Tints" << "You must input a colorant file name!";
+    QTest::newRow("no colorant") << "Paints" << "" << "Tints" << "You must input a colorant name!";
+    QTest::newRow(lastCheck) << "Paints" << "Red" << "" << lastWarning;
+}
+
+void TestCharacterization::chooseRefusalRow()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, colorant);
+    QFETCH(QString, spectralFile);
+    fillPaintsDatabase();
+    openWindow();
+    if (!file.isEmpty())
+        m_window->setColorant(file, colorant);
+    if (!spectralFile.isEmpty())
+        m_window->setSpectralFile(spectralFile);
 }
 
 void TestCharacterization::dropCurves(const QVector<int> &rows)
@@ -310,10 +346,7 @@ void TestCharacterization::typedColorantFileNames()
 
 void TestCharacterization::dropAddsSelectedCurvesOnce()
 {
-    fillPaintsDatabase();
-    openWindow();
-    m_window->setColorant(QStringLiteral("Paints"), QStringLiteral("Yellow"));
-    m_window->setSpectralFile(QStringLiteral("Tints"));
+    openOnPaints();
     QSignalSpy drops(qobject_cast<TxComboxBox *>(letdownBox()), &TxComboxBox::dropListWidgetCurvesData);
     QSignalSpy history(&model(), &kq::QualityControlEx::prenextFlagChanged);
     dropCurves({0, 1, 2});
@@ -369,10 +402,7 @@ void TestCharacterization::dropAddsSelectedCurvesOnce()
 
 void TestCharacterization::intakeUsesTheModelsCoefficients()
 {
-    fillPaintsDatabase();
-    openWindow();
-    m_window->setColorant(QStringLiteral("Paints"), QStringLiteral("Yellow"));
-    m_window->setSpectralFile(QStringLiteral("Tints"));
+    openOnPaints();
     model().setK1(0.024);
     model().setKa2(0.6);
     model().setKb2(0.05);
@@ -386,10 +416,7 @@ void TestCharacterization::intakeUsesTheModelsCoefficients()
 
 void TestCharacterization::curveWithoutStoredSpectrumIsLeftOut()
 {
-    fillPaintsDatabase();
-    openWindow();
-    m_window->setColorant(QStringLiteral("Paints"), QStringLiteral("Yellow"));
-    m_window->setSpectralFile(QStringLiteral("Tints"));
+    openOnPaints();
     QVERIFY(m_database->exec("DELETE FROM SPECTRES WHERE nom = 'B'"));
     dropCurves({0, 1, 2});
     QCOMPARE(itemTexts(letdownBox()), (QStringList{"A", "C"}));
@@ -401,29 +428,15 @@ void TestCharacterization::curveWithoutStoredSpectrumIsLeftOut()
 
 void TestCharacterization::refusedDropsAddNothing_data()
 {
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("colorant");
-    QTest::addColumn<QString>("spectralFile");
-    QTest::addColumn<QString>("warning");
-    QTest::newRow("no colorant file") << "" << "" << "Tints" << "You must input a colorant file name!";
-    QTest::newRow("no colorant") << "Paints" << "" << "Tints" << "You must input a colorant name!";
-    QTest::newRow("no spectral file") << "Paints" << "Red" << "" << "You must input the spectres files!!";
+    refusalRows("no spectral file", "You must input the spectres files!!");
 }
 
 void TestCharacterization::refusedDropsAddNothing()
 {
-    QFETCH(QString, file);
-    QFETCH(QString, colorant);
-    QFETCH(QString, spectralFile);
     QFETCH(QString, warning);
-    fillPaintsDatabase();
-    openWindow();
-    if (!file.isEmpty())
-        m_window->setColorant(file, colorant);
-    if (!spectralFile.isEmpty()) {
-        m_window->setSpectralFile(spectralFile);
+    chooseRefusalRow();
+    if (curves()->count() > 0)
         curves()->item(0)->setSelected(true);
-    }
     m_boxes->expect();
     m_window->letdownChange(QStringLiteral("A"));
     QCOMPARE(seenTexts(), QStringList{warning});
@@ -436,10 +449,7 @@ void TestCharacterization::refusedDropsAddNothing()
 // The 21st letdown is taken; a drop that would make 22 adds nothing.
 void TestCharacterization::atMost21Letdowns()
 {
-    fillPaintsDatabase();
-    openWindow();
-    m_window->setColorant(QStringLiteral("Paints"), QStringLiteral("Yellow"));
-    m_window->setSpectralFile(QStringLiteral("Tints"));
+    openOnPaints();
     for (int drop = 0; drop < 6; ++drop)
         dropCurves({0, 1, 2});
     dropCurves({0, 2});
@@ -462,10 +472,7 @@ void TestCharacterization::atMost21Letdowns()
 // After a reload item i of the letdown box is still letdown i, none of them chosen.
 void TestCharacterization::reloadKeepsLetdownsListed()
 {
-    fillPaintsDatabase();
-    openWindow();
-    m_window->setColorant(QStringLiteral("Paints"), QStringLiteral("Yellow"));
-    m_window->setSpectralFile(QStringLiteral("Tints"));
+    openOnPaints();
     dropCurves({0, 1, 2});
     model().letdowns()[0].cc = 0.25;
     m_window->updateUi();
@@ -505,10 +512,7 @@ void TestCharacterization::typedConcentrations()
     QFETCH(QString, shown);
     QFETCH(QString, colorantShown);
     QFETCH(bool, refused);
-    fillPaintsDatabase();
-    openWindow();
-    m_window->setColorant(QStringLiteral("Paints"), QStringLiteral("Yellow"));
-    m_window->setSpectralFile(QStringLiteral("Tints"));
+    openOnPaints();
     dropCurves({0, 1});
     model().letdowns()[1].cc = 0.1;
     letdownBox()->setCurrentIndex(0);
@@ -575,10 +579,7 @@ void TestCharacterization::concentrationWithoutLetdownIsCleared()
 // Three letdowns, the second shown: its pairs with A and C, then its own mean.
 void TestCharacterization::tableShowsPairsAndMean()
 {
-    fillPaintsDatabase();
-    openWindow();
-    m_window->setColorant(QStringLiteral("Paints"), QStringLiteral("Yellow"));
-    m_window->setSpectralFile(QStringLiteral("Tints"));
+    openOnPaints();
     dropCurves({0, 1, 2});
     tx::letdown &second = model().letdowns()[1];
     tx::letdownTable &pairs = model().letdownTables()[1];
@@ -619,10 +620,7 @@ void TestCharacterization::tableShowsPairsAndMean()
 
 void TestCharacterization::tableOfOneLetdownAndOfZeroConcentration()
 {
-    fillPaintsDatabase();
-    openWindow();
-    m_window->setColorant(QStringLiteral("Paints"), QStringLiteral("Yellow"));
-    m_window->setSpectralFile(QStringLiteral("Tints"));
+    openOnPaints();
     dropCurves({0, 2});
     // A with concentration 0: its pair with C is not used (5 % apart), the rest shows 0.0.
     letdownBox()->setCurrentIndex(0);
@@ -646,10 +644,7 @@ void TestCharacterization::tableOfOneLetdownAndOfZeroConcentration()
 // The form shrinks the three buttons to nothing, so code clicks them.
 void TestCharacterization::useFlagButtons()
 {
-    fillPaintsDatabase();
-    openWindow();
-    m_window->setColorant(QStringLiteral("Paints"), QStringLiteral("Yellow"));
-    m_window->setSpectralFile(QStringLiteral("Tints"));
+    openOnPaints();
     dropCurves({0, 1, 2});
     letdownBox()->setCurrentIndex(0);
     model().letdowns()[0].cc = 0.5;
@@ -775,29 +770,15 @@ void TestCharacterization::k1FromTheDarkestCurve()
 
 void TestCharacterization::k1Refusals_data()
 {
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("colorant");
-    QTest::addColumn<QString>("spectralFile");
-    QTest::addColumn<QString>("warning");
-    QTest::newRow("no colorant file") << "" << "" << "Tints" << "You must input a colorant file name!";
-    QTest::newRow("no colorant") << "Paints" << "" << "Tints" << "You must input a colorant name!";
-    QTest::newRow("no curve") << "Paints" << "Red" << "" << "There is no curve to determine K1 from!";
+    refusalRows("no curve", "There is no curve to determine K1 from!");
 }
 
 // A refusal comes before COEFK2 is read: nothing changes, ka2 to kd2 included.
 void TestCharacterization::k1Refusals()
 {
-    QFETCH(QString, file);
-    QFETCH(QString, colorant);
-    QFETCH(QString, spectralFile);
     QFETCH(QString, warning);
-    fillPaintsDatabase();
+    chooseRefusalRow();
     QVERIFY(m_database->exec("INSERT INTO COEFK2 (MODESOFT, ka2, kb2, kc2, kd2) VALUES (0, 0.6, 0.05, 1, 0.35)"));
-    openWindow();
-    if (!file.isEmpty())
-        m_window->setColorant(file, colorant);
-    if (!spectralFile.isEmpty())
-        m_window->setSpectralFile(spectralFile);
     const double k1 = model().k1();
     m_boxes->expect();
     QTest::mouseClick(child<QPushButton>("pushButton_k1"), Qt::LeftButton);
@@ -890,10 +871,7 @@ void TestCharacterization::typedK1AndPrice()
 
 void TestCharacterization::deleteAllEmptiesTheWorkingSet()
 {
-    fillPaintsDatabase();
-    openWindow();
-    m_window->setColorant(QStringLiteral("Paints"), QStringLiteral("Yellow"));
-    m_window->setSpectralFile(QStringLiteral("Tints"));
+    openOnPaints();
     dropCurves({0, 1, 2});
     model().pushRecord();
     model().letdowns()[0].cc = 0.2;
@@ -936,10 +914,7 @@ void TestCharacterization::deleteAllEmptiesTheWorkingSet()
 // cells go and the working set stays.
 void TestCharacterization::databaseEditReloadsTheLists()
 {
-    fillPaintsDatabase();
-    openWindow();
-    m_window->setColorant(QStringLiteral("Paints"), QStringLiteral("Yellow"));
-    m_window->setSpectralFile(QStringLiteral("Tints"));
+    openOnPaints();
     dropCurves({0, 1, 2});
     QVERIFY(m_database->exec("INSERT INTO MATIERES (fichier, numero, nom, K1) VALUES ('Fresh', 1, 'Blue', 0.02)"));
     for (bool deleted : {true, false}) {

@@ -94,9 +94,7 @@ void TestCharacterizationDock::useDemoDatabase()
 {
     m_database = std::make_unique<DatabaseFixture>(QStringLiteral("Demo.sqlite"));
     QVERIFY(QDir::setCurrent(m_database->folder().path()));
-    QVERIFY(QFile::remove(m_database->path()));
-    QVERIFY(QFile::copy(QStringLiteral(TINTRIX_DEMO_DATABASE), m_database->path()));
-    QVERIFY(QFile::setPermissions(m_database->path(), QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(m_database->copyDemoDatabase());
 }
 
 void TestCharacterizationDock::dockStartsHiddenAndToggles()

@@ -93,6 +93,13 @@ void DatabaseFixture::chooseDatabase(const QString &name) const
     QSettings(configFilePath(), QSettings::IniFormat).setValue(QStringLiteral("Database/dbName"), name);
 }
 
+bool DatabaseFixture::copyDemoDatabase() const
+{
+    QFile::remove(path());
+    return QFile::copy(QStringLiteral(TINTRIX_DEMO_DATABASE), path())
+           && QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
+}
+
 bool DatabaseFixture::exec(const QString &statement, const QVariantList &values) const
 {
     auto connection = connect(path(), SQLITE_OPEN_READWRITE);

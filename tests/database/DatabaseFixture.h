@@ -28,6 +28,9 @@ public:
     // The file that exec(), rows() and value() work on; the chosen one at first.
     void setCurrent(const QString &name) { m_name = name; }
 
+    // Replaces the current file with a writable copy of the built demo database.
+    bool copyDemoDatabase() const;
+
     bool exec(const QString &statement, const QVariantList &values = {}) const;
     QList<QVariantList> rows(const QString &statement, const QVariantList &values = {}) const;
     QVariant value(const QString &statement, const QVariantList &values = {}) const;
