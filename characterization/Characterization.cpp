@@ -285,7 +285,7 @@ void Characterization::letdownChange(const QString &text)
     letdownIntake();
 }
 
-bool Characterization::hasNamesForIntake()
+bool Characterization::hasColorantNames()
 {
     if (ui->comboBox_colorant_file->currentText().isEmpty()) {
         warningBox(tr("You must input a colorant file name!"));
@@ -295,6 +295,13 @@ bool Characterization::hasNamesForIntake()
         warningBox(tr("You must input a colorant name!"));
         return false;
     }
+    return true;
+}
+
+bool Characterization::hasNamesForIntake()
+{
+    if (!hasColorantNames())
+        return false;
     if (ui->comboBox_spectral_file->currentText().trimmed().isEmpty()) {
         warningBox(tr("You must input the spectres files!!"));
         return false;
@@ -597,14 +604,8 @@ void Characterization::markSelectedCells(char flag)
 
 void Characterization::on_pushButton_k1_clicked()
 {
-    if (ui->comboBox_colorant_file->currentText().isEmpty()) {
-        warningBox(tr("You must input a colorant file name!"));
+    if (!hasColorantNames())
         return;
-    }
-    if (ui->comboBox_colorant->currentText().isEmpty()) {
-        warningBox(tr("You must input a colorant name!"));
-        return;
-    }
     // Without a curve there is no darkest one, and K1 would become the upper limit.
     if (ui->listWidget_curves->count() == 0) {
         warningBox(tr("There is no curve to determine K1 from!"));

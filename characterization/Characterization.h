@@ -11,7 +11,6 @@
 #include <QWidget>
 
 class QComboBox;
-class QLineEdit;
 
 namespace Ui {
 class Characterization;
@@ -79,6 +78,7 @@ private:
     void reloadFileList(QComboBox *box, const QStringList &files);
     void fillLetdownBox();
     void clearLetdownBox();
+    bool hasColorantNames();
     bool hasNamesForIntake();
     bool takeLetdown(int row);
     void letdownIntake();
