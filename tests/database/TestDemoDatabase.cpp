@@ -8,6 +8,44 @@
 
 #include <cmath>
 
+namespace {
+
+QVector<double> numbers(const QVariantList &row, int first, int count)
+{
+    QVector<double> values;
+    for (int i = first; i < first + count; ++i)
+        values << row.value(i).toDouble();
+    return values;
+}
+
+// The colorants of the database as stored, and what mixing them gives.
+struct StoredColorants
+{
+    QHash<QPair<QString, int>, tx::colorant> colorants;
+    QHash<QString, double> k1; // of the file's lowest-numbered colorant
+    double internal[4] = {};   // ka2, kb2, kc2, kd2
+
+    // The reflectance in percent of colorants of a file mixed at the given shares.
+    QVector<double> mix(const QString &file, const QVector<QPair<int, double>> &recipe) const
+    {
+        QVector<tx::colorant> parts;
+        QVector<tx::letdown> mixture(recipe.size());
+        for (int i = 0; i < recipe.size(); ++i) {
+            parts << colorants.value({file, recipe[i].first});
+            mixture[i].cc = recipe[i].second;
+        }
+        tx::mixColorants(parts.constData(), mixture.data(), recipe.size(), tx::ksFactor(), false);
+        tx::rintFromKS(mixture[0]);
+        tx::inverseSaunderson(mixture[0], k1.value(file), internal[0], internal[1], internal[2], internal[3]);
+        QVector<double> reflectance;
+        for (int band = 0; band < 32; ++band)
+            reflectance << 100 * mixture[0].reflectance[band];
+        return reflectance;
+    }
+};
+
+} // namespace
+
 // The template beside the program: the schema's tables and types, and demo content that
 // hangs together, so that a new user can try every window without an instrument.
 class TestDemoDatabase : public QObject
@@ -18,8 +56,9 @@ private slots:
     void init();
     void cleanup();
     void tablesAreTheSchema();
-    void colorants();
-    void letdowns();
+    void colorantFiles();
+    void letdownRows();
+    void letdownsOfEveryColorant();
     void recipesReproduceStandards();
     void samplesAreNearStandards();
     void realsHaveSixDigits_data();
@@ -30,7 +69,7 @@ private slots:
 private:
     QList<QVariantList> tableInfo(const QString &table) const;
     QVector<double> spectrum(const QString &table, const QString &where, const QVariantList &values) const;
-    tx::colorant storedColorant(const QString &file, int numero) const;
+    StoredColorants storedColorants() const;
 
     std::unique_ptr<DatabaseFixture> m_fixture;
 };
@@ -63,26 +102,34 @@ QVector<double> TestDemoDatabase::spectrum(const QString &table, const QString &
     return result;
 }
 
-tx::colorant TestDemoDatabase::storedColorant(const QString &file, int numero) const
+// Read in a few statements: the fixture opens the file anew for each one.
+StoredColorants TestDemoDatabase::storedColorants() const
 {
-    tx::colorant record;
+    StoredColorants stored;
     const QStringList k = kq::ColourSchema::bandColumns("coefk1_%1") + kq::ColourSchema::bandColumns("coefk2_%1")
                           + kq::ColourSchema::bandColumns("coefk3_%1") + kq::ColourSchema::bandColumns("FlagLissage_%1");
-    const QVariantList kRow = m_fixture->rows("SELECT " + k.join(',') + " FROM COEFK WHERE fichier = ? AND numero = ?",
-                                              {file, numero}).value(0);
     QStringList s = k;
     s.replaceInStrings("coefk", "coefs");
-    const QVariantList sRow = m_fixture->rows("SELECT " + s.join(',') + " FROM COEFS WHERE fichier = ? AND numero = ?",
-                                              {file, numero}).value(0);
-    for (int i = 0; i < 96; ++i) {
-        record.coefK[i] = kRow.value(i).toDouble();
-        record.coefS[i] = sRow.value(i).toDouble();
+    for (const QVariantList &row : m_fixture->rows("SELECT fichier, numero, " + k.join(',') + " FROM COEFK")) {
+        tx::colorant &record = stored.colorants[{row[0].toString(), row[1].toInt()}];
+        for (int i = 0; i < 96; ++i)
+            record.coefK[i] = row[2 + i].toDouble();
+        for (int band = 0; band < 32; ++band)
+            record.typek[band] = char(row[98 + band].toInt());
     }
-    for (int band = 0; band < 32; ++band) {
-        record.typek[band] = char(kRow.value(96 + band).toInt());
-        record.typeS[band] = char(sRow.value(96 + band).toInt());
+    for (const QVariantList &row : m_fixture->rows("SELECT fichier, numero, " + s.join(',') + " FROM COEFS")) {
+        tx::colorant &record = stored.colorants[{row[0].toString(), row[1].toInt()}];
+        for (int i = 0; i < 96; ++i)
+            record.coefS[i] = row[2 + i].toDouble();
+        for (int band = 0; band < 32; ++band)
+            record.typeS[band] = char(row[98 + band].toInt());
     }
-    return record;
+    for (const QVariantList &row : m_fixture->rows("SELECT fichier, K1 FROM MATIERES ORDER BY numero DESC"))
+        stored.k1[row[0].toString()] = row[1].toDouble();
+    const QVariantList internal = m_fixture->rows("SELECT ka2, kb2, kc2, kd2 FROM COEFK2 WHERE MODESOFT = 0").value(0);
+    for (int i = 0; i < 4; ++i)
+        stored.internal[i] = internal.value(i).toDouble();
+    return stored;
 }
 
 void TestDemoDatabase::tablesAreTheSchema()
@@ -101,47 +148,112 @@ void TestDemoDatabase::tablesAreTheSchema()
     }
 }
 
-void TestDemoDatabase::colorants()
+// Two colorant files, each with one white, one black and chromatic colorants, K1 held alike
+// on every colorant of a file; the first is the one the other tests and windows name.
+void TestDemoDatabase::colorantFiles()
 {
-    const QString file = m_fixture->value("SELECT fichier FROM MATIERES").toString();
-    QCOMPARE(m_fixture->value("SELECT count(DISTINCT fichier) FROM MATIERES").toInt(), 1);
-    QCOMPARE(m_fixture->value("SELECT count(*) FROM MATIERES WHERE nature = 1").toInt(), 1);
-    QCOMPARE(m_fixture->value("SELECT count(*) FROM MATIERES WHERE nature = 2").toInt(), 1);
-    QVERIFY(m_fixture->value("SELECT count(*) FROM MATIERES WHERE nature = 0").toInt() >= 5);
+    const QList<QVariantList> files = m_fixture->rows("SELECT DISTINCT fichier FROM MATIERES ORDER BY rowid");
+    QCOMPARE(files, (QList<QVariantList>{{"Demo colorants"}, {"Demo colorants 2"}}));
+    for (const QVariantList &file : files) {
+        const QString where = QStringLiteral(" FROM MATIERES WHERE fichier = ?");
+        QCOMPARE(m_fixture->value("SELECT count(*)" + where + " AND nature = 1", file).toInt(), 1);
+        QCOMPARE(m_fixture->value("SELECT count(*)" + where + " AND nature = 2", file).toInt(), 1);
+        QVERIFY(m_fixture->value("SELECT count(*)" + where + " AND nature = 0", file).toInt() >= 5);
+        QCOMPARE(m_fixture->value("SELECT count(DISTINCT K1)" + where, file).toInt(), 1);
+        QCOMPARE(m_fixture->value("SELECT count(DISTINCT numero)" + where, file),
+                 m_fixture->value("SELECT count(*)" + where, file));
+    }
+    QCOMPARE(m_fixture->value("SELECT count(*) FROM MATIERES WHERE fichier = 'Demo colorants'").toInt(), 8);
     QCOMPARE(m_fixture->value("SELECT count(*) FROM MATIERES WHERE K1 > 0 AND prix > 0").toInt(),
              m_fixture->value("SELECT count(*) FROM MATIERES").toInt());
     for (const QString &table : QStringList{"COEFK", "COEFS"}) {
         QCOMPARE(m_fixture->value(QStringLiteral("SELECT count(*) FROM MATIERES m JOIN %1 c "
                                                  "ON c.fichier = m.fichier AND c.numero = m.numero").arg(table)).toInt(),
                  m_fixture->value("SELECT count(*) FROM MATIERES").toInt());
+        // Every fit type, for K and for S.
+        const QString anyBand = kq::ColourSchema::bandColumns("SELECT FlagLissage_%1 FROM " + table).join(" UNION ");
+        QCOMPARE(m_fixture->rows(anyBand + " ORDER BY 1"), (QList<QVariantList>{{0}, {1}, {2}, {3}, {4}}));
     }
     QCOMPARE(m_fixture->rows("SELECT * FROM COEFK2"), (QList<QVariantList>{{0, 0.65, 0.06, 1.0, 0.4}}));
-    QVERIFY(!file.isEmpty());
 }
 
-void TestDemoDatabase::letdowns()
+// Each letdown row as the characterization window writes and reads it: its stored spectrum,
+// its K and S row, and a spectrum that its colorant and the colorant mixed with it give.
+void TestDemoDatabase::letdownRows()
 {
-    const int white = m_fixture->value("SELECT numero FROM MATIERES WHERE nature = 1").toInt();
+    const QStringList refs = kq::ColourSchema::bandColumns("ref%1");
+    const QStringList ks = kq::ColourSchema::bandColumns("k.K_%1") + kq::ColourSchema::bandColumns("k.S_%1")
+                           + kq::ColourSchema::bandColumns("k.K_%1_OK") + kq::ColourSchema::bandColumns("k.S_%1_OK");
     const QList<QVariantList> rows = m_fixture->rows(
-        "SELECT fichier, numero, fichMatiere, nbMatieresConstituantes, numMatiere1, concentration1, numMatiere2, "
-        "concentration2, operateur, dateHeure, spectresFichier, spectresNumero FROM FORMULES WHERE estCoupage = 1");
-    QSet<int> characterized;
+        "SELECT f.fichier, f.numero, f.fichMatiere, f.nbMatieresConstituantes, f.numMatiere1, f.concentration1, "
+        "f.numMatiere2, f.concentration2, f.operateur, f.dateHeure, w.numero, b.numero, "
+        "f." + refs.join(", f.") + ", s." + refs.join(", s.") + ", " + ks.join(", ") + " FROM FORMULES f "
+        "JOIN SPECTRES s ON s.fichier = f.spectresFichier AND s.numero = f.spectresNumero "
+        "JOIN KS k ON k.fichFormule = f.fichier AND k.numFormule = f.numero "
+        "JOIN MATIERES w ON w.fichier = f.fichier AND w.nature = 1 "
+        "JOIN MATIERES b ON b.fichier = f.fichier AND b.nature = 2 WHERE f.estCoupage = 1");
+    // One stored spectrum and one K and S row for each letdown row.
+    QCOMPARE(rows.size(), m_fixture->value("SELECT count(*) FROM FORMULES WHERE estCoupage = 1").toInt());
+    QVERIFY(rows.size() > 100);
+    const StoredColorants stored = storedColorants();
     for (const QVariantList &row : rows) {
+        const QString file = row[0].toString();
+        const QString label = file + ' ' + row[1].toString();
         QCOMPARE(row[2], row[0]);
         QCOMPARE(row[3].toInt(), 2);
-        QCOMPARE(row[6].toInt(), white);
-        QVERIFY(std::abs(row[5].toDouble() + row[7].toDouble() - 1.0) < 1e-9);
+        // The white is let down with the black, every other colorant with the white.
+        QCOMPARE(row[6].toInt(), row[4].toInt() == row[10].toInt() ? row[11].toInt() : row[10].toInt());
+        const double cc = row[5].toDouble();
+        QVERIFY(cc > 0 && cc <= 1);
+        QVERIFY(std::abs(cc + row[7].toDouble() - 1.0) < 1e-9);
         QCOMPARE(row[8].toString(), QString("K&S"));
         QVERIFY(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d T \\d\\d:\\d\\d:\\d\\d:\\d{3}$").match(row[9].toString()).hasMatch());
-        // The letdown is its measured spectrum, and it has its K and S.
-        QCOMPARE(spectrum("FORMULES", "fichier = ? AND numero = ?", {row[0], row[1]}),
-                 spectrum("SPECTRES", "fichier = ? AND numero = ?", {row[10], row[11]}));
-        QCOMPARE(m_fixture->value("SELECT count(*) FROM KS WHERE fichFormule = ? AND numFormule = ? AND K_400_Ok = 1",
-                                  {row[0], row[1]}).toInt(), 1);
-        characterized << row[4].toInt();
+        const QVector<double> reflectance = numbers(row, 12, 32);
+        QCOMPARE(reflectance, numbers(row, 44, 32));
+        const QVector<double> mixed = stored.mix(file, {{row[4].toInt(), cc}, {row[6].toInt(), 1.0 - cc}});
+        for (int band = 0; band < 32; ++band)
+            QVERIFY2(std::abs(mixed[band] - reflectance[band]) < 1e-3, qPrintable(label));
+
+        // K and S of the colorant at its share, every band used.
+        tx::letdown expected;
+        expected.cc = cc;
+        tx::evaluateColorant(stored.colorants.value({file, row[4].toInt()}), expected);
+        const QVector<double> values = numbers(row, 76, 128);
+        for (int band = 0; band < 32; ++band) {
+            QVERIFY2(std::abs(values[band] - expected.K[band]) <= 1e-5 * expected.K[band], qPrintable(label));
+            QVERIFY2(std::abs(values[32 + band] - expected.S[band]) <= 1e-5 * expected.S[band], qPrintable(label));
+            QCOMPARE(values[64 + band], 1.0);
+            QCOMPARE(values[96 + band], 1.0);
+        }
     }
-    QCOMPARE(characterized.size(), m_fixture->value("SELECT count(*) FROM MATIERES WHERE nature = 0").toInt());
-    QVERIFY(rows.size() >= 2 * characterized.size());
+}
+
+// Every colorant of both files is characterized up to full strength; the chromatic ones and
+// the black from about 1 %. The first series of the first file stays in a spectral file of
+// its own, and a colorant never has more letdowns than the characterization can pair.
+void TestDemoDatabase::letdownsOfEveryColorant()
+{
+    const QList<QVariantList> colorants = m_fixture->rows("SELECT fichier, numero, nature FROM MATIERES");
+    for (const QVariantList &colorant : colorants) {
+        const QVariantList range = m_fixture->rows(
+            "SELECT count(*), min(concentration1), max(concentration1) FROM FORMULES "
+            "WHERE fichier = ? AND fichMatiere = ? AND estCoupage = 1 AND numMatiere1 = ?",
+            {colorant[0], colorant[0], colorant[1]}).value(0);
+        const QString label = colorant[0].toString() + ' ' + colorant[1].toString();
+        QVERIFY2(range[0].toInt() >= 6 && range[0].toInt() <= 21, qPrintable(label));
+        QVERIFY2(range[2].toDouble() == 1.0, qPrintable(label));
+        QVERIFY2(range[1].toDouble() <= (colorant[2].toInt() == 1 ? 0.95 : 0.015), qPrintable(label));
+    }
+    QCOMPARE(m_fixture->rows("SELECT DISTINCT concentration1 FROM FORMULES WHERE spectresFichier = 'Demo letdowns' "
+                             "ORDER BY concentration1"),
+             (QList<QVariantList>{{0.01}, {0.05}, {0.1}, {0.25}}));
+    QCOMPARE(m_fixture->value("SELECT count(*) FROM SPECTRES WHERE fichier = 'Demo letdowns'").toInt(), 24);
+    QCOMPARE(m_fixture->value("SELECT count(*) FROM FORMULES WHERE spectresFichier = 'Demo letdowns'").toInt(), 24);
+    // Letdowns and samples never share a spectral file.
+    QCOMPARE(m_fixture->value("SELECT count(*) FROM SPECTRES s WHERE s.fichier IN "
+                              "(SELECT spectresFichier FROM FORMULES WHERE estCoupage = 1) AND NOT EXISTS "
+                              "(SELECT 1 FROM FORMULES f WHERE f.spectresFichier = s.fichier "
+                              "AND f.spectresNumero = s.numero)").toInt(), 0);
 }
 
 void TestDemoDatabase::recipesReproduceStandards()
@@ -149,9 +261,9 @@ void TestDemoDatabase::recipesReproduceStandards()
     const QList<QVariantList> recipes = m_fixture->rows(
         "SELECT fichier, numero, nom, fichMatiere, nbMatieresConstituantes, quantiteTotale, epaisseur "
         "FROM FORMULES WHERE estCoupage IS NULL");
-    QVERIFY(recipes.size() >= 3);
-    const QVector<double> saunderson = kq::TxSql::instance().coefK2();
-    kq::TxSql::instance().close();
+    QVERIFY(recipes.size() >= 6);
+    QCOMPARE(m_fixture->value("SELECT count(DISTINCT fichMatiere) FROM FORMULES WHERE estCoupage IS NULL").toInt(), 2);
+    const StoredColorants colorants = storedColorants();
     for (const QVariantList &recipe : recipes) {
         const QVector<double> stored = spectrum("FORMULES", "fichier = ? AND numero = ?", {recipe[0], recipe[1]});
         QCOMPARE(spectrum("STANDARD", "nom = ?", {recipe[2]}), stored);
@@ -159,23 +271,16 @@ void TestDemoDatabase::recipesReproduceStandards()
         QCOMPARE(recipe[6].toDouble(), 1.0);
 
         // Mixing the stored colorants at the stored shares gives the stored spectrum.
-        const int n = recipe[4].toInt();
-        QVector<tx::colorant> colorants;
-        QVector<tx::letdown> mixture(n);
-        for (int i = 0; i < n; ++i) {
+        QVector<QPair<int, double>> parts;
+        for (int i = 0; i < recipe[4].toInt(); ++i) {
             const QVariantList part = m_fixture->rows(
                 QStringLiteral("SELECT numMatiere%1, concentration%1 FROM FORMULES WHERE fichier = ? AND numero = ?").arg(i + 1),
                 {recipe[0], recipe[1]}).value(0);
-            colorants << storedColorant(recipe[3].toString(), part[0].toInt());
-            mixture[i].cc = part[1].toDouble();
+            parts << qMakePair(part[0].toInt(), part[1].toDouble());
         }
-        tx::mixColorants(colorants.constData(), mixture.data(), n, tx::ksFactor(), false);
-        tx::rintFromKS(mixture[0]);
-        tx::inverseSaunderson(mixture[0], m_fixture->value("SELECT K1 FROM MATIERES").toDouble(), saunderson[0],
-                              saunderson[1], saunderson[2], saunderson[3]);
+        const QVector<double> mixed = colorants.mix(recipe[3].toString(), parts);
         for (int band = 0; band < 32; ++band)
-            QVERIFY2(std::abs(100 * mixture[0].reflectance[band] - stored[band]) < 1e-3,
-                     qPrintable(recipe[2].toString() + QString::number(band)));
+            QVERIFY2(std::abs(mixed[band] - stored[band]) < 1e-3, qPrintable(recipe[2].toString() + QString::number(band)));
     }
 }
 
@@ -229,17 +334,23 @@ void TestDemoDatabase::readThroughProgram()
 {
     kq::TxSql &sql = kq::TxSql::instance();
     const QStringList files = sql.colorantFiles();
-    QCOMPARE(files.size(), 1);
-    QCOMPARE(sql.firstK1(files[0]), 0.04);
+    QCOMPARE(files, (QStringList{"Demo colorants", "Demo colorants 2"}));
     QCOMPARE(sql.coefK2(), (QVector<double>{0.65, 0.06, 1.0, 0.4}));
-    const QStringList names = sql.colorantNames(files[0]);
-    QVector<tx::colorant> colorants;
-    sql.colorants(files[0], names, colorants);
-    QCOMPARE(colorants.size(), names.size());
-    for (const tx::colorant &colorant : colorants)
-        QVERIFY(colorant.coefK[0] > 0 && colorant.coefS[0] > 0);
-    QVERIFY(!sql.spectralFiles().isEmpty());
-    QVERIFY(!sql.files("STANDARD").isEmpty());
+    QSet<int> types;
+    for (const QString &file : files) {
+        QCOMPARE(sql.firstK1(file), m_fixture->value("SELECT K1 FROM MATIERES WHERE fichier = ? AND numero = 1", {file}).toDouble());
+        const QStringList names = sql.colorantNames(file);
+        QVector<tx::colorant> colorants;
+        sql.colorants(file, names, colorants);
+        QCOMPARE(colorants.size(), names.size());
+        for (const tx::colorant &colorant : colorants) {
+            QVERIFY(colorant.coefK[0] > 0 && colorant.coefS[0] > 0);
+            types << colorant.typek[0] << colorant.typeS[0];
+        }
+    }
+    QCOMPARE(types, (QSet<int>{0, 1, 2, 3, 4}));
+    QVERIFY(sql.spectralFiles().size() >= 6);
+    QCOMPARE(sql.files("STANDARD").size(), 2);
 }
 
 void TestDemoDatabase::newDatabaseFromDemo()
