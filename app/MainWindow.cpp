@@ -35,6 +35,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -44,6 +45,9 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTableWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -208,9 +212,8 @@ void MainWindow::placeSpectralCurveDock()
 void MainWindow::readLayout()
 {
     MenuLayout layout;
-    if (!loadMenuLayout(&layout))
-        return;
-    restoreState(layout.windowState, 0);
+    if (!loadMenuLayout(&layout) || !restoreState(layout.windowState, 0))
+        applyFirstStartSizes();
     // The splitters get their saved sizes at the width the restored docks leave them;
     // applied to a splitter not yet laid out they would be scaled.
     this->layout()->activate();
@@ -219,6 +222,39 @@ void MainWindow::readLayout()
         mainSplitter->setSizes(layout.mainSizes);
     if (!layout.rightSizes.isEmpty())
         rightSplitter->setSizes(layout.rightSizes);
+}
+
+// Without a saved layout the window opens maximized with the quality-control table showing
+// its columns up to the total colour difference beside the curves, which take the rest of
+// the screen but never less than a quarter of it; the tree, which shows four modules at
+// first, gets an eighth. The dock keeps its width when the window grows to the screen, and
+// the splitter gives the growth to the table.
+void MainWindow::applyFirstStartSizes()
+{
+    const QScreen *screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
+    const int screenWidth = screen->availableGeometry().width();
+    const int treeWidth = std::min(warehouse->sizeHint().width(), screenWidth / 8);
+    const int qualityControlWidth = qualityControlWidthToDifference();
+    const int separators = mainSplitter->handleWidth() + style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent);
+    const int dockWidth = std::max(screenWidth / 4, screenWidth - treeWidth - qualityControlWidth - separators);
+    mainSplitter->setSizes({treeWidth, qualityControlWidth});
+    resizeDocks({spectralCurveDock}, {dockWidth}, Qt::Horizontal);
+}
+
+// The width of the quality-control window whose table shows every column before the last
+// two (MI and Visible), with room for the scroll bar a long list brings.
+int MainWindow::qualityControlWidthToDifference() const
+{
+    const auto *table = qualityControl->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+    if (!table)
+        return qualityControl->sizeHint().width();
+    int columns = 0;
+    for (int column = 0; column < table->columnCount() - 2; ++column)
+        columns += table->columnWidth(column);
+    const int verticalHeader = table->verticalHeader()->isHidden() ? 0 : table->verticalHeader()->sizeHint().width();
+    const int frame = 2 * table->frameWidth() + verticalHeader + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int besideTable = qualityControl->sizeHint().width() - table->sizeHint().width();
+    return columns + frame + besideTable;
 }
 
 void MainWindow::writeLayout() const

@@ -102,6 +102,8 @@ private:
     void createSpectralCurveDock();
     void placeSpectralCurveDock();
     void readLayout();
+    void applyFirstStartSizes();
+    int qualityControlWidthToDifference() const;
     void writeLayout() const;
     void deleteComponents();
     void closeParentlessWindows();

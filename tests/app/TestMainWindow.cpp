@@ -35,6 +35,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
@@ -200,6 +201,7 @@ private slots:
     void formHasEveryActionInItsPlace();
     void firstStartShowsTreeQualityControlAndCurves();
     void layoutSurvivesARestart();
+    void firstStartShowsTheDifferenceBesideTheCurves();
     void damagedLayoutFileIsIgnored_data();
     void damagedLayoutFileIsIgnored();
     void statusMessagesCarryTheirTime();
@@ -337,6 +339,35 @@ void TestMainWindow::firstStartShowsTreeQualityControlAndCurves()
     QVERIFY(!characterizationDock->isVisible());
     QVERIFY(chartArea());
     QVERIFY(!chartArea()->isVisible());
+}
+
+// A first start on a large screen: the table shows the name, the coordinates and the total
+// difference beside the docked curves, also when a long list brings its scroll bar.
+void TestMainWindow::firstStartShowsTheDifferenceBesideTheCurves()
+{
+    MainWindow window;
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.showNormal();
+    window.resize(1600, 1000);
+    QTRY_COMPARE(window.size(), QSize(1600, 1000));
+    for (int entry = 0; entry < 60; ++entry)
+        model().addSample(spectrumEntry(QStringLiteral("entry %1").arg(entry), 40));
+    QTableWidget *table = qualityTable(window);
+    QTRY_COMPARE(table->rowCount(), 60);
+    QTRY_VERIFY(table->verticalScrollBar()->isVisible());
+    const QStringList labels = headerLabels(table);
+    for (const QString &label : {QStringLiteral("Name"), QStringLiteral("L*"), QStringLiteral("a*"),
+                                 QStringLiteral("b*"), QStringLiteral("dE*")}) {
+        const int column = labels.indexOf(label);
+        QVERIFY2(column >= 0, qPrintable(label));
+        QVERIFY2(table->columnViewportPosition(column) >= 0
+                     && table->columnViewportPosition(column) + table->columnWidth(column) <= table->viewport()->width(),
+                 qPrintable(label));
+    }
+    QDockWidget *dock = spectralDock(window);
+    QVERIFY(dock->isVisible());
+    QVERIFY(!dock->isFloating());
+    QVERIFY(dock->geometry().left() >= table->mapTo(&window, QPoint(table->width(), 0)).x());
 }
 
 // The dock comes back floating (the saved state finds it by its name) and the splitters
