@@ -219,6 +219,7 @@ private slots:
     void spectralCurveActionFloatsTheDock();
     void changeLogAndManualsOpenThroughTheSystem_data();
     void changeLogAndManualsOpenThroughTheSystem();
+    void releaseNotesNameReachableEntries();
     void missingFilesOpenNothing();
     void actionsOfMissingWindowsDoNothing();
     void settingsOkRefreshesTheWindow();
@@ -759,6 +760,34 @@ void TestMainWindow::changeLogAndManualsOpenThroughTheSystem()
     QCOMPARE(m_opened.size(), 1);
     QVERIFY(m_opened.first().isLocalFile());
     QCOMPARE(m_opened.first().toLocalFile(), m_database->folder().filePath(file));
+}
+
+// Every "Menu > Entry" the release notes name is a shown entry of that menu.
+void TestMainWindow::releaseNotesNameReachableEntries()
+{
+    QFile notes(QStringLiteral(TINTRIX_RELEASE_NOTES));
+    QVERIFY(notes.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(notes.readAll()).simplified();
+    MainWindow window;
+    QTRY_COMPARE(action(window, QStringLiteral("actionModify_DataBases"))->text(), QStringLiteral("Modify DataBases"));
+    QRegularExpressionMatchIterator paths = QRegularExpression(QStringLiteral("(\\w+) &gt; ([\\w ]+?)[,)]")).globalMatch(text);
+    int named = 0;
+    while (paths.hasNext()) {
+        const QRegularExpressionMatch path = paths.next();
+        const QString where = path.captured(1) + " > " + path.captured(2);
+        const QAction *menu = nullptr;
+        for (const QAction *entry : window.menuBar()->actions()) {
+            if (entry->text() == path.captured(1))
+                menu = entry;
+        }
+        QVERIFY2(menu, qPrintable(where));
+        bool shown = false;
+        for (const QAction *entry : menu->menu()->actions())
+            shown = shown || (entry->text() == path.captured(2) && entry->isVisible());
+        QVERIFY2(shown, qPrintable(where));
+        ++named;
+    }
+    QVERIFY(named >= 5);
 }
 
 void TestMainWindow::missingFilesOpenNothing()

@@ -126,7 +126,8 @@ void TestSettings::formulaNames()
 void TestSettings::databaseFilesListsRegularMatchingFiles()
 {
     for (const char *name : {"Databases/a.sqlite", "Databases/B.db", "Databases/c.DB", "Databases/notes.txt",
-                             "Databases/.hidden.db", "Databases/Z.sqlite.bak", "target.db"})
+                             "Databases/.hidden.db", "Databases/Z.sqlite.bak", "Databases/Demo.sqlite.bak",
+                             "target.db"})
         QVERIFY(m_folder->writeFile(name, "x"));
     QVERIFY(QDir().mkpath(m_folder->filePath("Databases/d.db")));
     QVERIFY(QFile::link(m_folder->filePath("target.db"), m_folder->filePath("Databases/link.db")));
