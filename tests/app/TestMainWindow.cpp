@@ -357,13 +357,15 @@ void TestMainWindow::firstStartShowsTheDifferenceBesideTheCurves()
     QTRY_COMPARE(table->rowCount(), 60);
     QTRY_VERIFY(table->verticalScrollBar()->isVisible());
     const QStringList labels = headerLabels(table);
+    auto shown = [table](int column) {
+        const int left = table->columnViewportPosition(column);
+        return left >= 0 && left + table->columnWidth(column) <= table->viewport()->width();
+    };
     for (const QString &label : {QStringLiteral("Name"), QStringLiteral("L*"), QStringLiteral("a*"),
                                  QStringLiteral("b*"), QStringLiteral("dE*")}) {
         const int column = labels.indexOf(label);
         QVERIFY2(column >= 0, qPrintable(label));
-        QVERIFY2(table->columnViewportPosition(column) >= 0
-                     && table->columnViewportPosition(column) + table->columnWidth(column) <= table->viewport()->width(),
-                 qPrintable(label));
+        QTRY_VERIFY2(shown(column), qPrintable(label));
     }
     QDockWidget *dock = spectralDock(window);
     QVERIFY(dock->isVisible());
