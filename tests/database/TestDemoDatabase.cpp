@@ -110,20 +110,18 @@ StoredColorants TestDemoDatabase::storedColorants() const
                           + kq::ColourSchema::bandColumns("coefk3_%1") + kq::ColourSchema::bandColumns("FlagLissage_%1");
     QStringList s = k;
     s.replaceInStrings("coefk", "coefs");
-    for (const QVariantList &row : m_fixture->rows("SELECT fichier, numero, " + k.join(',') + " FROM COEFK")) {
-        tx::colorant &record = stored.colorants[{row[0].toString(), row[1].toInt()}];
-        for (int i = 0; i < 96; ++i)
-            record.coefK[i] = row[2 + i].toDouble();
-        for (int band = 0; band < 32; ++band)
-            record.typek[band] = char(row[98 + band].toInt());
-    }
-    for (const QVariantList &row : m_fixture->rows("SELECT fichier, numero, " + s.join(',') + " FROM COEFS")) {
-        tx::colorant &record = stored.colorants[{row[0].toString(), row[1].toInt()}];
-        for (int i = 0; i < 96; ++i)
-            record.coefS[i] = row[2 + i].toDouble();
-        for (int band = 0; band < 32; ++band)
-            record.typeS[band] = char(row[98 + band].toInt());
-    }
+    auto read = [&](const QString &table, const QStringList &columns, double (tx::colorant::*coefficients)[96],
+                    char (tx::colorant::*types)[32]) {
+        for (const QVariantList &row : m_fixture->rows("SELECT fichier, numero, " + columns.join(',') + " FROM " + table)) {
+            tx::colorant &record = stored.colorants[{row[0].toString(), row[1].toInt()}];
+            for (int i = 0; i < 96; ++i)
+                (record.*coefficients)[i] = row[2 + i].toDouble();
+            for (int band = 0; band < 32; ++band)
+                (record.*types)[band] = char(row[98 + band].toInt());
+        }
+    };
+    read("COEFK", k, &tx::colorant::coefK, &tx::colorant::typek);
+    read("COEFS", s, &tx::colorant::coefS, &tx::colorant::typeS);
     for (const QVariantList &row : m_fixture->rows("SELECT fichier, K1 FROM MATIERES ORDER BY numero DESC"))
         stored.k1[row[0].toString()] = row[1].toDouble();
     const QVariantList internal = m_fixture->rows("SELECT ka2, kb2, kc2, kd2 FROM COEFK2 WHERE MODESOFT = 0").value(0);
