@@ -6,7 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPalette>
@@ -21,7 +21,8 @@ constexpr float screenShare = 0.6f;
 } // namespace
 
 CustomizeSplashScreen::CustomizeSplashScreen(const QPixmap &pixmap, Qt::WindowFlags flags)
-    : QSplashScreen(pixmap, flags), closeLabel(new LabelShow(QString(), this)), paused(false), stopped(false)
+    : QSplashScreen(pixmap, flags), closeLabel(new LabelShow(QString(), this)),
+      clock([] { return QDeadlineTimer::current().deadline(); }), paused(false), stopped(false)
 {
     QPalette palette = closeLabel->palette();
     palette.setBrush(QPalette::All, QPalette::WindowText, QBrush(Qt::red, Qt::SolidPattern));
@@ -31,6 +32,11 @@ CustomizeSplashScreen::CustomizeSplashScreen(const QPixmap &pixmap, Qt::WindowFl
 }
 
 CustomizeSplashScreen::~CustomizeSplashScreen() = default;
+
+void CustomizeSplashScreen::setClock(Clock clock)
+{
+    this->clock = std::move(clock);
+}
 
 QString CustomizeSplashScreen::pictureFolder() const
 {
@@ -43,7 +49,9 @@ QStringList CustomizeSplashScreen::picturePaths() const
     QStringList paths;
     const QDir folder(pictureFolder());
     for (const QFileInfo &entry : folder.entryInfoList()) {
-        if (entry.isDir() || !QImageReader(entry.absoluteFilePath()).canRead())
+        // A header that reads says nothing of the data after it: a cut-off picture would be
+        // counted and then skipped, and the countdown would jump a number.
+        if (entry.isDir() || QImageReader(entry.absoluteFilePath()).read().isNull())
             continue;
         paths << entry.absoluteFilePath();
         if (paths.size() == maximumPictures)
@@ -101,16 +109,19 @@ void CustomizeSplashScreen::placeCloseLabel(int remaining)
 }
 
 // Polls the events, which delivers the presses on the splash and on the label: the
-// program's event loop is not running yet. A pause restarts the picture's time.
+// program's event loop is not running yet. A pause restarts the picture's time. The time is
+// read before the events are processed, so a press always counts from the next turn on,
+// however long the turn that delivered it took.
 void CustomizeSplashScreen::waitUnpaused(int msecs)
 {
-    QElapsedTimer timer;
-    timer.start();
+    qint64 start = clock();
+    qint64 now = start;
     do {
+        now = clock();
         if (paused)
-            timer.restart();
+            start = now;
         QCoreApplication::processEvents();
-    } while (timer.elapsed() <= msecs && !stopped);
+    } while (now - start <= msecs && !stopped);
 }
 
 void CustomizeSplashScreen::stopAdvertise()

@@ -4,6 +4,8 @@
 #include <QSplashScreen>
 #include <QStringList>
 
+#include <functional>
+
 class LabelShow;
 
 // The start-up splash: the logo, then up to ten pictures of the advertise folder beside the
@@ -19,13 +21,18 @@ public:
 
     static constexpr int maximumPictures = 10;
 
+    // The time in milliseconds from some fixed moment; a steady clock unless set.
+    using Clock = std::function<qint64()>;
+    // The clock the show times its pictures by; tests set one they advance themselves.
+    void setClock(Clock clock);
+
     // Shows the pictures, each for msecs milliseconds of unpaused time, and returns when the
     // show ends. Without the folder, or without a readable picture in it, it returns at once.
     void showAdvertise(int msecs);
 
     // advertise/eng for English, advertise/cn otherwise, beside the program.
     QString pictureFolder() const;
-    // The files of the folder in name order, at most ten.
+    // The files of the folder that load as pictures, in name order, at most ten.
     QStringList picturePaths() const;
     // The size of a picture of that aspect ratio on a screen: 60 % of the screen height, or
     // of its width when the picture is relatively wider than the screen.
@@ -47,6 +54,7 @@ private:
 
     int language;
     LabelShow *closeLabel;
+    Clock clock;
     bool paused;
     bool stopped;
 };

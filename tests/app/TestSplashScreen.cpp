@@ -3,9 +3,9 @@
 #include "LabelShow.h"
 #include "Settings.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSignalSpy>
@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -46,6 +47,53 @@ void whenLabelShows(CustomizeSplashScreen &splash, std::function<void()> action)
     poll->start(0);
 }
 
+// The show's clock in a test: the time moves only when a step moves it. The steps run one
+// after the other from the show's event turns, each once the show has read the time the step
+// before set and gone on from it, so that every step sees what the show made of that time.
+// After the last step every reading is a second later, which lets the show end.
+class ScriptedClock
+{
+public:
+    using Step = std::function<void(qint64 &now)>;
+
+    ScriptedClock(CustomizeSplashScreen &splash, std::vector<Step> steps)
+        : m_steps(std::move(steps))
+    {
+        splash.setClock([this] { return read(); });
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { runNextStep(); });
+        m_poll.start(0);
+    }
+
+    int reads() const { return m_reads; }
+    bool isDone() const { return m_next == m_steps.size(); }
+
+private:
+    qint64 read()
+    {
+        ++m_reads;
+        if (isDone())
+            m_now += 1000;
+        return m_now;
+    }
+
+    // The show reads the time once at every turn and judges it after the events of that
+    // turn: two readings after a step, the time it set has been judged.
+    void runNextStep()
+    {
+        if (isDone() || m_reads < m_readsAtLastStep + 2)
+            return;
+        m_readsAtLastStep = m_reads;
+        m_steps[m_next++](m_now);
+    }
+
+    std::vector<Step> m_steps;
+    size_t m_next = 0;
+    qint64 m_now = 0;
+    int m_reads = 0;
+    int m_readsAtLastStep = 0;
+    QTimer m_poll;
+};
+
 } // namespace
 
 class TestSplashScreen : public QObject
@@ -65,7 +113,7 @@ private slots:
     void atMostTenPicturesCountDown();
     void labelPressEndsTheShowAfterTheNextPicture();
     void pauseHoldsThePicture();
-    void fileThatIsNoPictureIsSkipped();
+    void filesThatDoNotLoadAreSkipped();
     void noFolderNoShow();
 
 private:
@@ -203,42 +251,51 @@ void TestSplashScreen::labelPressEndsTheShowAfterTheNextPicture()
     writePictures(QStringLiteral("advertise/eng"), 4);
     CustomizeSplashScreen splash(logo());
     splash.show();
-    whenLabelShows(splash, [&] { press(closeLabel(splash)); });
-    QElapsedTimer timer;
-    timer.start();
-    splash.showAdvertise(60000);
-    QVERIFY(timer.elapsed() < 30000);
+    // No time passes before the press: only the press can end the first picture's wait.
+    ScriptedClock clock(splash, {[&](qint64 &) { press(closeLabel(splash)); }});
+    splash.showAdvertise(50);
+    QVERIFY(clock.isDone());
     QCOMPARE(closeLabel(splash)->text(), QStringLiteral("Close | 3 s"));
 }
 
 // While paused the picture's time starts again at every turn: the first picture is still
-// up after many times its time, and the second press gives it its whole time again.
+// up after many times its time, and the second press gives it its whole time again, not
+// what was left of it.
 void TestSplashScreen::pauseHoldsThePicture()
 {
     writePictures(QStringLiteral("advertise/eng"), 2);
     CustomizeSplashScreen splash(logo());
     splash.show();
-    QString textWhilePaused;
-    QElapsedTimer timer;
-    qint64 resumedAt = 0;
-    whenLabelShows(splash, [&] { press(&splash); });
-    QTimer::singleShot(400, &splash, [&] {
-        textWhilePaused = closeLabel(splash)->text();
-        resumedAt = timer.elapsed();
-        press(&splash);
+    QStringList seen;
+    ScriptedClock clock(splash, {
+        [&](qint64 &now) { now += 30; },
+        [&](qint64 &now) {
+            press(&splash);
+            now += 1000;
+        },
+        [&](qint64 &now) {
+            seen << closeLabel(splash)->text();
+            press(&splash);
+            now += 50;
+        },
+        [&](qint64 &) { seen << closeLabel(splash)->text(); },
     });
-    timer.start();
     splash.showAdvertise(50);
-    QCOMPARE(textWhilePaused, QStringLiteral("Close | 2 s"));
-    QVERIFY(resumedAt >= 400);
-    QVERIFY(timer.elapsed() >= resumedAt + 100);
+    QVERIFY(clock.isDone());
+    QCOMPARE(seen, QStringList({QStringLiteral("Close | 2 s"), QStringLiteral("Close | 2 s")}));
     QCOMPARE(closeLabel(splash)->text(), QStringLiteral("Close | 1 s"));
 }
 
-void TestSplashScreen::fileThatIsNoPictureIsSkipped()
+// Neither a file that is no picture nor a picture cut off after its header is counted: the
+// countdown runs 2, 1 without a gap.
+void TestSplashScreen::filesThatDoNotLoadAreSkipped()
 {
     writePictures(QStringLiteral("advertise/eng"), 2, QSize(300, 100));
     QVERIFY(m_folder->writeFile(QStringLiteral("advertise/eng/picture00b.png"), "not a picture"));
+    const QByteArray whole = fileBytes(m_folder->filePath(QStringLiteral("advertise/eng/picture01.png")));
+    QVERIFY(whole.size() > 100);
+    QVERIFY(m_folder->writeFile(QStringLiteral("advertise/eng/picture00c.png"), whole.left(whole.size() / 2)));
+    QVERIFY(QImageReader(m_folder->filePath(QStringLiteral("advertise/eng/picture00c.png"))).canRead());
     QVERIFY(m_folder->writeFile(QStringLiteral("advertise/eng/notes.txt"), "text"));
     QVERIFY(QDir().mkpath(m_folder->filePath(QStringLiteral("advertise/eng/sub"))));
     CustomizeSplashScreen splash(logo());
@@ -258,10 +315,9 @@ void TestSplashScreen::noFolderNoShow()
     CustomizeSplashScreen splash(logo());
     splash.show();
     const QSize before = splash.pixmap().size();
-    QElapsedTimer timer;
-    timer.start();
+    ScriptedClock clock(splash, {});
     splash.showAdvertise(60000);
-    QVERIFY(timer.elapsed() < 30000);
+    QCOMPARE(clock.reads(), 0);
     QCOMPARE(splash.pixmap().size(), before);
     QCOMPARE(closeLabel(splash)->text(), QString());
 }
