@@ -56,6 +56,7 @@ QDebug &bytes(QDebug &debug, const char *values, int count)
     return debug;
 }
 
+// Labels go out unquoted; every dump saves the caller's state first and gives it back.
 QDebug &label(QDebug &debug, const char *text, bool first = false)
 {
     if (!first)
@@ -68,6 +69,7 @@ QDebug &label(QDebug &debug, const char *text, bool first = false)
 
 QDebug operator<<(QDebug debug, const sample &record)
 {
+    QDebugStateSaver saver(debug);
     label(debug, "reflectance[32] = ", true);
     spaced(debug, record.reflectance, bandCount);
     label(debug, "gloss[32] = ");
@@ -94,6 +96,7 @@ QDebug operator<<(QDebug debug, const sample &record)
 
 QDebug operator<<(QDebug debug, const illuminant &record)
 {
+    QDebugStateSaver saver(debug);
     values(label(debug, "xs[32] = ", true), record.xs, bandCount);
     values(label(debug, "ys[32] = "), record.ys, bandCount);
     values(label(debug, "zs[32] = "), record.zs, bandCount);
@@ -106,6 +109,7 @@ QDebug operator<<(QDebug debug, const illuminant &record)
 
 QDebug operator<<(QDebug debug, const colorant &record)
 {
+    QDebugStateSaver saver(debug);
     values(label(debug, "coefK[96] = ", true), record.coefK, 3 * bandCount);
     values(label(debug, "coefS[96] = "), record.coefS, 3 * bandCount);
     bytes(label(debug, "typek[32] = "), record.typek, bandCount);
@@ -116,6 +120,7 @@ QDebug operator<<(QDebug debug, const colorant &record)
 
 QDebug operator<<(QDebug debug, const letdown &record)
 {
+    QDebugStateSaver saver(debug);
     const struct { const char *name; const double *data; } spectra[] = {
         {"reflectance[32] = ", record.reflectance}, {"refl_2[32] = ", record.refl_2},
         {"rint[32] = ", record.rint}, {"rint_2[32] = ", record.rint_2},
@@ -149,12 +154,14 @@ QDebug &dumpKs(QDebug &debug, const ks &record, bool first)
 
 QDebug operator<<(QDebug debug, const ks &record)
 {
+    QDebugStateSaver saver(debug);
     dumpKs(debug, record, true);
     return debug;
 }
 
 QDebug operator<<(QDebug debug, const letdownTable &record)
 {
+    QDebugStateSaver saver(debug);
     values(label(debug, "Kmoy[32] = ", true), record.Kmoy, bandCount);
     values(label(debug, "Smoy[32] = "), record.Smoy, bandCount);
     values(label(debug, "Sdiff[32] = "), record.Sdiff, bandCount);
@@ -166,6 +173,7 @@ QDebug operator<<(QDebug debug, const letdownTable &record)
 
 QDebug operator<<(QDebug debug, const ksFactor &record)
 {
+    QDebugStateSaver saver(debug);
     values(label(debug, "reflectance = ", true), record.reflectance, bandCount);
     values(label(debug, "K_by_S = "), record.K_by_S, bandCount);
     values(label(debug, "factor = "), record.factor, bandCount);

@@ -6,6 +6,9 @@
 #include <QtTest>
 
 #include <cstring>
+#include <functional>
+#include <utility>
+#include <vector>
 
 class TestRecords : public QObject
 {
@@ -21,6 +24,7 @@ private slots:
     void letdownTableCopyIsIndependent();
     void ksFactorClearZeroesAll();
     void letdownDumpListsEveryField();
+    void dumpsGiveTheCallerItsStreamBack();
 };
 
 namespace {
@@ -202,6 +206,32 @@ void TestRecords::letdownDumpListsEveryField()
             QCOMPARE(line.count(QChar(0)), 32);
         else
             QVERIFY(line.endsWith(QLatin1Char('0')));
+    }
+}
+
+// A caller's quoting and spacing hold for what it writes after a record.
+void TestRecords::dumpsGiveTheCallerItsStreamBack()
+{
+    using Dump = std::function<void(QDebug &)>;
+    const std::vector<std::pair<const char *, Dump>> dumps = {
+        {"sample", [](QDebug &debug) { debug << tx::sample(); }},
+        {"illuminant", [](QDebug &debug) { debug << tx::illuminant(); }},
+        {"colorant", [](QDebug &debug) { debug << tx::colorant(); }},
+        {"letdown", [](QDebug &debug) { debug << tx::letdown(); }},
+        {"ks", [](QDebug &debug) { debug << tx::ks(); }},
+        {"letdownTable", [](QDebug &debug) { debug << tx::letdownTable(); }},
+        {"ksFactor", [](QDebug &debug) { debug << tx::ksFactor(); }},
+        {"back", [](QDebug &debug) { debug << back(); }},
+    };
+    for (const auto &dump : dumps) {
+        QString text;
+        {
+            QDebug debug(&text);
+            debug.nospace();
+            dump.second(debug);
+            debug << QStringLiteral("a") << QStringLiteral("b");
+        }
+        QVERIFY2(text.endsWith(QStringLiteral("\"a\"\"b\"")), dump.first);
     }
 }
 
