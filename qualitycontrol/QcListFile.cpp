@@ -128,6 +128,9 @@ bool readQcFile()
     file.close();
     if (!list.damage.isEmpty())
         keepDamagedFile(path, list.damage);
+    // Marks the moment the list is in the model: from here on, ending the program saves it.
+    const int entries = list.standards.size() + list.samples.size();
+    CLogManager::instance().log(2, "qc.dat: %d entries read", entries);
     kq::QualityControlEx *model = kq::QualityControlEx::instance();
     if (!list.standards.isEmpty())
         model->setStandarSample(list.standards.first());

@@ -34,4 +34,5 @@ bool saveQcFile();
 // Reads qc.dat into the working model: the standard, then every complete sample in one
 // batch. A missing file changes nothing; a damaged one is kept as qc.dat.bad and logged.
 // False when a file is there but cannot be opened: then nothing may be saved over it.
+// A file that was read is logged as "qc.dat: N entries read", standard and samples counted.
 bool readQcFile();

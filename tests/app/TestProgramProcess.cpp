@@ -61,8 +61,8 @@ private:
     QString path(const QString &name) const { return m_folder->filePath(name); }
     void start();
     void waitForLogLine(const QString &line);
-    // Every start-up line of the log, one list per start.
-    QVector<QStringList> startUpLinesByRun() const;
+    // Every level-2 line of the log, one list per start.
+    QVector<QStringList> linesByRun() const;
     void writeFirstList();
 
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -91,7 +91,7 @@ void TestProgramProcess::cleanup()
 
 void TestProgramProcess::start()
 {
-    m_earlierRuns = startUpLinesByRun().size();
+    m_earlierRuns = linesByRun().size();
     m_program = std::make_unique<QProcess>();
     m_program->setWorkingDirectory(m_folder->path());
     m_program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -104,13 +104,13 @@ void TestProgramProcess::start()
 void TestProgramProcess::waitForLogLine(const QString &line)
 {
     auto logged = [&] {
-        const QVector<QStringList> runs = startUpLinesByRun();
+        const QVector<QStringList> runs = linesByRun();
         return runs.size() > m_earlierRuns && runs.last().contains(line);
     };
     QTRY_VERIFY_WITH_TIMEOUT(logged(), 120000);
 }
 
-QVector<QStringList> TestProgramProcess::startUpLinesByRun() const
+QVector<QStringList> TestProgramProcess::linesByRun() const
 {
     QVector<QStringList> runs;
     const QDir logs(path(QStringLiteral("log")));
@@ -127,7 +127,7 @@ QVector<QStringList> TestProgramProcess::startUpLinesByRun() const
             line = line.mid(text + 5);
             if (line == startUpLines.first())
                 runs.append(QStringList());
-            if (startUpLines.contains(line) && !runs.isEmpty())
+            if (!runs.isEmpty())
                 runs.last() << line;
         }
     }
@@ -154,8 +154,7 @@ void TestProgramProcess::terminationSavesWhatClosingSaves()
     for (int run = 0; run < 2; ++run) {
         start();
         waitForLogLine(QStringLiteral("main end!"));
-        // The window reads the list 300 ms after it is built; nothing marks that moment.
-        QTest::qWait(3000);
+        waitForLogLine(QStringLiteral("qc.dat: 3 entries read"));
         m_program->terminate();
         QVERIFY(m_program->waitForFinished(60000));
         QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
@@ -190,19 +189,27 @@ void TestProgramProcess::terminationSavesWhatClosingSaves()
         QCOMPARE(layout.mainSizes.size(), 2);
         QVERIFY(!layout.rightSizes.isEmpty());
     }
-    const QVector<QStringList> runs = startUpLinesByRun();
+    const QVector<QStringList> runs = linesByRun();
     QCOMPARE(runs.size(), 2);
-    for (const QStringList &lines : runs)
-        QCOMPARE(lines, startUpLines);
+    for (const QStringList &lines : runs) {
+        QStringList startUp;
+        for (const QString &line : lines) {
+            if (startUpLines.contains(line))
+                startUp << line;
+        }
+        QCOMPARE(startUp, startUpLines);
+    }
 }
 
 // The log stops last: what writing the list at the end reports still reaches it. A folder
 // put in the place of qc.dat after the list was read makes that write fail.
 void TestProgramProcess::logOutlivesTheListWrite()
 {
+    writeFirstList();
     start();
     waitForLogLine(QStringLiteral("main end!"));
-    QTest::qWait(3000);
+    waitForLogLine(QStringLiteral("qc.dat: 3 entries read"));
+    QVERIFY(QFile::remove(path(QStringLiteral("qc.dat"))));
     QVERIFY(QDir().mkpath(path(QStringLiteral("qc.dat"))));
     m_program->terminate();
     QVERIFY(m_program->waitForFinished(60000));
@@ -227,7 +234,7 @@ void TestProgramProcess::signalBeforeTheWindowEndsWithoutSaving()
     QCOMPARE(m_program->exitStatus(), QProcess::CrashExit);
     QCOMPARE(fileBytes(path(QStringLiteral("qc.dat"))), typedIn);
     QVERIFY(!QFile::exists(path(QStringLiteral("MenuLayout.ini"))));
-    QVERIFY(!startUpLinesByRun().last().contains(QStringLiteral("MainWindow Setup UI ")));
+    QVERIFY(!linesByRun().last().contains(QStringLiteral("MainWindow Setup UI ")));
 }
 
 QTEST_MAIN(TestProgramProcess)

@@ -1,7 +1,6 @@
 #include "QuitOnSignal.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QtTest>
 
@@ -50,13 +49,12 @@ void TestQuitOnSignal::terminationEndsTheLoopOfAnOpenDialog()
     QuitOnSignal quitOnSignal;
     QDialog dialog;
     QTimer::singleShot(0, &dialog, [] { raise(SIGTERM); });
-    QElapsedTimer timer;
-    timer.start();
-    // Without the signal nothing would close the dialog: the watchdog fails the test.
+    // Without the signal nothing would close the dialog: the watchdog's answer fails the
+    // test instead of letting it hang.
     QTimer::singleShot(30000, &dialog, [&dialog] { dialog.done(42); });
     const int result = dialog.exec();
-    QVERIFY(result != 42);
-    QVERIFY(timer.elapsed() < 30000);
+    // Ended from outside, the dialog keeps the result it had: nobody answered it.
+    QCOMPARE(result, int(QDialog::Rejected));
 }
 
 QTEST_MAIN(TestQuitOnSignal)

@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QColor>
 #include <QDataStream>
-#include <QElapsedTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -113,8 +112,8 @@ private slots:
     void nullAndEmptyStrings();
     void quantitiesTravelAsDoubles();
     void cutStreamIsRefusedAndEarlierRecordsStay();
-    void hugeCountsAreRefusedQuickly_data();
-    void hugeCountsAreRefusedQuickly();
+    void hugeCountsAreRefusedAtOnce_data();
+    void hugeCountsAreRefusedAtOnce();
     void failedStreamIsLeftAlone();
 };
 
@@ -265,7 +264,7 @@ void TestSampleEx::cutStreamIsRefusedAndEarlierRecordsStay()
     }
 }
 
-void TestSampleEx::hugeCountsAreRefusedQuickly_data()
+void TestSampleEx::hugeCountsAreRefusedAtOnce_data()
 {
     const int afterSample = 8 + 808 + 1 + 4;     // name "RΩ", record, temporary, origin
     const int numbersCount = afterSample + 8;    // after "CF"
@@ -282,7 +281,7 @@ void TestSampleEx::hugeCountsAreRefusedQuickly_data()
     QTest::newRow("quantity count one too many") << quantitiesCount << 3u;
 }
 
-void TestSampleEx::hugeCountsAreRefusedQuickly()
+void TestSampleEx::hugeCountsAreRefusedAtOnce()
 {
     QFETCH(int, offset);
     QFETCH(quint32, value);
@@ -294,15 +293,14 @@ void TestSampleEx::hugeCountsAreRefusedQuickly()
     QDataStream in(&device);
     kq::SampleEx read = recipeEntry();
 
-    QElapsedTimer timer;
-    timer.start();
     size_t largest = 0;
     {
         LargestAllocation watch;
         in >> read;
         largest = watch.largest();
     }
-    QVERIFY2(timer.elapsed() < 200, qPrintable(QString::number(timer.elapsed())));
+    // Refused at the count itself: nothing after it was read.
+    QCOMPARE(device.pos(), qint64(offset + 4));
     QVERIFY2(largest < 64 * 1024, qPrintable(QString::number(largest)));
     QCOMPARE(in.status(), QDataStream::ReadCorruptData);
     QVERIFY(isDefault(read));

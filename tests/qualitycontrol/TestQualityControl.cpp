@@ -626,15 +626,17 @@ void TestQualityControl::textsFollowTheLanguage()
     QCOMPARE(static_cast<QRadioButton *>(child("radioButton_illuminant_1"))->text(), illuminantNames().at(0));
 }
 
-// The saved list comes back 300 ms after the window is built; a window closed before
-// that must leave the file as it was, and the list still comes back.
+// The saved list comes back from the event loop after the window is built; a window closed
+// before that must leave the file as it was, and the list still comes back. No event is
+// processed between building and closing, so the reader cannot have run.
 void TestQualityControl::closeBeforeTheListIsReadKeepsTheFile()
 {
     const QByteArray saved
         = listBytes({peakedEntry(QStringLiteral("Std"))}, {shiftedEntry(QStringLiteral("S1"))});
     QVERIFY(m_list->folder().writeFile(QStringLiteral("qc.dat"), saved));
-    openWindow();
-    QTest::qWait(100);
+    m_window = std::make_unique<QualityControl>(nullptr);
+    m_window->show();
+    QVERIFY(!m_window->hasReadList());
     m_window.reset();
     QCOMPARE(fileBytes(qcFilePath()), saved);
     QTRY_COMPARE(entryNames(), (QStringList{"standard Std", "S1"}));
