@@ -21,8 +21,8 @@ constexpr float screenShare = 0.6f;
 } // namespace
 
 CustomizeSplashScreen::CustomizeSplashScreen(const QPixmap &pixmap, Qt::WindowFlags flags)
-    : QSplashScreen(pixmap, flags), closeLabel(new LabelShow(QString(), this)),
-      clock([] { return QDeadlineTimer::current().deadline(); }), paused(false), stopped(false)
+    : QSplashScreen(pixmap, flags), closeLabel(new LabelShow(QString(), this)), paused(false), stopped(false),
+      clock([] { return QDeadlineTimer::current().deadline(); })
 {
     QPalette palette = closeLabel->palette();
     palette.setBrush(QPalette::All, QPalette::WindowText, QBrush(Qt::red, Qt::SolidPattern));

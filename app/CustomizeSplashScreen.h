@@ -54,7 +54,7 @@ private:
 
     int language;
     LabelShow *closeLabel;
-    Clock clock;
     bool paused;
     bool stopped;
+    Clock clock;
 };
