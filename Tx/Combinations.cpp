@@ -1,6 +1,7 @@
 #include "Combinations.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -39,4 +40,50 @@ std::vector<std::vector<int>> stringCombinations(unsigned int k, const std::vect
     if (k > items.size())
         return {};
     return combinations<std::vector<std::vector<int>>>(int(k), items);
+}
+
+qint64 combinationCount(int n, int k)
+{
+    if (n < 0 || k < 0 || k > n)
+        return 0;
+    // With the smaller k every partial product C(n, i + 1) stays at most C(n, k), and one
+    // step's product C(n, i) (n - i) needs up to 64 + 7 bits: 64-bit steps overflow from
+    // n = 62 on, while the count itself fits up to n = 66.
+    k = std::min(k, n - k);
+    unsigned __int128 count = 1;
+    const unsigned __int128 largest = unsigned(std::numeric_limits<qint64>::max());
+    for (int i = 0; i < k; ++i) {
+        count = count * unsigned(n - i) / unsigned(i + 1);
+        if (count > largest)
+            return std::numeric_limits<qint64>::max();
+    }
+    return qint64(count);
+}
+
+bool nextCombination(int *positions, int k, int n)
+{
+    for (int i = k - 1; i >= 0; --i) {
+        if (++positions[i] <= n - k + i) {
+            for (int j = i + 1; j < k; ++j)
+                positions[j] = positions[j - 1] + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Each position takes the smallest value whose combinations of the later positions
+// still reach rank.
+void combinationAt(qint64 rank, int n, int k, int *positions)
+{
+    int value = 0;
+    for (int i = 0; i < k; ++i) {
+        for (;; ++value) {
+            const qint64 following = combinationCount(n - value - 1, k - i - 1);
+            if (rank < following)
+                break;
+            rank -= following;
+        }
+        positions[i] = value++;
+    }
 }

@@ -12,9 +12,9 @@
 
 namespace {
 
-// The log thread's pace: a pause after every line, a longer one between passes.
-constexpr unsigned long linePause = 50;
+// The log thread's pause between passes, and the queue length that ends it early.
 constexpr unsigned long passPause = 500;
+constexpr int burstLines = 65536;
 
 } // namespace
 
@@ -38,16 +38,29 @@ CLogManager::~CLogManager()
 
 void CLogManager::log(int level, const char *format, ...)
 {
-    char buffer[8192] = {};
+    char buffer[8192];
     va_list arguments;
     va_start(arguments, format);
     std::vsnprintf(buffer, sizeof buffer, format, arguments);
     va_end(arguments);
 
-    const QString line = QDateTime::currentDateTime().toString(QStringLiteral("[yyyy-MM-dd hh:mm:ss]"))
-                         + levelTag(level) + QLatin1Char(',') + QString::fromUtf8(buffer);
+    const QString text = levelTag(level) + QLatin1Char(',') + QString::fromUtf8(buffer);
     QMutexLocker locker(&mutex);
-    queue.append(line);
+    queue.append(stamp() + text);
+    if (queue.size() == burstLines)
+        wakeWriter.wakeAll();
+}
+
+// "[yyyy-MM-dd hh:mm:ss]" of the local time now, formatted once per second. Local time
+// moves by whole minutes against the epoch, so its seconds turn when the epoch's do.
+QString CLogManager::stamp()
+{
+    const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
+    if (second != stampSecond) {
+        stampSecond = second;
+        stampText = QDateTime::fromMSecsSinceEpoch(second * 1000).toString(QStringLiteral("[yyyy-MM-dd hh:mm:ss]"));
+    }
+    return stampText;
 }
 
 void CLogManager::stop()
@@ -55,7 +68,7 @@ void CLogManager::stop()
     runFlag = false;
     {
         QMutexLocker locker(&mutex);
-        stopRequested.wakeAll();
+        wakeWriter.wakeAll();
     }
     wait();
 }
@@ -63,11 +76,11 @@ void CLogManager::stop()
 void CLogManager::run()
 {
     while (runFlag) {
-        writeQueued(true);
+        writeQueued();
         pause(passPause);
     }
     if (!finalPassDone.exchange(true))
-        writeQueued(false);
+        writeQueued();
 }
 
 QString CLogManager::levelTag(int level)
@@ -93,9 +106,10 @@ QString CLogManager::logFilePath() const
            + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".log");
 }
 
-// One pass: appends the queued lines, oldest first. A file that cannot be opened leaves
-// them queued for the next pass.
-void CLogManager::writeQueued(bool paced)
+// One pass: appends the queued lines, oldest first, taking the whole queue at once so
+// that loggers never wait for the disk. A file that cannot be opened leaves them queued
+// for the next pass.
+void CLogManager::writeQueued()
 {
     {
         QMutexLocker locker(&mutex);
@@ -107,29 +121,22 @@ void CLogManager::writeQueued(bool paced)
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Text))
         return;
+    QVector<QString> lines;
+    {
+        QMutexLocker locker(&mutex);
+        lines.swap(queue);
+    }
     QTextStream stream(&file);
     stream.setCodec("UTF-8");
-    QString line;
-    while (takeFirst(&line)) {
-        stream << line << Qt::endl;
-        if (paced)
-            pause(linePause);
-    }
+    for (const QString &line : qAsConst(lines))
+        stream << line << '\n';
+    stream.flush();
 }
 
-bool CLogManager::takeFirst(QString *line)
-{
-    QMutexLocker locker(&mutex);
-    if (queue.isEmpty())
-        return false;
-    *line = queue.takeFirst();
-    return true;
-}
-
-// Sleeps without holding the mutex; stop() cuts the sleep short.
+// Sleeps without holding the mutex; stop() or a long queue cuts the sleep short.
 void CLogManager::pause(unsigned long milliseconds)
 {
     QMutexLocker locker(&mutex);
-    if (runFlag)
-        stopRequested.wait(&mutex, milliseconds);
+    if (runFlag && queue.size() < burstLines)
+        wakeWriter.wait(&mutex, milliseconds);
 }

@@ -9,8 +9,9 @@
 #include <atomic>
 
 // The daily log of the process. log() only formats and queues a line, so no caller ever
-// waits for the disk; the object's own thread appends the lines, slowly, to
-// log/Tintrix_yyyyMMdd.log under the working directory of the first instance() call.
+// waits for the disk; the object's own thread appends the queued lines, a pass every half
+// second, to log/Tintrix_yyyyMMdd.log under the working directory of the first
+// instance() call.
 class CLogManager : public QThread
 {
     Q_OBJECT
@@ -35,16 +36,21 @@ private:
 
     static QString levelTag(int level);
     QString logFilePath() const;
-    void writeQueued(bool paced);
-    bool takeFirst(QString *line);
+    QString stamp();
+    void writeQueued();
     void pause(unsigned long milliseconds);
 
     QString basePath;
     QVector<QString> queue;
     QMutex mutex;
+    // Formatting the time takes nearly all of a log() call, so the text is kept for the
+    // second it names. Guarded by mutex.
+    qint64 stampSecond = -1;
+    QString stampText;
     std::atomic<bool> runFlag{true};
-    // Ends a pause early once stop() is called, so that stop() need not outwait it.
-    QWaitCondition stopRequested;
+    // Ends a pause early once stop() is called, so that stop() need not outwait it, or
+    // once a burst has queued many lines, so that the queue stays short.
+    QWaitCondition wakeWriter;
     // The last pass after stop() runs once: a thread that instance() starts again later
     // must not write the lines logged after stop().
     std::atomic<bool> finalPassDone{false};

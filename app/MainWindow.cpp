@@ -10,6 +10,7 @@
 #include "Configure.h"
 #include "DataBaseManager.h"
 #include "FileDialog.h"
+#include "FormulationByCombinations.h"
 #include "IndexFormulas.h"
 #include "Indice.h"
 #include "KeyboardDialog.h"
@@ -111,6 +112,7 @@ void MainWindow::deleteComponents()
     delete spectralCurveDock;
     spectralCurveDock = nullptr;
     qualityControl = nullptr;
+    formulation = nullptr;
     warehouse = nullptr;
     mainSplitter = nullptr;
     rightSplitter = nullptr;
@@ -130,6 +132,7 @@ void MainWindow::initGui()
     rightSplitter->setOpaqueResize(false);
     ui->gridLayout->addWidget(mainSplitter);
     createQualityControl();
+    createFormulation();
     createCharacterizationDock();
     createSpectralCurveDock();
     mainSplitter->show();
@@ -159,6 +162,14 @@ void MainWindow::createQualityControl()
     qualityControl = new QualityControl(rightSplitter);
     qualityControl->setHeaderLabels(sampleTableHeaderLabels());
     qualityControl->setResultUnderLabels(illuminantNames());
+}
+
+// The first colorant file of the database is loaded at once.
+void MainWindow::createFormulation()
+{
+    logStep("MainWindow Init Combina ");
+    formulation = new FormulationByCombinations(rightSplitter);
+    formulation->updateColorantFiles();
 }
 
 void MainWindow::createCharacterizationDock()
@@ -324,7 +335,9 @@ void MainWindow::OnShowMsg(QString message)
 
 void MainWindow::On_Tree_click(int code, QStringList path)
 {
-    if (code == 1 && path.size() > 1)
+    if (code == 0 && path.size() > 1)
+        formulation->setColorantFile(path[1]);
+    else if (code == 1 && path.size() > 1)
         characterization()->setSpectralFile(path[1]);
     else if (code == 2 && path.size() > 2)
         characterization()->setColorant(path[1], path[2]);
@@ -339,6 +352,7 @@ void MainWindow::refreshAfterSettings()
     qualityControl->setResultUnderLabels(illuminantNames());
     model().updateIlluminant();
     kq::TxSql::instance().open();
+    formulation->updateColorantFiles();
     characterization()->updateUi();
 }
 
@@ -374,6 +388,8 @@ void MainWindow::changeEvent(QEvent *event)
         retranslateDocks();
         if (qualityControl)
             qualityControl->updateLanguage();
+        if (formulation)
+            formulation->updateLanguage();
         if (Characterization *window = characterization())
             window->updateLanguage();
     }

@@ -8,6 +8,7 @@
 #include <memory>
 
 class Characterization;
+class FormulationByCombinations;
 class QDockWidget;
 class QMdiArea;
 class QMessageBox;
@@ -97,6 +98,7 @@ private:
     void createMdiArea();
     void createWarehouse(QSplitter *leftSplitter);
     void createQualityControl();
+    void createFormulation();
     void createCharacterizationDock();
     Characterization *characterization() const;
     void createSpectralCurveDock();
@@ -123,6 +125,7 @@ private:
     QDockWidget *characterizationDock = nullptr;
     QDockWidget *spectralCurveDock = nullptr;
     QualityControl *qualityControl = nullptr;
+    FormulationByCombinations *formulation = nullptr;
     Warehouse *warehouse = nullptr;
     QSplitter *mainSplitter = nullptr;
     QSplitter *rightSplitter = nullptr;

@@ -23,6 +23,7 @@ const QStringList startUpLines = {
     "MainWindow Init GUI ",
     "MainWindow Init Warehouse ",
     "MainWindow Init QualityControl ",
+    "MainWindow Init Combina ",
     "MainWindow Init Character ",
     "MainWindow Init Curve ",
     "MainWindow Init GUI end ",

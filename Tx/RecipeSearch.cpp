@@ -1,0 +1,366 @@
+#include "RecipeSearch.h"
+
+#include "Combinations.h"
+#include "RecipePrediction.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace tx {
+
+namespace {
+
+QMutex gateMutex;
+RecipeSearchGate &installedGate()
+{
+    static RecipeSearchGate gate;
+    return gate;
+}
+
+RecipeSearchGate currentGate()
+{
+    QMutexLocker locker(&gateMutex);
+    return installedGate();
+}
+
+constexpr qint64 largestCount = std::numeric_limits<qint64>::max();
+constexpr int progressSteps = 10000;
+
+qint64 saturatingSum(qint64 a, qint64 b)
+{
+    return a > largestCount - b ? largestCount : a + b;
+}
+
+bool isSearchedSize(int k)
+{
+    return k >= 1 && k <= maximumRecipeColorants;
+}
+
+// The combinations of one recipe size within one set, and the number of the first.
+struct Segment
+{
+    int set = 0;
+    int size = 0;
+    qint64 first = 0;
+    qint64 count = 0;
+};
+
+QVector<Segment> segmentsOf(const RecipeSearchJob &job)
+{
+    QVector<Segment> segments;
+    qint64 first = 0;
+    for (int set = 0; set < job.sets.size(); ++set) {
+        for (int k : job.recipeSizes) {
+            const qint64 count = isSearchedSize(k) ? combinationCount(job.sets[set].colorants.size(), k) : 0;
+            if (count == 0)
+                continue;
+            segments.append({set, k, first, count});
+            first = saturatingSum(first, count);
+        }
+    }
+    return segments;
+}
+
+// One evaluated combination, as much of it as a recipe needs later.
+struct Candidate
+{
+    double dE = 0.0;
+    double meta = 0.0;
+    qint64 number = 0;
+    int segment = 0;
+    int positions[maximumRecipeColorants] = {};
+    double amounts[maximumRecipeColorants] = {};
+    sample predicted;
+};
+
+// Finite differences first, ascending; then the order of evaluation. A total order, so
+// the kept recipes do not depend on which thread met them.
+bool ranksBefore(double dE, qint64 number, const Candidate &other)
+{
+    const bool finite = std::isfinite(dE);
+    const bool otherFinite = std::isfinite(other.dE);
+    if (finite != otherFinite)
+        return finite;
+    if (finite && dE != other.dE)
+        return dE < other.dE;
+    return number < other.number;
+}
+
+// The best candidates met so far, best first, at most capacity of them.
+class BestList
+{
+public:
+    explicit BestList(int capacity)
+        : m_capacity(capacity)
+    {
+        m_items.reserve(size_t(capacity));
+    }
+
+    bool admits(double dE, qint64 number) const
+    {
+        return m_capacity > 0
+               && (int(m_items.size()) < m_capacity || ranksBefore(dE, number, m_items.back()));
+    }
+
+    // The slot of a candidate that admits() let in, in its place; the worst drops out.
+    Candidate &insert(double dE, qint64 number)
+    {
+        if (int(m_items.size()) == m_capacity)
+            m_items.pop_back();
+        auto place = m_items.begin();
+        while (place != m_items.end() && !ranksBefore(dE, number, *place))
+            ++place;
+        return *m_items.emplace(place);
+    }
+
+    const std::vector<Candidate> &items() const { return m_items; }
+
+private:
+    int m_capacity;
+    std::vector<Candidate> m_items;
+};
+
+class Search
+{
+public:
+    Search(const RecipeSearchJob &job, RecipeSearchControl &control)
+        : m_job(job), m_control(control), m_segments(segmentsOf(job)), m_gate(currentGate())
+    {
+        m_total = m_segments.isEmpty() ? 0 : saturatingSum(m_segments.last().first, m_segments.last().count);
+        const int threads = job.threads > 0 ? job.threads : QThread::idealThreadCount();
+        m_threadCount = int(std::max<qint64>(1, std::min<qint64>(std::max(1, threads), m_total)));
+        // Bands small enough to keep every thread busy to the end, large enough that
+        // taking one costs nothing beside its optimiser calls.
+        m_bandSize = std::clamp<qint64>(m_total / (qint64(m_threadCount) * 64), 1, 4096);
+        for (int set = 0; set < job.sets.size(); ++set) {
+            m_coefficients.push_back({job.sets[set].k1, job.internalReflection[0], job.internalReflection[1],
+                                      job.internalReflection[2], job.internalReflection[3]});
+        }
+    }
+
+    RecipeSearchResult run();
+
+private:
+    struct Worker;
+
+    void work(BestList &best);
+    bool takeBand(qint64 *first, qint64 *end);
+    void evaluateBand(Worker &worker, qint64 first, qint64 end);
+    void evaluate(Worker &worker, int segmentIndex, qint64 number);
+    void finishBand(qint64 count);
+    kq::FormulaEx formulaOf(const Candidate &candidate) const;
+
+    const RecipeSearchJob &m_job;
+    RecipeSearchControl &m_control;
+    const QVector<Segment> m_segments;
+    const RecipeSearchGate m_gate;
+    std::vector<std::array<double, 5>> m_coefficients; // per set
+    qint64 m_total = 0;
+    qint64 m_bandSize = 1;
+    int m_threadCount = 1;
+
+    std::atomic<qint64> m_next{0};
+    std::atomic<qint64> m_done{0};
+    QMutex m_progressMutex;
+    int m_reportedStep = 0;
+};
+
+// What one thread works in; nothing of it is shared.
+struct Search::Worker
+{
+    explicit Worker(BestList &list)
+        : best(list)
+    {
+    }
+
+    BestList &best;
+    RecipeWorkspace workspace;
+    colorant colorants[maximumRecipeColorants];
+    int loaded[maximumRecipeColorants]; // colorant index now in each slot, -1 for none
+    int loadedSet = -1;
+    letdown mixture[maximumRecipeColorants];
+    int positions[maximumRecipeColorants] = {};
+    double amounts[maximumRecipeColorants] = {};
+    sample out;
+};
+
+RecipeSearchResult Search::run()
+{
+    RecipeSearchResult result;
+    result.total = m_total;
+    std::vector<BestList> lists(size_t(m_threadCount), BestList(std::max(0, m_job.keep)));
+    if (m_total > 0) {
+        std::vector<std::thread> threads;
+        for (int t = 1; t < m_threadCount; ++t)
+            threads.emplace_back([this, &lists, t] { work(lists[size_t(t)]); });
+        work(lists[0]);
+        for (std::thread &thread : threads)
+            thread.join();
+    }
+    result.evaluated = m_done.load();
+    result.stopped = m_control.stop.load() && result.evaluated < m_total;
+
+    BestList merged(std::max(0, m_job.keep));
+    for (const BestList &list : lists) {
+        for (const Candidate &candidate : list.items()) {
+            if (merged.admits(candidate.dE, candidate.number))
+                merged.insert(candidate.dE, candidate.number) = candidate;
+        }
+    }
+    for (const Candidate &candidate : merged.items())
+        result.best.append(formulaOf(candidate));
+    return result;
+}
+
+void Search::work(BestList &best)
+{
+    auto worker = std::make_unique<Worker>(best);
+    std::fill(std::begin(worker->loaded), std::end(worker->loaded), -1);
+    qint64 first = 0;
+    qint64 end = 0;
+    while (!m_control.stop.load(std::memory_order_relaxed) && takeBand(&first, &end)) {
+        if (m_gate)
+            m_gate(m_control.stop);
+        evaluateBand(*worker, first, end);
+    }
+}
+
+// The next band of numbers; false once every number is taken.
+bool Search::takeBand(qint64 *first, qint64 *end)
+{
+    const qint64 start = m_next.fetch_add(m_bandSize);
+    if (start >= m_total)
+        return false;
+    *first = start;
+    *end = std::min(start + m_bandSize, m_total);
+    return true;
+}
+
+// The numbers first to end - 1, which may reach over into the next segments.
+void Search::evaluateBand(Worker &worker, qint64 first, qint64 end)
+{
+    int index = 0;
+    while (m_segments[index].first + m_segments[index].count <= first)
+        ++index;
+    qint64 number = first;
+    for (; index < m_segments.size() && number < end; ++index) {
+        const Segment &segment = m_segments[index];
+        const int n = m_job.sets[segment.set].colorants.size();
+        combinationAt(number - segment.first, n, segment.size, worker.positions);
+        const qint64 segmentEnd = std::min(end, segment.first + segment.count);
+        for (; number < segmentEnd; ++number) {
+            if (m_control.stop.load(std::memory_order_relaxed)) {
+                finishBand(number - first);
+                return;
+            }
+            evaluate(worker, index, number);
+            nextCombination(worker.positions, segment.size, n);
+        }
+    }
+    finishBand(number - first);
+}
+
+// One optimiser call on fresh inputs: a zeroed mixture and prediction record. Only the
+// colorant slots that changed since the last call are copied again.
+void Search::evaluate(Worker &worker, int segmentIndex, qint64 number)
+{
+    const Segment &segment = m_segments[segmentIndex];
+    const int k = segment.size;
+    const ColorantSet &set = m_job.sets[segment.set];
+    if (worker.loadedSet != segment.set) {
+        std::fill(std::begin(worker.loaded), std::end(worker.loaded), -1);
+        worker.loadedSet = segment.set;
+    }
+    for (int j = 0; j < k; ++j) {
+        if (worker.loaded[j] != worker.positions[j]) {
+            worker.colorants[j] = set.colorants[worker.positions[j]].coefficients;
+            worker.loaded[j] = worker.positions[j];
+        }
+        worker.mixture[j] = letdown();
+    }
+    worker.out = sample();
+    worker.out.flag_spec = 1;
+    double dE = 0.0;
+    double meta = 0.0;
+    const ksFactor factor;
+    const Recipe recipe{worker.colorants, worker.mixture, k, &factor, m_coefficients[size_t(segment.set)].data()};
+    if (m_job.mode == MatchMode::Coordinates)
+        matchByCoordinates(worker.out, dE, meta, worker.amounts, recipe, m_job.model, worker.workspace);
+    else
+        matchByCurve(worker.out, dE, meta, worker.amounts, recipe, m_job.model, worker.workspace);
+
+    if (!worker.best.admits(dE, number))
+        return;
+    Candidate &kept = worker.best.insert(dE, number);
+    kept.dE = dE;
+    kept.meta = meta;
+    kept.number = number;
+    kept.segment = segmentIndex;
+    std::copy(worker.positions, worker.positions + k, kept.positions);
+    std::copy(worker.amounts, worker.amounts + k, kept.amounts);
+    kept.predicted = worker.out;
+}
+
+// Progress is reported when it has gone up by a ten-thousandth of the total, and always
+// for the last band, so there are at most 10,000 reports.
+void Search::finishBand(qint64 count)
+{
+    m_done.fetch_add(count);
+    if (!m_control.progress || count == 0)
+        return;
+    QMutexLocker locker(&m_progressMutex);
+    const qint64 done = m_done.load();
+    const auto scaled = static_cast<unsigned __int128>(done) * progressSteps / static_cast<unsigned __int128>(m_total);
+    const int step = int(scaled);
+    if (step <= m_reportedStep)
+        return;
+    m_reportedStep = step;
+    m_control.progress(done, m_total);
+}
+
+kq::FormulaEx Search::formulaOf(const Candidate &candidate) const
+{
+    const Segment &segment = m_segments[candidate.segment];
+    const ColorantSet &set = m_job.sets[segment.set];
+    QVector<kq::FormulaColorant> colorants;
+    colorants.reserve(segment.size);
+    for (int j = 0; j < segment.size; ++j) {
+        const SearchColorant &colorant = set.colorants[candidate.positions[j]];
+        colorants.append(kq::FormulaColorant(colorant.name, candidate.amounts[j], colorant.numero));
+    }
+    return kq::FormulaEx(candidate.predicted, colorants, candidate.dE, set.file, candidate.meta,
+                         m_job.mode == MatchMode::Curve);
+}
+
+} // namespace
+
+qint64 recipeSearchTotal(const RecipeSearchJob &job)
+{
+    qint64 total = 0;
+    for (const Segment &segment : segmentsOf(job))
+        total = saturatingSum(total, segment.count);
+    return total;
+}
+
+RecipeSearchResult searchRecipes(const RecipeSearchJob &job, RecipeSearchControl &control)
+{
+    return Search(job, control).run();
+}
+
+void setRecipeSearchGate(RecipeSearchGate gate)
+{
+    QMutexLocker locker(&gateMutex);
+    installedGate() = std::move(gate);
+}
+
+} // namespace tx

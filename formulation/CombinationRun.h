@@ -1,0 +1,40 @@
+#pragma once
+
+#include "RecipeSearch.h"
+
+#include <QObject>
+
+#include <memory>
+
+class QThread;
+
+// One recipe search of the formulation window at a time, off the GUI thread: the search
+// runs on every core while the run's own thread writes the log line of each combination,
+// in the order of evaluation. Reports arrive as queued signals on the owner's thread.
+class CombinationRun : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CombinationRun(QObject *parent = nullptr);
+    // Stops a run in progress and waits for all its threads.
+    ~CombinationRun() override;
+
+    // Starts a search of the job; refused (false) while one runs.
+    bool start(const tx::RecipeSearchJob &job);
+    bool isRunning() const;
+    // Ends the run in progress at its next combination and waits for its threads; no
+    // searchFinished follows.
+    void stop();
+
+signals:
+    void progress(qint64 done, qint64 total);
+    void searchFinished(const tx::RecipeSearchResult &result);
+
+private:
+    void run(const tx::RecipeSearchJob &job);
+    void logCombinations(const tx::RecipeSearchJob &job);
+
+    std::unique_ptr<QThread> m_thread;
+    tx::RecipeSearchControl m_control;
+};
