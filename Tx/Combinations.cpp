@@ -51,7 +51,7 @@ qint64 combinationCount(int n, int k)
     // n = 62 on, while the count itself fits up to n = 66.
     k = std::min(k, n - k);
     unsigned __int128 count = 1;
-    const unsigned __int128 largest = unsigned(std::numeric_limits<qint64>::max());
+    const auto largest = static_cast<unsigned __int128>(std::numeric_limits<qint64>::max());
     for (int i = 0; i < k; ++i) {
         count = count * unsigned(n - i) / unsigned(i + 1);
         if (count > largest)

@@ -5,6 +5,9 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include <limits>
+#include <numeric>
+
 class TestCombinations : public QObject
 {
     Q_OBJECT
@@ -14,6 +17,10 @@ private slots:
     void combinations();
     void fiveTakenThreeInOrder();
     void standardTwinAgrees();
+    void countsOfPascalsTriangle();
+    void combinationCount_data();
+    void combinationCount();
+    void steppingAndRankingFollowTheListing();
     void selectedRowsAreUniqueAndAscending();
     void itemTextsInListOrder();
     void picturesStackedOnWhite();
@@ -61,6 +68,71 @@ void TestCombinations::standardTwinAgrees()
         QCOMPARE(int(plain.size()), qt.size());
         for (size_t i = 0; i < plain.size(); ++i)
             QCOMPARE(QVector<int>(plain[i].begin(), plain[i].end()), qt.at(int(i)));
+    }
+}
+
+// Every row of Pascal's triangle that fits in 64 bits, built by addition alone.
+void TestCombinations::countsOfPascalsTriangle()
+{
+    QVector<qint64> row{1};
+    for (int n = 0; n <= 66; ++n) {
+        for (int k = 0; k <= n; ++k)
+            QCOMPARE(::combinationCount(n, k), row[k]);
+        if (n == 66)
+            break;
+        QVector<qint64> next(n + 2, 1);
+        for (int k = 1; k <= n; ++k)
+            next[k] = row[k - 1] + row[k];
+        row = next;
+    }
+}
+
+void TestCombinations::combinationCount_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("k");
+    QTest::addColumn<qint64>("expected");
+    const qint64 largest = std::numeric_limits<qint64>::max();
+    QTest::newRow("39 take 6") << 39 << 6 << qint64(3262623);
+    QTest::newRow("6 take 4") << 6 << 4 << qint64(15);
+    QTest::newRow("k = 0") << 5 << 0 << qint64(1);
+    QTest::newRow("nothing of nothing") << 0 << 0 << qint64(1);
+    QTest::newRow("k > n") << 3 << 4 << qint64(0);
+    QTest::newRow("negative n") << -1 << 0 << qint64(0);
+    QTest::newRow("negative k") << 4 << -1 << qint64(0);
+    QTest::newRow("62 take 31") << 62 << 31 << qint64(465428353255261088);
+    QTest::newRow("66 take 33, the largest row that fits") << 66 << 33 << qint64(7219428434016265740);
+    QTest::newRow("67 take 33 saturates") << 67 << 33 << largest;
+    QTest::newRow("68 take 34 saturates") << 68 << 34 << largest;
+    QTest::newRow("67 take 66") << 67 << 66 << qint64(67);
+}
+
+void TestCombinations::combinationCount()
+{
+    QFETCH(int, n);
+    QFETCH(int, k);
+    QFETCH(qint64, expected);
+    QCOMPARE(::combinationCount(n, k), expected);
+}
+
+// Stepping from the first combination and jumping to any rank both give the listing.
+void TestCombinations::steppingAndRankingFollowTheListing()
+{
+    for (int n = 1; n <= 8; ++n) {
+        QVector<int> items(n);
+        std::iota(items.begin(), items.end(), 0);
+        for (int k = 1; k <= n; ++k) {
+            const Combinations listed = stringCombinations(k, items);
+            QVector<int> stepped(k);
+            std::iota(stepped.begin(), stepped.end(), 0);
+            for (int rank = 0; rank < listed.size(); ++rank) {
+                QCOMPARE(stepped, listed[rank]);
+                QVector<int> ranked(k);
+                combinationAt(rank, n, k, ranked.data());
+                QCOMPARE(ranked, listed[rank]);
+                QCOMPARE(nextCombination(stepped.data(), k, n), rank + 1 < listed.size());
+            }
+        }
     }
 }
 

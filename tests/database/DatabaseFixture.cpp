@@ -1,5 +1,6 @@
 #include "DatabaseFixture.h"
 
+#include "ColourSchema.h"
 #include "MessageBox.h"
 #include "Settings.h"
 #include "TxSql.h"
@@ -150,3 +151,29 @@ bool DatabaseFixture::insertSpectrum(const QString &table, const QString &file, 
                 values);
 }
 
+
+bool DatabaseFixture::insertColorant(const QString &file, int numero, const QString &name,
+                                     const tx::colorant &coefficients, double k1) const
+{
+    auto insert = [this](const QString &table, const QStringList &columns, const QVariantList &values) {
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        return exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(','), marks.join(',')),
+                    values);
+    };
+    auto coefficientRow = [&](const double *values, const char *types) {
+        QVariantList row{file, numero};
+        for (int i = 0; i < 3 * tx::bandCount; ++i)
+            row << values[i];
+        for (int band = 0; band < tx::bandCount; ++band)
+            row << int(types[band]);
+        return row;
+    };
+    return insert(QStringLiteral("MATIERES"), {"numero", "nom", "fichier", "K1", "prix", "nature"},
+                  {numero, name, file, k1, 0.0, 0})
+           && insert(QStringLiteral("COEFK"), kq::ColourSchema::columns(QStringLiteral("COEFK")),
+                     coefficientRow(coefficients.coefK, coefficients.typek))
+           && insert(QStringLiteral("COEFS"), kq::ColourSchema::columns(QStringLiteral("COEFS")),
+                     coefficientRow(coefficients.coefS, coefficients.typeS));
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppFolderFixture.h"
+#include "Records.h"
 
 #include <QList>
 #include <QString>
@@ -38,6 +39,10 @@ public:
     // name, modemesure 1, uv 0 and a spectrum whose band i holds first + i.
     bool insertSpectrum(const QString &table, const QString &file, int numero, const QString &name,
                         double first) const;
+
+    // A colorant of the file: its MATIERES row with K1, its COEFK and its COEFS row.
+    bool insertColorant(const QString &file, int numero, const QString &name, const tx::colorant &coefficients,
+                        double k1 = 0.04) const;
 
     static QString schemaText();
 
