@@ -188,6 +188,141 @@
     </message>
 </context>
 <context>
+    <name>FormulationByCombinations</name>
+    <message>
+        <source>Formulation By Combinations</source>
+        <translation>组合配色</translation>
+    </message>
+    <message>
+        <source>Colorant File</source>
+        <translation>颜料文件</translation>
+    </message>
+    <message>
+        <source>Combinations</source>
+        <translation>组合</translation>
+    </message>
+    <message>
+        <source>Results by</source>
+        <translation>结果依据</translation>
+    </message>
+    <message>
+        <source>Curve</source>
+        <translation>曲线</translation>
+    </message>
+    <message>
+        <source>Coordinates</source>
+        <translation>坐标</translation>
+    </message>
+    <message>
+        <source>Colorant number</source>
+        <translation>颜料数量</translation>
+    </message>
+    <message>
+        <source>Calculation</source>
+        <translation>计算</translation>
+    </message>
+    <message>
+        <source>View color formula</source>
+        <translation>查看配方</translation>
+    </message>
+    <message>
+        <source>Make a Sample</source>
+        <translation>制作试样</translation>
+    </message>
+    <message>
+        <source>Save formula</source>
+        <translation>保存配方</translation>
+    </message>
+    <message>
+        <source>Save color formula</source>
+        <translation>保存配方到文件</translation>
+    </message>
+    <message>
+        <source>Colorant</source>
+        <translation>颜料</translation>
+    </message>
+    <message>
+        <source>Qty</source>
+        <translation>用量</translation>
+    </message>
+    <message>
+        <source>Price</source>
+        <translation>价格</translation>
+    </message>
+    <message>
+        <source>Please set a standard!</source>
+        <translation>请设置标准！</translation>
+    </message>
+    <message>
+        <source>at least %1 colorants !</source>
+        <translation>至少需要 %1 种颜料！</translation>
+    </message>
+    <message>
+        <source>at least %1 colorants for combine!</source>
+        <translation>组合至少需要 %1 种颜料！</translation>
+    </message>
+    <message>
+        <source>Please calculate the color formula!</source>
+        <translation>请先计算配方！</translation>
+    </message>
+    <message>
+        <source>Please select at least one color formula!</source>
+        <translation>请至少选择一个配方！</translation>
+    </message>
+    <message>
+        <source>Please choose a color formula!</source>
+        <translation>请选择一个配方！</translation>
+    </message>
+    <message>
+        <source>save color formula data</source>
+        <translation>保存配方数据</translation>
+    </message>
+    <message>
+        <source>Please select a save path!</source>
+        <translation>请选择保存路径！</translation>
+    </message>
+    <message>
+        <source>Saving color recipe failed!</source>
+        <translation>保存配方失败！</translation>
+    </message>
+    <message>
+        <source>File name or color material name cannot be empty!</source>
+        <translation>文件名或配方名不能为空！</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>文件</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>[Colorant]</source>
+        <translation>[颜料]</translation>
+    </message>
+    <message>
+        <source>[Wavelength](Reflectance)</source>
+        <translation>[波长](反射率)</translation>
+    </message>
+    <message>
+        <source>Wavelength</source>
+        <translation>波长</translation>
+    </message>
+    <message>
+        <source>Reflectance</source>
+        <translation>反射率</translation>
+    </message>
+</context>
+<context>
     <name>DataBaseManager</name>
     <message>
         <source>Modify Database</source>

@@ -45,6 +45,17 @@ public:
     QString recipeText(const kq::FormulaEx &recipe) const;
     QString recipeHtml(const kq::FormulaEx &recipe) const;
 
+    // The best recipes of the last complete run, the lowest dE first; empty while a run
+    // is in progress.
+    const QVector<kq::FormulaEx> &results() const { return m_results; }
+
+    // The reactions to the context menu's actions. The form has no buttons of these names,
+    // so they are no slots that the form would look for.
+    void on_toolButton_make_a_sample_clicked();
+    void on_toolButton_view_color_formula_clicked();
+    void on_toolButton_save_color_formula_clicked();
+    void on_toolButton_save_formula_clicked();
+
     // The most rows the result table shows.
     static constexpr int shownResults = 20;
 
@@ -54,10 +65,6 @@ private slots:
     void on_spinBox_colorant_number_valueChanged(int k);
     void on_toolButton_calculation_clicked();
     void on_tableWidget_customContextMenuRequested(const QPoint &position);
-    void on_toolButton_make_a_sample_clicked();
-    void on_toolButton_view_color_formula_clicked();
-    void on_toolButton_save_color_formula_clicked();
-    void on_toolButton_save_formula_clicked();
 
     void showProgress(qint64 done, qint64 total);
     void showResults(const tx::RecipeSearchResult &result);
