@@ -6,11 +6,13 @@
 #include "QualityControlEx.h"
 #include "RecipePrediction.h"
 #include "RecipeSearch.h"
+#include "Settings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTableWidget>
 #include <QTest>
 #include <QThread>
@@ -69,6 +71,11 @@ inline void setMixedStandard(const QVector<int> &colorants, const QVector<double
     standard.flag_spec = 1;
     standard.visible = 1;
     kq::QualityControlEx::instance()->setStandarSample(kq::SampleEx(QStringLiteral("standard"), standard, kq::OriginNone));
+}
+
+inline void writeSetting(const QString &key, const QVariant &value)
+{
+    QSettings(configFilePath(), QSettings::IniFormat).setValue(key, value);
 }
 
 template <typename T>

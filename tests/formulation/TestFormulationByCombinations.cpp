@@ -73,11 +73,6 @@ QAction *contextAction(const FormulationByCombinations &window, const QString &t
     return nullptr;
 }
 
-void writeSetting(const QString &key, const QVariant &value)
-{
-    QSettings(configFilePath(), QSettings::IniFormat).setValue(key, value);
-}
-
 bool sameRecipes(const QVector<kq::FormulaEx> &a, const QVector<kq::FormulaEx> &b)
 {
     if (a.size() != b.size())
