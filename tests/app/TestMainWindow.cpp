@@ -5,6 +5,7 @@
 #include "DataBaseManager.h"
 #include "DatabaseFixture.h"
 #include "FileDialog.h"
+#include "FormulationByCombinations.h"
 #include "KeyboardDialog.h"
 #include "LabCrossView.h"
 #include "LabCrossView_.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -42,6 +44,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -207,6 +210,7 @@ private slots:
     void statusMessagesCarryTheirTime();
     void typedEntriesBecomeTheStandardAndSamples();
     void standardRecordFromTheTreeBecomesTheStandard();
+    void colorantFileFromTheTreeReachesTheFormulation();
     void aboutBoxHasOneOkButton();
     void strengthAndLabCrossNeedAStandardAndASample_data();
     void strengthAndLabCrossNeedAStandardAndASample();
@@ -322,8 +326,11 @@ void TestMainWindow::firstStartShowsTreeQualityControlAndCurves()
     QVERIFY(left && right);
     QVERIFY(qobject_cast<Warehouse *>(left->widget(0)));
     QVERIFY(qobject_cast<QualityControl *>(right->widget(0)));
+    QCOMPARE(right->count(), 2);
+    QVERIFY(qobject_cast<FormulationByCombinations *>(right->widget(1)));
     QVERIFY(left->widget(0)->isVisible());
     QVERIFY(right->widget(0)->isVisible());
+    QVERIFY(right->widget(1)->isVisible());
     QCOMPARE(headerLabels(qualityTable(window)).size(), 12);
 
     QDockWidget *dock = spectralDock(window);
@@ -394,6 +401,7 @@ void TestMainWindow::layoutSurvivesARestart()
     QVERIFY(loadMenuLayout(&saved));
     QCOMPARE(saved.mainSizes, mainSizes);
     QCOMPARE(saved.rightSizes, rightSizes);
+    QCOMPARE(saved.rightSizes.size(), 2);
     QVERIFY(!saved.windowState.isEmpty());
 
     MainWindow window;
@@ -526,6 +534,25 @@ void TestMainWindow::standardRecordFromTheTreeBecomesTheStandard()
     QCOMPARE(model().standarSamples().first().name(0), QStringLiteral("Ivory"));
     QCOMPARE(model().samples().size(), 1);
     QCOMPARE(model().samples().first().name(0), QStringLiteral("earlier"));
+}
+
+// The first colorant file is loaded at start; a click on another in the tree loads that.
+void TestMainWindow::colorantFileFromTheTreeReachesTheFormulation()
+{
+    QVERIFY(m_database->insertColorant(QStringLiteral("Paints"), 1, QStringLiteral("White"), tx::colorant()));
+    QVERIFY(m_database->insertColorant(QStringLiteral("Inks"), 1, QStringLiteral("Cyan"), tx::colorant()));
+    MainWindow window;
+    auto *formulation = window.findChild<FormulationByCombinations *>();
+    QVERIFY(formulation);
+    auto *files = formulation->findChild<QComboBox *>(QStringLiteral("comboBox_colorant_file"));
+    auto *colorants = formulation->findChild<QListWidget *>(QStringLiteral("listWidget_colorants"));
+    QCOMPARE(files->currentText(), QStringLiteral("Paints"));
+    QCOMPARE(colorants->item(0)->text(), QStringLiteral("White"));
+    window.On_Tree_click(0, {QStringLiteral("colorant"), QStringLiteral("Inks")});
+    QCOMPARE(files->currentText(), QStringLiteral("Inks"));
+    QCOMPARE(colorants->item(0)->text(), QStringLiteral("Cyan"));
+    window.On_Tree_click(1, {QStringLiteral("spectrum"), QStringLiteral("Paints")});
+    QCOMPARE(files->currentText(), QStringLiteral("Inks"));
 }
 
 void TestMainWindow::aboutBoxHasOneOkButton()
@@ -824,7 +851,11 @@ void TestMainWindow::actionsOfMissingWindowsDoNothing()
 void TestMainWindow::settingsOkRefreshesTheWindow()
 {
     QVERIFY(m_database->createDatabase(QStringLiteral("Second.sqlite")));
+    QVERIFY(m_database->insertColorant(QStringLiteral("Paints"), 1, QStringLiteral("White"), tx::colorant()));
     MainWindow window;
+    auto *colorantFiles = window.findChild<FormulationByCombinations *>()->findChild<QComboBox *>(
+        QStringLiteral("comboBox_colorant_file"));
+    QCOMPARE(colorantFiles->count(), 1);
     const double whiteBefore = model().illuminants().illuminant1()->Xn;
     ModalDialog<tx::gui::Configure> settings([](tx::gui::Configure *dialog) {
         dialog->findChild<QComboBox *>(QStringLiteral("comboBox_system_list"))->setCurrentIndex(CieXyz);
@@ -841,6 +872,7 @@ void TestMainWindow::settingsOkRefreshesTheWindow()
     QVERIFY(model().illuminants().illuminant1()->Xn != whiteBefore);
     QVERIFY(kq::TxSql::instance().database.isOpen());
     QVERIFY(kq::TxSql::instance().database.databaseName().contains(QStringLiteral("/Second.sqlite")));
+    QCOMPARE(colorantFiles->count(), 0);
 }
 
 void TestMainWindow::languageAtStart_data()
@@ -892,11 +924,15 @@ void TestMainWindow::languageSwitchIsKeptForTheNextStart()
         QCOMPARE(languageType(), 1);
         QTRY_COMPARE(byWaveLength->text(), QStringLiteral("按照波长"));
         QCOMPARE(spectralDock(window)->windowTitle(), QStringLiteral("光谱曲线"));
+        auto *calculation = window.findChild<FormulationByCombinations *>()->findChild<QToolButton *>(
+            QStringLiteral("toolButton_calculation"));
+        QCOMPARE(calculation->text(), QStringLiteral("计算"));
         action(window, QStringLiteral("action_english"))->trigger();
         QCOMPARE(languageType(), 0);
         QTRY_COMPARE(byWaveLength->text(), QStringLiteral("By WaveLength"));
         QCOMPARE(action(window, QStringLiteral("action_fitting_ks"))->text(), QStringLiteral("K&S Fitting"));
         QCOMPARE(spectralDock(window)->windowTitle(), QStringLiteral("SpectralCurveView"));
+        QCOMPARE(calculation->text(), QStringLiteral("Calculation"));
         action(window, QStringLiteral("action_chinese"))->trigger();
     }
     MainWindow restarted;
