@@ -7,6 +7,7 @@
 #include <QMutexLocker>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -41,20 +42,28 @@ void CLogManager::log(int level, const char *format, ...)
     char buffer[8192];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(buffer, sizeof buffer, format, arguments);
+    const int written = std::vsnprintf(buffer, sizeof buffer, format, arguments);
     va_end(arguments);
+    const int length = std::clamp(written, 0, int(sizeof buffer) - 1);
 
-    const QString text = levelTag(level) + QLatin1Char(',') + QString::fromUtf8(buffer);
+    const QString &time = stamp();
+    const QString tag = levelTag(level);
+    QString line;
+    line.reserve(time.size() + tag.size() + 1 + length);
+    line.append(time).append(tag).append(QLatin1Char(',')).append(QString::fromUtf8(buffer, length));
     QMutexLocker locker(&mutex);
-    queue.append(stamp() + text);
+    queue.append(std::move(line));
     if (queue.size() == burstLines)
         wakeWriter.wakeAll();
 }
 
-// "[yyyy-MM-dd hh:mm:ss]" of the local time now, formatted once per second. Local time
-// moves by whole minutes against the epoch, so its seconds turn when the epoch's do.
-QString CLogManager::stamp()
+// "[yyyy-MM-dd hh:mm:ss]" of the local time now. Formatting the time takes nearly all of a
+// log() call, so each thread keeps the text for the second it names. Local time moves by
+// whole minutes against the epoch, so its seconds turn when the epoch's do.
+const QString &CLogManager::stamp()
 {
+    thread_local qint64 stampSecond = -1;
+    thread_local QString stampText;
     const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
     if (second != stampSecond) {
         stampSecond = second;

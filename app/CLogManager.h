@@ -36,17 +36,13 @@ private:
 
     static QString levelTag(int level);
     QString logFilePath() const;
-    QString stamp();
+    static const QString &stamp();
     void writeQueued();
     void pause(unsigned long milliseconds);
 
     QString basePath;
     QVector<QString> queue;
     QMutex mutex;
-    // Formatting the time takes nearly all of a log() call, so the text is kept for the
-    // second it names. Guarded by mutex.
-    qint64 stampSecond = -1;
-    QString stampText;
     std::atomic<bool> runFlag{true};
     // Ends a pause early once stop() is called, so that stop() need not outwait it, or
     // once a burst has queued many lines, so that the queue stays short.

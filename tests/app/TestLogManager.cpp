@@ -20,6 +20,7 @@ class TestLogManager : public QObject
 private slots:
     void initTestCase();
     void linesHaveTheExactFormat();
+    void stampsFollowTheClockAcrossASecond();
     void everyLineFromSeveralThreadsIsWrittenByStop();
     void nothingLoggedAfterStopIsWritten();
 
@@ -96,6 +97,44 @@ void TestLogManager::linesHaveTheExactFormat()
         const QDateTime stamp = QDateTime::fromString(line.left(21), QStringLiteral("[yyyy-MM-dd hh:mm:ss]"));
         QVERIFY2(stamp.isValid(), qPrintable(line));
         QVERIFY(stamp >= before.addMSecs(-before.time().msec()) && stamp <= after);
+    }
+}
+
+// The stamp text is kept for a second: lines logged while the second turns, from two
+// threads, each carry the time of their own call.
+void TestLogManager::stampsFollowTheClockAcrossASecond()
+{
+    struct Call
+    {
+        QDateTime before;
+        QDateTime after;
+    };
+    const int earlier = loggedLines().size();
+    QVector<QVector<Call>> calls(2);
+    auto logAcrossASecond = [](QVector<Call> &mine, int thread) {
+        const qint64 firstSecond = QDateTime::currentSecsSinceEpoch();
+        while (mine.size() < 10 || QDateTime::currentSecsSinceEpoch() <= firstSecond) {
+            Call call{QDateTime::currentDateTime(), {}};
+            CLogManager::instance().log(2, "stamp %d %d", thread, int(mine.size()));
+            call.after = QDateTime::currentDateTime();
+            mine << call;
+            QThread::usleep(200);
+        }
+    };
+    std::unique_ptr<QThread> other(QThread::create(logAcrossASecond, std::ref(calls[1]), 1));
+    other->start();
+    logAcrossASecond(calls[0], 0);
+    QVERIFY(other->wait(10000));
+
+    const int total = calls[0].size() + calls[1].size();
+    QTRY_COMPARE_WITH_TIMEOUT(loggedLines().size(), earlier + total, 10000);
+    const QRegularExpression pattern(QStringLiteral("^(\\[.{19}\\])tip,stamp (\\d) (\\d+)$"));
+    for (const QString &line : loggedLines().mid(earlier)) {
+        const QRegularExpressionMatch match = pattern.match(line);
+        QVERIFY2(match.hasMatch(), qPrintable(line));
+        const Call &call = calls[match.captured(2).toInt()][match.captured(3).toInt()];
+        const QDateTime stamp = QDateTime::fromString(match.captured(1), QStringLiteral("[yyyy-MM-dd hh:mm:ss]"));
+        QVERIFY2(stamp >= call.before.addMSecs(-call.before.time().msec()) && stamp <= call.after, qPrintable(line));
     }
 }
 
