@@ -113,11 +113,15 @@ void TestLogManager::stampsFollowTheClockAcrossASecond()
     QVector<QVector<Call>> calls(2);
     auto logAcrossASecond = [](QVector<Call> &mine, int thread) {
         const qint64 firstSecond = QDateTime::currentSecsSinceEpoch();
-        while (mine.size() < 10 || QDateTime::currentSecsSinceEpoch() <= firstSecond) {
+        // Until a few lines were logged wholly within the next second.
+        int afterTheTurn = 0;
+        while (afterTheTurn < 3) {
             Call call{QDateTime::currentDateTime(), {}};
             CLogManager::instance().log(2, "stamp %d %d", thread, int(mine.size()));
             call.after = QDateTime::currentDateTime();
             mine << call;
+            if (call.before.toSecsSinceEpoch() > firstSecond)
+                ++afterTheTurn;
             QThread::usleep(200);
         }
     };
