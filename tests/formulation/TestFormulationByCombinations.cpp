@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -119,6 +120,7 @@ private slots:
     void farStandardFillsOnlyTheFirstRow();
     void runIgnoresWhatChangesMeanwhile();
     void closingMidRunEndsCleanly();
+    void hugeSelectionScalesTheProgressBar();
     void samplesKeepTheirRunsFileAndNumbers();
     void languageChangeRetranslatesFormAndHeader();
 
@@ -376,6 +378,34 @@ void TestFormulationByCombinations::closingMidRunEndsCleanly()
     window.reset();
     QVERIFY(gate.released() > 0);
     QTest::qWait(0);
+}
+
+// 111 colorants taken 6 at a time are 2,264,243,157 combinations, beyond the progress
+// bar's int: it counts in steps of two. (Colorants without coefficient rows are read as
+// zero; the run is closed before it gets anywhere.)
+void TestFormulationByCombinations::hugeSelectionScalesTheProgressBar()
+{
+    QStringList rows;
+    QVariantList values;
+    for (int i = 0; i < 111; ++i) {
+        rows << QStringLiteral("(?, ?, 'Huge')");
+        values << i + 1 << QStringLiteral("Huge %1").arg(i);
+    }
+    QVERIFY(m_database->exec(QStringLiteral("INSERT INTO MATIERES (numero, nom, fichier) VALUES ") + rows.join(','),
+                             values));
+    setMixedStandard({0, 2, 3, 4}, {0.6, 0.2, 0.1, 0.1});
+    auto window = newWindow();
+    window->setColorantFile(QStringLiteral("Huge"));
+    child<QSpinBox>(*window, "spinBox_colorant_number")->setValue(6);
+    selectFirstColorants(*window, 111);
+    QCOMPARE(table(*window)->rowCount(), 20);
+    SearchGate gate;
+    calculationButton(*window)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(gate.isHolding(), 60000);
+    auto *progress = child<QProgressBar>(*window, "progressBar");
+    QCOMPARE(progress->maximum(), 1132121578);
+    QCOMPARE(progress->value(), 0);
+    window.reset();
 }
 
 // Rows 1 and 3 become formula_1 and formula_3 with the file and numbers of the run, even
