@@ -46,7 +46,7 @@ void CLogManager::log(int level, const char *format, ...)
     va_end(arguments);
     const int length = std::clamp(written, 0, int(sizeof buffer) - 1);
 
-    const QString &time = stamp();
+    const QLatin1String time = stamp();
     const QString tag = levelTag(level);
     QString line;
     line.reserve(time.size() + tag.size() + 1 + length);
@@ -58,18 +58,22 @@ void CLogManager::log(int level, const char *format, ...)
 }
 
 // "[yyyy-MM-dd hh:mm:ss]" of the local time now. Formatting the time takes nearly all of a
-// log() call, so each thread keeps the text for the second it names. Local time moves by
-// whole minutes against the epoch, so its seconds turn when the epoch's do.
-const QString &CLogManager::stamp()
+// log() call, so each thread keeps the text for the second it names, in storage that
+// needs no destruction: lines may still be logged while the process exits. Local time
+// moves by whole minutes against the epoch, so its seconds turn when the epoch's do.
+QLatin1String CLogManager::stamp()
 {
     thread_local qint64 stampSecond = -1;
-    thread_local QString stampText;
+    thread_local char stampText[32];
     const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
     if (second != stampSecond) {
         stampSecond = second;
-        stampText = QDateTime::fromMSecsSinceEpoch(second * 1000).toString(QStringLiteral("[yyyy-MM-dd hh:mm:ss]"));
+        const QByteArray text = QDateTime::fromMSecsSinceEpoch(second * 1000)
+                                    .toString(QStringLiteral("[yyyy-MM-dd hh:mm:ss]"))
+                                    .toLatin1();
+        qstrncpy(stampText, text.constData(), sizeof stampText);
     }
-    return stampText;
+    return QLatin1String(stampText);
 }
 
 void CLogManager::stop()

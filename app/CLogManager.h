@@ -36,7 +36,7 @@ private:
 
     static QString levelTag(int level);
     QString logFilePath() const;
-    static const QString &stamp();
+    static QLatin1String stamp();
     void writeQueued();
     void pause(unsigned long milliseconds);
 

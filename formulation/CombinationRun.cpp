@@ -15,6 +15,8 @@ CombinationRun::CombinationRun(QObject *parent)
 {
     qRegisterMetaType<tx::RecipeSearchResult>();
     m_control.progress = [this](qint64 done, qint64 total) { emit progress(done, total); };
+    // Connected before anyone else, so that the owner's handler may start the next run.
+    connect(this, &CombinationRun::searchFinished, this, [this] { m_busy = false; });
 }
 
 CombinationRun::~CombinationRun()
@@ -24,8 +26,11 @@ CombinationRun::~CombinationRun()
 
 bool CombinationRun::start(const tx::RecipeSearchJob &job)
 {
-    if (isRunning())
+    if (m_busy)
         return false;
+    if (m_thread)
+        m_thread->wait();
+    m_busy = true;
     m_control.stop = false;
     m_thread.reset(QThread::create([this, job] { run(job); }));
     m_thread->start();
@@ -34,7 +39,7 @@ bool CombinationRun::start(const tx::RecipeSearchJob &job)
 
 bool CombinationRun::isRunning() const
 {
-    return m_thread && !m_thread->isFinished();
+    return m_busy;
 }
 
 void CombinationRun::stop()
@@ -43,6 +48,7 @@ void CombinationRun::stop()
         return;
     m_control.stop = true;
     m_thread->wait();
+    m_busy = false;
 }
 
 void CombinationRun::run(const tx::RecipeSearchJob &job)

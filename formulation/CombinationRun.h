@@ -37,4 +37,7 @@ private:
 
     std::unique_ptr<QThread> m_thread;
     tx::RecipeSearchControl m_control;
+    // From start() until the result has reached this thread or the run was stopped; the
+    // run's thread may still be ending after that.
+    bool m_busy = false;
 };

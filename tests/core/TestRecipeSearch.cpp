@@ -20,17 +20,13 @@ namespace {
 
 const double internalReflection[4] = {0.65, 0.06, 1.0, 0.4};
 
-struct Tables
+// The three quality-control tables: D65, A and TL84 under the 10 degree observer.
+const tx::illuminant &table(int index)
 {
-    tx::illuminant w1 = colorFixtures::builtTable(IlluminantD65, 1);
-    tx::illuminant w2 = colorFixtures::builtTable(IlluminantA, 1);
-    tx::illuminant w3 = colorFixtures::builtTable(IlluminantTL84, 1);
-};
-
-const Tables &tables()
-{
-    static const Tables built;
-    return built;
+    static const tx::illuminant built[3] = {colorFixtures::builtTable(IlluminantD65, 1),
+                                            colorFixtures::builtTable(IlluminantA, 1),
+                                            colorFixtures::builtTable(IlluminantTL84, 1)};
+    return built[index];
 }
 
 tx::ColorantSet colorantSet(const QString &file, int size, double k1, int first = 0)
@@ -58,13 +54,13 @@ kq::ModelSnapshot modelWithMixedStandard(int iterations)
     tx::predictReflectance(colorants, mixture, 4, tx::ksFactor(), false, coefficients);
     tx::sample standard;
     standard.flag_spec = 1;
-    tx::evaluateMixture(standard, nullptr, mixture[0], &tables().w1, &tables().w2, &tables().w3, CieLab,
+    tx::evaluateMixture(standard, nullptr, mixture[0], &table(0), &table(1), &table(2), CieLab,
                         DiffDefault);
     kq::ModelSnapshot model;
     model.standard = {kq::SampleEx(standard)};
-    model.illuminant1 = tables().w1;
-    model.illuminant2 = tables().w2;
-    model.illuminant3 = tables().w3;
+    model.illuminant1 = table(0);
+    model.illuminant2 = table(1);
+    model.illuminant3 = table(2);
     model.cieSystem = CieLab;
     model.cieDiff = DiffDefault;
     model.matchColorDE = 0.01;

@@ -8,6 +8,7 @@
 #include "RecipeSearch.h"
 #include "Settings.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
@@ -112,6 +113,17 @@ inline void calculate(FormulationByCombinations &window)
     QToolButton *button = calculationButton(window);
     button->click();
     QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 60000);
+}
+
+// The context menu's action of that text.
+inline QAction *contextAction(const FormulationByCombinations &window, const QString &text)
+{
+    for (QAction *action : window.findChildren<QAction *>()) {
+        if (action->text() == text)
+            return action;
+    }
+    qWarning("no action %s", qPrintable(text));
+    return nullptr;
 }
 
 inline void selectTableRows(const FormulationByCombinations &window, const QVector<int> &rows)

@@ -64,16 +64,6 @@ QStringList headerLabels(const QTableWidget *table)
     return labels;
 }
 
-QAction *contextAction(const FormulationByCombinations &window, const QString &text)
-{
-    for (QAction *action : window.findChildren<QAction *>()) {
-        if (action->text() == text)
-            return action;
-    }
-    qWarning("no action %s", qPrintable(text));
-    return nullptr;
-}
-
 bool sameRecipes(const QVector<kq::FormulaEx> &a, const QVector<kq::FormulaEx> &b)
 {
     if (a.size() != b.size())

@@ -78,16 +78,6 @@ QString expectedHtml()
     return html + "</table>";
 }
 
-QAction *contextAction(const FormulationByCombinations &window, const QString &text)
-{
-    for (QAction *action : window.findChildren<QAction *>()) {
-        if (action->text() == text)
-            return action;
-    }
-    qWarning("no action %s", qPrintable(text));
-    return nullptr;
-}
-
 } // namespace
 
 class TestRecipeOutputs : public QObject
@@ -109,6 +99,7 @@ private slots:
     void viewShowsTheRecipe();
     void savedUnderTheRecipesColorantFile();
     void emptyNameKeepsTheDialogOpen();
+    void refusedSaveIsShown();
 
 private:
     // A window with the results of 6 of the Paints colorants taken 4 at a time.
@@ -376,6 +367,29 @@ void TestRecipeOutputs::emptyNameKeepsTheDialogOpen()
     QCOMPARE(m_messages->seen().last().title, QStringLiteral("Warning"));
     QCOMPARE(m_messages->seen().last().text, QStringLiteral("File name or color material name cannot be empty!"));
     QCOMPARE(reloads.count(), 1);
+    QCOMPARE(m_database->value(QStringLiteral("SELECT COUNT(*) FROM FORMULES")).toInt(), 0);
+}
+
+// A quantity setting of 0 would divide every concentration by it: the database refuses,
+// the operator reads why, and nothing is stored.
+void TestRecipeOutputs::refusedSaveIsShown()
+{
+    auto window = calculatedWindow();
+    selectTableRows(*window, {0});
+    writeSetting(QStringLiteral("MatchColor/quantityForFormulation"), 0);
+    ModalDialog<QDialog> save([&](QDialog *dialog) {
+        dialog->findChild<QLineEdit *>()->setText(QStringLiteral("refused"));
+        m_messages->expect();
+        for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+            if (button->text() == QStringLiteral("Save"))
+                button->click();
+        }
+    });
+    contextAction(*window, QStringLiteral("Save formula"))->trigger();
+    QVERIFY(save.seen());
+    QCOMPARE(m_messages->seen().last().title, QStringLiteral("Warning"));
+    QCOMPARE(m_messages->seen().last().text,
+             QStringLiteral("The quantity for formulation must be above 0 to save a recipe."));
     QCOMPARE(m_database->value(QStringLiteral("SELECT COUNT(*) FROM FORMULES")).toInt(), 0);
 }
 
