@@ -1,4 +1,5 @@
 #include "ColorFixtures.h"
+#include "ColorSystem.h"
 #include "ColorantFixtures.h"
 #include "Combinations.h"
 #include "FormulaEx.h"

@@ -2,7 +2,7 @@
 
 #include "FileChooserFixture.h"
 #include "MessageBoxFixture.h"
-#include "ModalDialog.h"
+#include "../app/ModalDialog.h"
 #include "OpenLocalFile.h"
 #include "RecipeOutputs.h"
 #include "TxSql.h"
