@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <thread>
@@ -103,7 +102,7 @@ public:
     explicit BestList(int capacity)
         : m_capacity(capacity)
     {
-        m_items.reserve(size_t(capacity));
+        m_items.reserve(size_t(std::clamp(capacity, 0, 64)));
     }
 
     bool admits(double dE, qint64 number) const
