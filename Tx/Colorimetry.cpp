@@ -1,5 +1,6 @@
 #include "Colorimetry.h"
 
+#include "ColorimetryConstants.h"
 #include "IlluminantSlots.h"
 #include "ColorSystem.h"
 #include "illuminant.h"
@@ -8,12 +9,8 @@
 
 namespace {
 
-// The CIE's published rounding of (6/29)³, kept so that values agree with the tables
-// that colorists compare against.
-constexpr double labThreshold = 0.008856;
-constexpr double labSlope = 7.787;
-constexpr double labOffset = 16.0 / 116.0;
-constexpr double lightnessSlope = 903.29;
+using namespace tx::colorimetry;
+
 constexpr double pi = 3.141592653589793;
 
 // Below t = 0.008856 the CIELAB function is a straight line: the cube root's slope is
@@ -47,34 +44,6 @@ void toRectangular(double C, double h, double &a, double &b)
 {
     a = C * std::cos(h * pi / 180.0);
     b = C * std::sin(h * pi / 180.0);
-}
-
-// Display primaries as X, Y, Z from their chromaticity and luminance factor. Red's Z comes
-// out at about -5.5e-15 rather than 0, as the arithmetic gives it.
-struct Primary
-{
-    double X, Y, Z;
-};
-
-constexpr Primary primary(double x, double y, double luminance)
-{
-    return {x * luminance / y, luminance, (1.0 - x - y) * luminance / y};
-}
-
-constexpr Primary displayBlue = primary(0.154, 0.068, 10.0);
-constexpr Primary displayGreen = primary(0.285, 0.595, 90.0);
-constexpr Primary displayRed = primary(0.675, 0.325, 32.0);
-
-constexpr double channelFull = 65025.0; // 255²
-constexpr double channelLimit = 65536.0;
-
-int packedChannel(double fraction)
-{
-    const double value = fraction * 255.0;
-    // A NaN from a zero denominator upstream shows as 0 rather than reaching the cast.
-    if (!(value > 0.0))
-        return 0;
-    return value >= 255.0 ? 255 : int(value);
 }
 
 using Conversion = void (*)(double, double, double, double, double, double, double &,
@@ -269,7 +238,7 @@ void xyzToDisplayRgb(double X, double Y, double Z, double &r, double &g, double 
         scale = channelLimit / green;
     if (blue > channelLimit)
         scale = channelLimit / blue;
-    scale = scale * 132.0 / 100.0;
+    scale = brightened(scale);
 
     double *channels[3] = {&red, &green, &blue};
     for (double *channel : channels) {
@@ -278,9 +247,9 @@ void xyzToDisplayRgb(double X, double Y, double Z, double &r, double &g, double 
             *channel = 0.0;
     }
     // The square root is a display gamma of 1/2.
-    r = std::sqrt(red) / 255.0;
-    g = std::sqrt(green) / 255.0;
-    b = std::sqrt(blue) / 255.0;
+    r = std::sqrt(red) / channelScale;
+    g = std::sqrt(green) / channelScale;
+    b = std::sqrt(blue) / channelScale;
 }
 
 void chromaHue(double a, double b, double &C, double &h)
@@ -292,7 +261,8 @@ void chromaHue(double a, double b, double &C, double &h)
             angle += 180.0;
         else if (b < 0.0)
             angle += 360.0;
-        h = angle;
+        // A tiny negative b rounds the sum to 360 itself, which is the hue 0.
+        h = angle >= 360.0 ? 0.0 : angle;
     } else {
         h = b == 0.0 ? 0.0 : b > 0.0 ? 90.0 : 270.0;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 namespace tx {
@@ -37,7 +38,67 @@ void subtractRow(double *matrix, int n, int target, int source, double factor)
         matrix[target * n + j] -= factor * matrix[source * n + j];
 }
 
+// solveAsInverse for a size that is either an int or a std::integral_constant: with the
+// constant the compiler lays out the short loops of the small systems in full. Columns
+// already eliminated take no further part in any pivot and are left as they are.
+template <typename Size>
+bool eliminateOnRightHandSide(const double *a, const double *rhs, double *x, Size size,
+                              double *work)
+{
+    const int n = size;
+    for (int i = 0; i < n * n; ++i)
+        work[i] = a[i];
+    for (int i = 0; i < n; ++i)
+        x[i] = rhs[i];
+    for (int i = 0; i < n; ++i) {
+        int pivot = i;
+        while (pivot < n && !(std::fabs(work[pivot * n + i]) >= pivotThreshold))
+            ++pivot;
+        if (pivot == n)
+            return false;
+        if (pivot != i) {
+            for (int j = i; j < n; ++j)
+                std::swap(work[i * n + j], work[pivot * n + j]);
+            std::swap(x[i], x[pivot]);
+        }
+        double *row = work + i * n;
+        const double scale = 1.0 / row[i];
+        for (int j = i + 1; j < n; ++j)
+            row[j] *= scale;
+        x[i] *= scale;
+        for (int l = 0; l < n; ++l) {
+            if (l == i)
+                continue;
+            double *other = work + l * n;
+            const double f = other[i];
+            for (int j = i + 1; j < n; ++j)
+                other[j] -= f * row[j];
+            x[l] -= f * x[i];
+        }
+    }
+    return true;
+}
+
+template <int n>
+using Fixed = std::integral_constant<int, n>;
+
 } // namespace
+
+bool solveAsInverse(const double *a, const double *rhs, double *x, int n, double *work)
+{
+    switch (n) {
+    case 1: return eliminateOnRightHandSide(a, rhs, x, Fixed<1>(), work);
+    case 2: return eliminateOnRightHandSide(a, rhs, x, Fixed<2>(), work);
+    case 3: return eliminateOnRightHandSide(a, rhs, x, Fixed<3>(), work);
+    case 4: return eliminateOnRightHandSide(a, rhs, x, Fixed<4>(), work);
+    case 5: return eliminateOnRightHandSide(a, rhs, x, Fixed<5>(), work);
+    case 6: return eliminateOnRightHandSide(a, rhs, x, Fixed<6>(), work);
+    case 7: return eliminateOnRightHandSide(a, rhs, x, Fixed<7>(), work);
+    case 8: return eliminateOnRightHandSide(a, rhs, x, Fixed<8>(), work);
+    case 9: return eliminateOnRightHandSide(a, rhs, x, Fixed<9>(), work);
+    default: return n <= 0 || eliminateOnRightHandSide(a, rhs, x, n, work);
+    }
+}
 
 int invertMatrix(const double *a, double *inverse, int n, double *work)
 {

@@ -11,6 +11,11 @@ namespace tx {
 int invertMatrix(const double *a, double *inverse, int n);
 // The same with caller storage of n * n doubles for the working copy; allocates nothing.
 int invertMatrix(const double *a, double *inverse, int n, double *work);
+// x = a^-1 rhs for the n x n matrix a (left unchanged) by the elimination invertMatrix runs,
+// carried on the right-hand side instead of the identity: the same pivots, so the same
+// verdict on a singular matrix (false, x then meaningless). work holds n * n doubles; nothing
+// is allocated. n <= 0 writes nothing and returns true.
+bool solveAsInverse(const double *a, const double *rhs, double *x, int n, double *work);
 
 // c (rows x cols) = a (rows x inner) * b (inner x cols); c must not overlap a or b.
 void multiplyMatrices(const double *a, const double *b, double *c, int rows, int inner, int cols);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MixtureKernels.h"
 #include "ModelSnapshot.h"
 #include "Records.h"
 
@@ -14,9 +15,6 @@
 // which they only read, so one snapshot serves any number of threads, each with a
 // workspace and a recipe of its own.
 namespace tx {
-
-// Nine tristimulus rows (three illuminants) give at most nine colorants besides the first.
-constexpr int maximumRecipeColorants = 10;
 
 // All pointers must be set; factor is read only by predictions that apply it.
 struct Recipe
@@ -40,14 +38,6 @@ struct RecipeCorrection
     // difference formulas may rewrite target's coordinates.
     sample *target = nullptr;
     sample *compared = nullptr;
-};
-
-// Polynomial degree of each colorant's K and S fit (0: the fit type keeps the value, -1:
-// the bands differ), found once per call.
-struct FitDegrees
-{
-    signed char K[maximumRecipeColorants];
-    signed char S[maximumRecipeColorants];
 };
 
 // Working storage of one optimiser call at a time, for recipes of up to
@@ -103,12 +93,17 @@ void updateConcentrations(letdown *mixture, const double *step, int varied, doub
 // (curve: the 32 reflectances) steps until out's dE is below model.matchColorDE. amounts
 // receives recipe.size values, the fractions times model.quantityForFormulation; dE and
 // meta come from out. A singular system leaves the fractions, predicts them once more and
-// ends the run. Recipes of more than maximumRecipeColorants are refused with a warning.
+// ends the run. Recipes of more than maximumRecipeColorants (or no colorants, or more varied
+// than there are) are refused with a warning, as by refuseRecipe.
 void matchByCoordinates(sample &out, double &dE, double &meta, double *amounts,
                         const Recipe &recipe, const kq::ModelSnapshot &model,
                         RecipeWorkspace &workspace);
 void matchByCurve(sample &out, double &dE, double &meta, double *amounts, const Recipe &recipe,
                   const kq::ModelSnapshot &model, RecipeWorkspace &workspace);
+
+// What a refused recipe gets: dE infinity and meta NaN, so that it sorts after every recipe
+// computed.
+void refuseRecipe(double &dE, double &meta);
 
 // The same steps from the recipe's own fractions, varying correction.count elements.
 void correctByCoordinates(sample &out, double &dE, double &meta, double *amounts,

@@ -1,11 +1,13 @@
 // Recipe optimiser calls per second on one thread, one iteration each (the default), for
 // recipes of 4, 5 and 6 colorants, by tristimulus values and by curve, as the automatic
 // colour matching runs them for every colorant combination. Goal: at least 1,000,000
-// calls per second for 6 colorants by curve, without allocating.
+// calls per second for 6 colorants by curve, without allocating. Every case runs on each
+// kernel set the processor has, the default set first; the program uses the last.
 
 #include "AllocationCounter.h"
 #include "ColorFixtures.h"
 #include "ColorSystem.h"
+#include "MixtureKernels.h"
 #include "RecipePrediction.h"
 #include "Settings.h"
 #include "illuminant.h"
@@ -126,17 +128,22 @@ int main(int argc, char **argv)
 {
     const kq::ModelSnapshot model = benchModel();
     const Case cases[] = {{4, false}, {5, false}, {6, false}, {4, true}, {5, true}, {6, true}};
+    const std::vector<const tx::MixtureKernels *> kernelSets = tx::supportedMixtureKernels();
     for (const Case &test : cases) {
         char name[32];
         std::snprintf(name, sizeof name, "%d%s", test.colorants,
                       test.byCurve ? "curve" : "coordinates");
         if (argc > 1 && std::strcmp(argv[1], name) != 0)
             continue;
-        long allocated = 0;
-        const double rate = callsPerSecond(test, model, allocated);
-        std::printf("%d colorants by %-11s %10.0f calls/s (%6.1f ns per call), %ld allocations\n",
-                    test.colorants, test.byCurve ? "curve" : "coordinates", rate, 1e9 / rate,
-                    allocated);
+        for (const tx::MixtureKernels *kernels : kernelSets) {
+            tx::setMixtureKernels(*kernels);
+            long allocated = 0;
+            const double rate = callsPerSecond(test, model, allocated);
+            std::printf("%d colorants by %-11s %-7s %10.0f calls/s (%6.1f ns per call), "
+                        "%ld allocations\n",
+                        test.colorants, test.byCurve ? "curve" : "coordinates", kernels->name,
+                        rate, 1e9 / rate, allocated);
+        }
     }
     return 0;
 }

@@ -1,0 +1,324 @@
+// The loops of one kernel set, included by MixtureKernels.cpp once per instruction set with
+// TX_KERNEL_SET naming the set's namespace; not a header of its own. Every function here is
+// a fast twin of a one-record function (named in MixtureKernels.h) and must give its bits.
+
+#ifndef TX_KERNEL_SET
+#error "MixtureKernelBody.h is included by MixtureKernels.cpp only"
+#endif
+
+namespace TX_KERNEL_SET {
+
+// ---- prediction ----
+
+// Same expressions as evaluateColorant, so the same values.
+void evaluatePolynomial(const double *coefficients, int degree, double c, double *values)
+{
+    const double *a1 = coefficients;
+    const double *a2 = coefficients + bandCount;
+    const double *a3 = coefficients + 2 * bandCount;
+    switch (degree) {
+    case 1:
+        for (int b = 0; b < bandCount; ++b)
+            values[b] = a1[b] * c;
+        break;
+    case 2:
+        for (int b = 0; b < bandCount; ++b)
+            values[b] = a1[b] * c + a2[b] * c * c;
+        break;
+    case 3:
+        for (int b = 0; b < bandCount; ++b)
+            values[b] = a1[b] * c + a2[b] * c * c + a3[b] * c * c * c;
+        break;
+    default:
+        break;
+    }
+}
+
+void evaluateInto(const colorant &colorant, signed char degreeK, signed char degreeS, double c,
+                  double *K, double *S)
+{
+    if (degreeK < 0 || degreeS < 0) {
+        evaluateColorantArray(colorant.coefK, colorant.coefS, colorant.typek, colorant.typeS, c,
+                              K, S);
+        return;
+    }
+    evaluatePolynomial(colorant.coefK, degreeK, c, K);
+    evaluatePolynomial(colorant.coefS, degreeS, c, S);
+}
+
+// 0 when any of the 32 values is exactly zero, 1 otherwise; written as a selection, the
+// test vectorises.
+double withoutZero(const double *values)
+{
+    double none = 1.0;
+    for (int b = 0; b < bandCount; ++b)
+        none = values[b] == 0.0 ? 0.0 : none;
+    return none;
+}
+
+// An exact zero takes the mean of its neighbours, bands in ascending order, as mixing does.
+void fillZeroBands(double *values)
+{
+    if (withoutZero(values) == 1.0)
+        return;
+    for (int b = 0; b < bandCount; ++b) {
+        if (values[b] != 0.0)
+            continue;
+        if (b == 0)
+            values[b] = (values[1] + values[2] + values[3]) / 3.0;
+        else if (b == bandCount - 1)
+            values[b] = (values[28] + values[29] + values[30]) / 3.0;
+        else
+            values[b] = (values[b - 1] + values[b + 1]) / 2.0;
+    }
+}
+
+void addInto(const double *values, double *sum)
+{
+    for (int b = 0; b < bandCount; ++b)
+        sum[b] += values[b];
+}
+
+// The polynomial of a uniform degree and the sum into the mixture in one pass.
+void addPolynomial(const double *coefficients, int degree, double c, double *values, double *sum)
+{
+    const double *a1 = coefficients;
+    const double *a2 = coefficients + bandCount;
+    const double *a3 = coefficients + 2 * bandCount;
+    switch (degree) {
+    case 1:
+        for (int b = 0; b < bandCount; ++b)
+            sum[b] += values[b] = a1[b] * c;
+        break;
+    case 2:
+        for (int b = 0; b < bandCount; ++b)
+            sum[b] += values[b] = a1[b] * c + a2[b] * c * c;
+        break;
+    case 3:
+        for (int b = 0; b < bandCount; ++b)
+            sum[b] += values[b] = a1[b] * c + a2[b] * c * c + a3[b] * c * c * c;
+        break;
+    default:
+        addInto(values, sum);
+        break;
+    }
+}
+
+void mix(const colorant *colorants, letdown *mixture, int n, const ksFactor &factor,
+         bool applyFactor, const FitDegrees &degrees)
+{
+    letdown &whole = mixture[0];
+    evaluateInto(colorants[0], degrees.K[0], degrees.S[0], whole.cc, whole.K, whole.S);
+    for (int k = 1; k < n; ++k) {
+        letdown &element = mixture[k];
+        const colorant &colorant = colorants[k];
+        if (degrees.K[k] < 0 || degrees.S[k] < 0) {
+            evaluateColorantArray(colorant.coefK, colorant.coefS, colorant.typek,
+                                  colorant.typeS, element.cc, element.K, element.S);
+            addInto(element.K, whole.K);
+            addInto(element.S, whole.S);
+            continue;
+        }
+        addPolynomial(colorant.coefK, degrees.K[k], element.cc, element.K, whole.K);
+        addPolynomial(colorant.coefS, degrees.S[k], element.cc, element.S, whole.S);
+    }
+    if (applyFactor) {
+        for (int b = 0; b < bandCount; ++b)
+            whole.K[b] *= factor.factor[b];
+    }
+    fillZeroBands(whole.K);
+    fillZeroBands(whole.S);
+}
+
+// rintFromKS with the square roots in a loop of their own, where they vectorise; ratio
+// receives the mixture's K/S.
+void internalReflectance(letdown &whole, double *ratio)
+{
+    for (int b = 0; b < bandCount; ++b) {
+        const double a = whole.K[b] / whole.S[b];
+        ratio[b] = a;
+        whole.rint[b] = 1 + a - std::sqrt(a * a + 2 * a);
+    }
+    if (withoutZero(whole.S) == 1.0)
+        return;
+    for (int b = 0; b < bandCount; ++b) {
+        if (whole.S[b] == 0.0)
+            whole.rint[b] = std::exp(-whole.K[b]);
+    }
+}
+
+// inverseSaundersonArray's expressions, k2 = (ka2 + kb2 rho) / (kc2 + kd2 rho).
+void inverseSaunderson(letdown &whole, const double *c)
+{
+    const double k1 = c[0], ka2 = c[1], kb2 = c[2], kc2 = c[3], kd2 = c[4];
+    for (int b = 0; b < bandCount; ++b) {
+        const double rho = whole.rint[b];
+        const double k2 = (ka2 + kb2 * rho) / (kc2 + kd2 * rho);
+        whole.reflectance[b] = (k1 + rho * (1 - k1 - k2)) / (1 - rho * k2);
+    }
+}
+
+void predict(const colorant *colorants, letdown *mixture, int n, const ksFactor &factor,
+             bool applyFactor, const double *coefficients, const FitDegrees &degrees,
+             double *ratio)
+{
+    mix(colorants, mixture, n, factor, applyFactor, degrees);
+    internalReflectance(mixture[0], ratio);
+    inverseSaunderson(mixture[0], coefficients);
+}
+
+// ---- derivatives ----
+
+// chain[b] = dR/drho * drho/d(K/S) / S of the prediction. With l = ka2 + kb2 rho,
+// m = kc2 + kd2 rho and q = kb2 m - kd2 l (so k2 = l / m and dk2/drho = q / m^2), the
+// derivative of the inverse Saunderson correction is A / (m (m - rho l)^2) with
+// A = (m - rho l)(p m - rho q) + (rho q + l m)(k1 m + rho p), p = (1 - k1) m - l; that of
+// rintFromKS is 2 rho^2 / (rho^2 - 1). One division per band then gives the product.
+// Without internal reflection (ka2 and kb2 both zero) dR/drho is the constant 1 - k1.
+void chainFactors(const letdown &whole, const double *c, double *chain)
+{
+    const double k1 = c[0], ka2 = c[1], kb2 = c[2], kc2 = c[3], kd2 = c[4];
+    if (ka2 == 0.0 && kb2 == 0.0) {
+        for (int b = 0; b < bandCount; ++b) {
+            const double rho = whole.rint[b];
+            chain[b] = (1 - k1) * (2 * rho * rho) / ((rho * rho - 1) * whole.S[b]);
+        }
+        return;
+    }
+    for (int b = 0; b < bandCount; ++b) {
+        const double rho = whole.rint[b];
+        const double l = ka2 + kb2 * rho;
+        const double m = kc2 + kd2 * rho;
+        const double q = kb2 * m - kd2 * l;
+        const double p = (1 - k1) * m - l;
+        const double o = m - rho * l;
+        const double A = o * (p * m - rho * q) + (rho * q + l * m) * (k1 * m + rho * p);
+        chain[b] = A * (2 * rho * rho) / (m * o * o * (rho * rho - 1) * whole.S[b]);
+    }
+}
+
+// Per band, with c = chain and f = the batch factor (1 without it):
+// dR/dc_j = per_j (u K_j - v S_j) - w, where per_j = 1 / c_j, u = c f, v = c K/S and
+// w = u K_0/c_0 - v S_0/c_0; that is dR/drho * drho/d(K/S) * d(K/S)/dc_j with
+// d(K/S)/dc_j = (dK - (K/S) dS) / S, dK = K_j/c_j - K_0/c_0 (times the batch factor) and
+// dS = S_j/c_j - S_0/c_0 when colorant 0 takes up the difference.
+void slopes(const colorant &first, signed char degreeK, signed char degreeS,
+            const letdown *mixture, int varied, const double *factor, const double *coefficients,
+            const double *ratio, double *slopes)
+{
+    const letdown &whole = mixture[0];
+    double chain[bandCount], u[bandCount], v[bandCount], w[bandCount];
+    chainFactors(whole, coefficients, chain);
+
+    // Colorant 0's own K and S, starting from element 0's values as evaluating it in place would.
+    double firstK[bandCount], firstS[bandCount];
+    std::memcpy(firstK, whole.K, sizeof firstK);
+    std::memcpy(firstS, whole.S, sizeof firstS);
+    evaluateInto(first, degreeK, degreeS, whole.cc, firstK, firstS);
+    const double perFirst = 1.0 / (whole.cc == 0.0 ? smallestConcentration : whole.cc);
+    for (int b = 0; b < bandCount; ++b) {
+        u[b] = factor ? chain[b] * factor[b] : chain[b];
+        v[b] = chain[b] * ratio[b];
+        w[b] = u[b] * (firstK[b] * perFirst) - v[b] * (firstS[b] * perFirst);
+    }
+    for (int j = 1; j < varied; ++j) {
+        const letdown &element = mixture[j];
+        const double per = 1.0 / (element.cc == 0.0 ? smallestConcentration : element.cc);
+        double *slope = slopes + (j - 1) * bandCount;
+        for (int b = 0; b < bandCount; ++b)
+            slope[b] = per * (u[b] * element.K[b] - v[b] * element.S[b]) - w[b];
+    }
+}
+
+// ---- steps ----
+
+// Four partial sums, so that the products do not wait on one another.
+double dot(const double *x, const double *y)
+{
+    double sums[4] = {0.0, 0.0, 0.0, 0.0};
+    for (int b = 0; b < bandCount; b += 4) {
+        sums[0] += x[b] * y[b];
+        sums[1] += x[b + 1] * y[b + 1];
+        sums[2] += x[b + 2] * y[b + 2];
+        sums[3] += x[b + 3] * y[b + 3];
+    }
+    return (sums[0] + sums[1]) + (sums[2] + sums[3]);
+}
+
+void curveNormalEquations(const double *slopes, const double *residual, int m, double *normal,
+                          double *rightHandSide)
+{
+    for (int i = 0; i < m; ++i) {
+        const double *row = slopes + i * bandCount;
+        for (int j = i; j < m; ++j)
+            normal[i * m + j] = normal[j * m + i] = dot(row, slopes + j * bandCount);
+        rightHandSide[i] = dot(row, residual);
+    }
+}
+
+void coordinateJacobian(const double *const *weights, const double *slopes, int m,
+                        double *normal)
+{
+    for (int i = 0; i < m; ++i)
+        for (int j = 0; j < m; ++j)
+            normal[i * m + j] = dot(weights[i], slopes + j * bandCount);
+}
+
+// ---- colour ----
+
+// The nine sums side by side.
+void tristimulus(const double *reflectance, const illuminant *const *tables, double *sums)
+{
+    for (int i = 0; i < 9; ++i)
+        sums[i] = 0.0;
+    for (int b = 0; b < bandCount; ++b) {
+        const double r = 0.01 * reflectance[b];
+        for (int k = 0; k < 3; ++k) {
+            sums[3 * k] += r * tables[k]->xs[b];
+            sums[3 * k + 1] += r * tables[k]->ys[b];
+            sums[3 * k + 2] += r * tables[k]->zs[b];
+        }
+    }
+}
+
+bool takesCubeRoot(double x)
+{
+    return x > colorimetry::labThreshold && x < 1e300;
+}
+
+// Each root starts from a guess from the exponent bits; two Halley steps and a Newton step
+// bring it to within an ulp or two of the library's cube root, which takes the values that
+// are not finite.
+void labFunctions(const double *values, const double *whites, int count, double *t, double *f)
+{
+    using namespace colorimetry;
+    for (int i = 0; i < count; ++i)
+        t[i] = values[i] / whites[i];
+    double x[maximumLabRatios], roots[maximumLabRatios];
+    for (int i = 0; i < count; ++i) {
+        x[i] = takesCubeRoot(t[i]) ? t[i] : 1.0;
+        std::uint64_t bits;
+        std::memcpy(&bits, &x[i], sizeof bits);
+        bits = bits / 3 + 0x2A9F7893782DA1CEull;
+        std::memcpy(&roots[i], &bits, sizeof bits);
+    }
+    for (int i = 0; i < count; ++i) {
+        double y = roots[i];
+        double cube = y * y * y;
+        y = y * (cube + 2.0 * x[i]) / (2.0 * cube + x[i]);
+        cube = y * y * y;
+        y = y * (cube + 2.0 * x[i]) / (2.0 * cube + x[i]);
+        roots[i] = y - (y * y * y - x[i]) / (3.0 * y * y);
+    }
+    for (int i = 0; i < count; ++i)
+        f[i] = t[i] > labThreshold ? roots[i] : labSlope * t[i] + labOffset;
+    for (int i = 0; i < count; ++i) {
+        if (t[i] > labThreshold && !takesCubeRoot(t[i]))
+            f[i] = std::cbrt(t[i]);
+    }
+}
+
+const MixtureKernels kernels = {TX_KERNEL_NAME, predict, slopes, curveNormalEquations,
+                                coordinateJacobian, tristimulus, labFunctions};
+
+} // namespace TX_KERNEL_SET

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Records.h"
+
+#include <vector>
+
+// The band loops of the recipe core: the prediction of a mixture, its slopes, the normal
+// equations of a step and the sums of the batch colour path. Each instruction set the
+// processor may have gets its own build of the same loops (default, AVX2, AVX-512); the
+// program picks the widest the processor runs once at start, and tests and benchmarks may
+// pick another. Every set gives the same bits: the loops are written element by element
+// and the library is built without contracting products into fused multiply-adds.
+namespace tx {
+
+// Nine tristimulus rows (three illuminants) give a recipe at most nine colorants besides
+// the first.
+constexpr int maximumRecipeColorants = 10;
+
+// Polynomial degree of each colorant's K and S fit (0: the fit type keeps the value, -1:
+// the bands differ), found once per call.
+struct FitDegrees
+{
+    signed char K[maximumRecipeColorants];
+    signed char S[maximumRecipeColorants];
+};
+
+void classify(const colorant *colorants, int n, FitDegrees &degrees);
+
+// The CIELAB ratios of one evaluation: the sample under three illuminants and the two
+// metamerism pairs.
+constexpr int maximumLabRatios = 21;
+
+struct MixtureKernels
+{
+    const char *name;
+
+    // Twin of mixColorants, rintFromKS and inverseSaunderson on the same records: the first
+    // n colorants mixed at their elements' cc into mixture[0] (K, S, rint, reflectance),
+    // every element getting its colorant's K and S, the mixture's K times the factor when
+    // applyFactor is set. ratio receives the mixture's K/S.
+    void (*predict)(const colorant *colorants, letdown *mixture, int n, const ksFactor &factor,
+                    bool applyFactor, const double *coefficients, const FitDegrees &degrees,
+                    double *ratio);
+
+    // Twin of saundersonDerivative, rintFromKSDerivative and mixtureKSDerivatives after a
+    // prediction (ratio its K/S, factor null without the batch factor): row j - 1 of slopes
+    // receives dR/dc_j for j = 1..varied - 1, colorant 0 (first, of degrees K and S) taking
+    // up the difference.
+    void (*slopes)(const colorant &first, signed char degreeK, signed char degreeS,
+                   const letdown *mixture, int varied, const double *factor,
+                   const double *coefficients, const double *ratio, double *slopes);
+
+    // Twin of multiplyMatrices on the design matrix D (rows of slopes are its columns):
+    // normal = D^T D (m x m) and rightHandSide = D^T residual.
+    void (*curveNormalEquations)(const double *slopes, const double *residual, int m,
+                                 double *normal, double *rightHandSide);
+
+    // Twin of multiplyMatrices of the weight rows and D: normal[i][j] = weights[i] . slope j.
+    void (*coordinateJacobian)(const double *const *weights, const double *slopes, int m,
+                               double *normal);
+
+    // Twin of computeXYZ: sums[3k..3k+2] = X, Y, Z of the reflectance (percent) under
+    // tables[k], k = 0..2.
+    void (*tristimulus)(const double *reflectance, const illuminant *const *tables,
+                        double *sums);
+
+    // Twin of the CIELAB function of xyzToLab: t[i] = values[i] / whites[i] and f[i] = f(t[i])
+    // for count (at most maximumLabRatios) ratios, the cube roots to within an ulp or two of std::cbrt.
+    void (*labFunctions)(const double *values, const double *whites, int count, double *t,
+                         double *f);
+};
+
+// The sets this build holds that the processor runs, the default first, the widest last.
+std::vector<const MixtureKernels *> supportedMixtureKernels();
+
+// The set in use: the widest the processor runs, chosen at start.
+const MixtureKernels &mixtureKernels();
+void setMixtureKernels(const MixtureKernels &kernels);
+
+} // namespace tx
