@@ -28,10 +28,32 @@ QVector<tx::letdown> deepCopy(const QVector<tx::letdown> &letdowns)
     return QVector<tx::letdown>(letdowns.constBegin(), letdowns.constEnd());
 }
 
+// Every mixture element needs its colorant and the prediction reads five coefficients;
+// checked in every build, since a short list would be read past its end.
+bool recipeFits(const QVector<tx::colorant> &colorants, const QVector<tx::letdown> &mixture,
+                const QVector<double> &coefficients)
+{
+    if (colorants.size() >= mixture.size() && coefficients.size() >= 5)
+        return true;
+    qWarning("recipe of %d mixture elements with %d colorants and %d coefficients: refused",
+             int(mixture.size()), int(colorants.size()), int(coefficients.size()));
+    return false;
+}
+
+// A prediction needs a colorant, a mixture element for each colorant and five coefficients.
+bool predictionFits(const QVector<tx::colorant> &colorants, const QVector<tx::letdown> &mixture,
+                    const QVector<double> &coefficients)
+{
+    if (!colorants.isEmpty() && mixture.size() >= colorants.size() && coefficients.size() >= 5)
+        return true;
+    qWarning("prediction of %d colorants into %d mixture elements with %d coefficients: refused",
+             int(colorants.size()), int(mixture.size()), int(coefficients.size()));
+    return false;
+}
+
 tx::Recipe recipeOf(const QVector<tx::colorant> &colorants, QVector<tx::letdown> &mixture,
                     const tx::ksFactor &factor, const QVector<double> &coefficients)
 {
-    Q_ASSERT(colorants.size() >= mixture.size() && coefficients.size() >= 5);
     return {colorants.constData(), mixture.data(), int(mixture.size()), &factor,
             coefficients.constData()};
 }
@@ -195,7 +217,8 @@ void QualityControlEx::predictReflectance(const QVector<tx::colorant> &colorants
                                           const tx::ksFactor &factor, bool applyFactor,
                                           const QVector<double> &coefficients)
 {
-    Q_ASSERT(mixture.size() >= colorants.size() && coefficients.size() >= 5);
+    if (!predictionFits(colorants, mixture, coefficients))
+        return;
     tx::predictReflectance(colorants.constData(), mixture.data(), int(colorants.size()), factor,
                            applyFactor, coefficients.constData());
 }
@@ -216,9 +239,11 @@ tx::sample QualityControlEx::predictSample(const QVector<tx::colorant> &colorant
                                            const tx::ksFactor &factor,
                                            const QVector<double> &coefficients)
 {
-    predictReflectance(colorants, mixture, factor, false, coefficients);
     tx::sample record;
     record.flag_spec = 1;
+    if (!predictionFits(colorants, mixture, coefficients))
+        return record;
+    predictReflectance(colorants, mixture, factor, false, coefficients);
     tx::sample *standard = hasStandarSample() ? &m_standarSamples[0].sample() : nullptr;
     tx::evaluateMixture(record, standard, mixture.at(0), w1(), w2(), w3(), cieSystem(),
                         cieDiff());
@@ -233,6 +258,8 @@ void QualityControlEx::matchByCoordinates(tx::sample &out, double &dE, double &m
                                           const QVector<double> &coefficients) const
 {
     amounts.resize(mixture.size());
+    if (!recipeFits(colorants, mixture, coefficients))
+        return tx::refuseRecipe(dE, meta);
     tx::RecipeWorkspace workspace;
     tx::matchByCoordinates(out, dE, meta, amounts.data(),
                            recipeOf(colorants, mixture, factor, coefficients), snapshot(),
@@ -246,6 +273,8 @@ void QualityControlEx::matchByCurve(tx::sample &out, double &dE, double &meta,
                                     const QVector<double> &coefficients) const
 {
     amounts.resize(mixture.size());
+    if (!recipeFits(colorants, mixture, coefficients))
+        return tx::refuseRecipe(dE, meta);
     tx::RecipeWorkspace workspace;
     tx::matchByCurve(out, dE, meta, amounts.data(),
                      recipeOf(colorants, mixture, factor, coefficients), snapshot(), workspace);
@@ -260,6 +289,8 @@ void QualityControlEx::correctByCoordinates(tx::sample &out, double &dE, double 
                                             double remaining)
 {
     amounts.resize(mixture.size());
+    if (!recipeFits(colorants, mixture, coefficients))
+        return tx::refuseRecipe(dE, meta);
     tx::RecipeWorkspace workspace;
     tx::correctByCoordinates(out, dE, meta, amounts.data(),
                              recipeOf(colorants, mixture, factor, coefficients),
@@ -274,6 +305,8 @@ void QualityControlEx::correctByCurve(tx::sample &out, double &dE, double &meta,
                                       double remaining)
 {
     amounts.resize(mixture.size());
+    if (!recipeFits(colorants, mixture, coefficients))
+        return tx::refuseRecipe(dE, meta);
     tx::RecipeWorkspace workspace;
     tx::correctByCurve(out, dE, meta, amounts.data(),
                        recipeOf(colorants, mixture, factor, coefficients),

@@ -334,6 +334,8 @@ void TestColorimetry::hueAngle_data()
     QTest::newRow("third quadrant") << -1.0 << -1.0 << 225.0;
     QTest::newRow("second quadrant") << -1.0 << 1.0 << 135.0;
     QTest::newRow("first quadrant") << 1.0 << 1.0 << 45.0;
+    // atan gives -5.7e-16 degrees, which 360 absorbs: the sum is 360 itself.
+    QTest::newRow("just below the positive a axis") << 1.0 << -1e-17 << 0.0;
 }
 
 void TestColorimetry::hueAngle()
@@ -343,6 +345,7 @@ void TestColorimetry::hueAngle()
     QFETCH(double, hue);
     double C = 0.0, h = -1.0;
     chromaHue(a, b, C, h);
+    QVERIFY2(h >= 0.0 && h < 360.0, qPrintable(QString::number(h, 'g', 17)));
     TX_COMPARE_NEAR(h, hue, 1e-12);
     TX_COMPARE_NEAR(C, std::hypot(a, b), 1e-15);
 }

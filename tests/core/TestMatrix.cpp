@@ -15,6 +15,8 @@ private slots:
     void emptyMatrixWritesNothing();
     void symmetricPositiveDefiniteTimesInverseIsIdentity();
     void callerStorageGivesTheSameInverse();
+    void solveAgreesWithTheInverse_data();
+    void solveAgreesWithTheInverse();
     void multiply();
     void multiplyWithoutInnerDimensionGivesZeros();
     void transposeTallMatrix();
@@ -118,6 +120,46 @@ void TestMatrix::callerStorageGivesTheSameInverse()
     const Matrix singular = {1, 2, 2, 4};
     Matrix inverse(4), work(4);
     QCOMPARE(tx::invertMatrix(singular.constData(), inverse.data(), 2, work.data()), 0);
+}
+
+// The solve runs invertMatrix's elimination on the right-hand side: the same verdict on
+// every matrix and, where regular, the inverse times the right-hand side, for the sizes laid
+// out in full (up to 9) and the general one.
+void TestMatrix::solveAgreesWithTheInverse_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<Matrix>("a");
+
+    QTest::newRow("swap") << 2 << Matrix{0, 1, 1, 0};
+    QTest::newRow("pivot at the threshold") << 2 << Matrix{1e-6, 0, 0, 1};
+    QTest::newRow("singular") << 2 << Matrix{1, 2, 2, 4};
+    QTest::newRow("pivot below the threshold") << 2 << Matrix{1e-7, 0, 0, 1};
+    QTest::newRow("first usable pivot") << 3 << Matrix{1, 0, 0, 3, 0, 0, 0, 0, 1};
+    QTest::newRow("swap, then singular") << 3 << Matrix{0, 1, 0, 2, 0, 0, 0, 0, 0};
+    for (int n : {1, 5, 9, 12})
+        QTest::newRow(qPrintable(QStringLiteral("regular %1 x %1").arg(n))) << n << spdMatrix(n, 31 * n);
+}
+
+void TestMatrix::solveAgreesWithTheInverse()
+{
+    QFETCH(int, n);
+    QFETCH(Matrix, a);
+
+    Matrix rhs(n);
+    for (int i = 0; i < n; ++i)
+        rhs[i] = 1.0 - 0.25 * i;
+    const Matrix original = a;
+    Matrix inverse(n * n), expected(n), x(n, 42.0), work(n * n);
+    const int verdict = tx::invertMatrix(a.constData(), inverse.data(), n);
+    QCOMPARE(tx::solveAsInverse(a.constData(), rhs.constData(), x.data(), n, work.data()),
+             verdict == 1);
+    QCOMPARE(a, original);
+    if (verdict == 0)
+        return;
+    tx::multiplyMatrices(inverse.constData(), rhs.constData(), expected.data(), n, n, 1);
+    for (int i = 0; i < n; ++i)
+        QVERIFY2(std::fabs(x[i] - expected[i]) <= 1e-12 * qMax(1.0, std::fabs(expected[i])),
+                 qPrintable(QStringLiteral("x[%1] = %2, expected %3").arg(i).arg(x[i]).arg(expected[i])));
 }
 
 void TestMatrix::multiply()

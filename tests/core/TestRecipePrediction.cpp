@@ -6,6 +6,7 @@
 #include "FormulaEx.h"
 #include "KubelkaMunk.h"
 #include "Matrix.h"
+#include "MixtureKernels.h"
 #include "NearlyEqual.h"
 #include "QualityControlEx.h"
 #include "RecipePrediction.h"
@@ -230,6 +231,9 @@ QStringList takeTrace()
     return lines;
 }
 
+// The kernel set this run of the test class uses (main runs it on each of two sets).
+const tx::MixtureKernels *kernelsUnderTest = nullptr;
+
 QVector<double> startFractions(bool byCurve, int size)
 {
     if (byCurve)
@@ -279,12 +283,19 @@ private slots:
     void singularSystemKeepsTheFractions();
     void nonFiniteValuesGiveNonFiniteDE();
     void threadsAgreeWithSerialCalls();
+    void kernelSetsGiveTheSameBits();
+    void refusedRecipesSortLast_data();
+    void refusedRecipesSortLast();
+    void coordinateDifferencesOutsideTheTable_data();
+    void coordinateDifferencesOutsideTheTable();
 
     void modelRecoversKnownAmounts();
     void modelDefaultsFiveColorantsByCoordinates();
     void modelEntryPointsReadTheCurrentSettings();
     void modelCorrectionWithExpertTarget();
     void modelEvaluateMixtureRefusesAnEmptyMixture();
+    void modelRefusesListsTooShort_data();
+    void modelRefusesListsTooShort();
 
 private:
     std::unique_ptr<AppFolderFixture> m_folder;
@@ -299,6 +310,7 @@ void TestRecipePrediction::init()
 
 void TestRecipePrediction::cleanup()
 {
+    tx::setMixtureKernels(*kernelsUnderTest);
     qInstallMessageHandler(frameworkHandler);
     m_folder.reset();
 }
@@ -1121,6 +1133,151 @@ void TestRecipePrediction::threadsAgreeWithSerialCalls()
     }
 }
 
+// Every kernel set the processor runs gives the default set's bits, in the prediction, the
+// evaluation and all four optimisers.
+void TestRecipePrediction::kernelSetsGiveTheSameBits()
+{
+    const std::vector<const tx::MixtureKernels *> sets = tx::supportedMixtureKernels();
+    QCOMPARE(QByteArray(sets.front()->name), QByteArray("default"));
+    const kq::ModelSnapshot model = snapshotWith(predictedColour(knownFractions), 3, 0.0);
+    const QVector<double> correction = {0.4, 0.1, 0.2, 0.15, 0.1, 0.05};
+    auto runAll = [&]() {
+        std::vector<Outcome> results;
+        tx::RecipeWorkspace workspace;
+        for (int size : {4, 6}) {
+            for (Optimiser optimiser : {Optimiser::MatchByCoordinates, Optimiser::MatchByCurve,
+                                        Optimiser::CorrectByCoordinates,
+                                        Optimiser::CorrectByCurve}) {
+                RecipeData data(size);
+                data.setFractions(correction.mid(0, size));
+                tx::RecipeCorrection settings = plainCorrection(size - 1, 0.9);
+                settings.applyFactor = true;
+                results.push_back(run(optimiser, data, model, workspace, settings));
+            }
+        }
+        return results;
+    };
+    tx::setMixtureKernels(*sets.front());
+    const std::vector<Outcome> expected = runAll();
+    const tx::sample colour = predictedColour(knownFractions);
+    for (const tx::MixtureKernels *kernels : sets) {
+        tx::setMixtureKernels(*kernels);
+        const std::vector<Outcome> results = runAll();
+        for (size_t i = 0; i < expected.size(); ++i)
+            QVERIFY2(results[i] == expected[i], kernels->name);
+        const tx::sample again = predictedColour(knownFractions);
+        QVERIFY2(std::memcmp(&again, &colour, sizeof colour) == 0, kernels->name);
+    }
+}
+
+// Recipes the optimisers cannot serve are refused with a warning and get an infinite dE and
+// a NaN meta, so that they sort after every computed recipe.
+void TestRecipePrediction::refusedRecipesSortLast_data()
+{
+    QTest::addColumn<int>("optimiser");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("11 colorants by coordinates") << int(Optimiser::MatchByCoordinates) << 11 << 11;
+    QTest::newRow("11 colorants by curve") << int(Optimiser::MatchByCurve) << 11 << 11;
+    QTest::newRow("no colorants") << int(Optimiser::MatchByCurve) << 0 << 0;
+    QTest::newRow("correction of none") << int(Optimiser::CorrectByCoordinates) << 4 << 0;
+    QTest::newRow("correction of more than there are") << int(Optimiser::CorrectByCurve) << 4
+                                                       << 5;
+    QTest::newRow("correction of 11") << int(Optimiser::CorrectByCurve) << 11 << 11;
+}
+
+void TestRecipePrediction::refusedRecipesSortLast()
+{
+    QFETCH(int, optimiser);
+    QFETCH(int, size);
+    QFETCH(int, count);
+
+    const kq::ModelSnapshot model = snapshotWith(predictedColour(knownFractions), 1, 0.0);
+    tx::RecipeWorkspace workspace;
+    RecipeData data(size);
+    for (tx::letdown &element : data.mixture)
+        element.cc = 1.0 / size;
+    const QVector<double> fractions = data.fractions();
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral(
+        "recipe of %1 colorants, %2 varied: not served").arg(size).arg(count)));
+    const Outcome refused = run(Optimiser(optimiser), data, model, workspace,
+                                plainCorrection(count, 1.0));
+    QVERIFY(std::isinf(refused.dE) && refused.dE > 0.0);
+    QVERIFY(std::isnan(refused.meta));
+    QCOMPARE(refused.fractions, fractions);
+
+    QVector<kq::FormulaEx> formulas = {kq::FormulaEx({}, {}, refused.dE, {}, 0, false),
+                                       kq::FormulaEx({}, {}, 1e300, {}, 0, false)};
+    std::sort(formulas.begin(), formulas.end(), kq::formulaLessThan);
+    QCOMPARE(formulas[0].dE(), 1e300);
+}
+
+// With a colour system and difference formula outside the table of differences, the
+// evaluation after a step writes no differences: dE is the ΔE*ab of the residual step, that
+// is of the prediction before the step against the aim, and slots 3..5 its ΔX, ΔY, ΔZ,
+// under every illuminant. Expected values from computeXYZ and xyzToLab of that prediction.
+void TestRecipePrediction::coordinateDifferencesOutsideTheTable_data()
+{
+    QTest::addColumn<int>("optimiser");
+    QTest::addColumn<int>("system");
+    QTest::addColumn<int>("formula");
+
+    QTest::newRow("match, LabCh with formula 3") << int(Optimiser::MatchByCoordinates)
+                                                 << int(CieLabCh) << 3;
+    QTest::newRow("match, XYZ with formula 2") << int(Optimiser::MatchByCoordinates)
+                                               << int(CieXyz) << 2;
+    QTest::newRow("correction, LabCh with formula 3") << int(Optimiser::CorrectByCoordinates)
+                                                      << int(CieLabCh) << 3;
+    QTest::newRow("correction, XYZ with formula 2") << int(Optimiser::CorrectByCoordinates)
+                                                    << int(CieXyz) << 2;
+}
+
+void TestRecipePrediction::coordinateDifferencesOutsideTheTable()
+{
+    QFETCH(int, optimiser);
+    QFETCH(int, system);
+    QFETCH(int, formula);
+    const bool correction = Optimiser(optimiser) == Optimiser::CorrectByCoordinates;
+    const QVector<double> start = correction ? QVector<double>{0.5, 0.1, 0.2, 0.2}
+                                             : startFractions(false, 4);
+    const tx::sample standard = predictedColour(knownFractions);
+    kq::ModelSnapshot model = snapshotWith(standard, 1, 0.0);
+    model.cieSystem = system;
+    model.cieDiff = formula;
+
+    tx::RecipeWorkspace workspace;
+    RecipeData data(4);
+    data.setFractions(start);
+    const Outcome result = run(Optimiser(optimiser), data, model, workspace,
+                               plainCorrection(4, 1.0));
+    QVERIFY(result.fractions != start);
+
+    const tx::sample before = predictedColour(start);
+    const Tables &t = tables();
+    const tx::illuminant *white[3] = {&t.w1, &t.w2, &t.w3};
+    const double *results[3] = {result.out.res1, result.out.res2, result.out.res3};
+    const double predicted[9] = {before.X1, before.Y1, before.Z1, before.X2, before.Y2,
+                                 before.Z2, before.X3, before.Y3, before.Z3};
+    const double aimed[9] = {standard.X1, standard.Y1, standard.Z1, standard.X2, standard.Y2,
+                             standard.Z2, standard.X3, standard.Y3, standard.Z3};
+    for (int k = 0; k < 3; ++k) {
+        const double *p = predicted + 3 * k, *s = aimed + 3 * k;
+        double L = 0, a = 0, b = 0, stdL = 0, stdA = 0, stdB = 0;
+        xyzToLab(p[0], p[1], p[2], white[k]->Xn, white[k]->Yn, white[k]->Zn, L, a, b);
+        xyzToLab(s[0], s[1], s[2], white[k]->Xn, white[k]->Yn, white[k]->Zn, stdL, stdA, stdB);
+        const double dE = std::sqrt((L - stdL) * (L - stdL) + (a - stdA) * (a - stdA)
+                                    + (b - stdB) * (b - stdB));
+        QVERIFY(dE > 0.1);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(isNear(results[k][3 + i], p[i] - s[i], 1e-12, 1e-12));
+        QVERIFY2(isNear(results[k][6], dE, 1e-9, 0.0),
+                 qPrintable(QString("illuminant %1: %2 against %3").arg(k + 1)
+                                .arg(results[k][6], 0, 'g', 17).arg(dE, 0, 'g', 17)));
+    }
+    QCOMPARE(result.dE, result.out.res1[6]);
+}
+
 // A standard mixed from known amounts of four of the colorants, a config.ini asking for a
 // small dE and many iterations: the curve gives the amounts back, the tristimulus values a
 // colour within 0.02.
@@ -1280,5 +1437,104 @@ void TestRecipePrediction::modelEvaluateMixtureRefusesAnEmptyMixture()
     QCOMPARE(record.reflectance[0], 42.0);
 }
 
-QTEST_GUILESS_MAIN(TestRecipePrediction)
+// The model's entry points check the lists they pass on in every build: a mixture element
+// without its colorant or fewer than five coefficients is refused with a warning, before
+// anything is read; the optimisers' recipe then sorts last.
+void TestRecipePrediction::modelRefusesListsTooShort_data()
+{
+    QTest::addColumn<int>("colorants");
+    QTest::addColumn<int>("coefficients");
+
+    QTest::newRow("a colorant short") << 3 << 5;
+    QTest::newRow("four coefficients") << 4 << 4;
+    QTest::newRow("no coefficients") << 4 << 0;
+}
+
+void TestRecipePrediction::modelRefusesListsTooShort()
+{
+    QFETCH(int, colorants);
+    QFETCH(int, coefficients);
+    kq::QualityControlEx model;
+    model.setStandarSample(kq::SampleEx("standard", predictedColour(knownFractions),
+                                        kq::OriginMeasurement));
+    RecipeData data(4);
+    data.setFractions(knownFractions);
+    const QVector<tx::colorant> shortList = data.colorants.mid(0, colorants);
+    const QVector<double> saundersonShort = saunderson.mid(0, coefficients);
+    const QString refusal = QStringLiteral(
+        "recipe of 4 mixture elements with %1 colorants and %2 coefficients: refused")
+                                .arg(colorants).arg(coefficients);
+
+    for (Optimiser optimiser : {Optimiser::MatchByCoordinates, Optimiser::MatchByCurve,
+                                Optimiser::CorrectByCoordinates, Optimiser::CorrectByCurve}) {
+        tx::sample out;
+        out.flag_spec = 1;
+        double dE = 0.0, meta = 0.0;
+        QVector<double> amounts;
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(refusal));
+        switch (optimiser) {
+        case Optimiser::MatchByCoordinates:
+            model.matchByCoordinates(out, dE, meta, amounts, shortList, data.mixture,
+                                     data.factor, saundersonShort);
+            break;
+        case Optimiser::MatchByCurve:
+            model.matchByCurve(out, dE, meta, amounts, shortList, data.mixture, data.factor,
+                               saundersonShort);
+            break;
+        case Optimiser::CorrectByCoordinates:
+            model.correctByCoordinates(out, dE, meta, amounts, shortList, data.mixture,
+                                       data.factor, saundersonShort, 4, 1.0);
+            break;
+        case Optimiser::CorrectByCurve:
+            model.correctByCurve(out, dE, meta, amounts, shortList, data.mixture, data.factor,
+                                 saundersonShort, 4, 1.0);
+            break;
+        }
+        QVERIFY(std::isinf(dE) && std::isnan(meta));
+        QCOMPARE(amounts.size(), 4);
+        QCOMPARE(data.fractions(), knownFractions);
+    }
+
+    // The prediction: all four colorants, into as many mixture elements as the row has
+    // colorants.
+    const QString predictionRefusal = QStringLiteral(
+        "prediction of 4 colorants into %1 mixture elements with %2 coefficients: refused")
+                                          .arg(colorants).arg(coefficients);
+    QVector<tx::letdown> mixture = data.mixture.mid(0, colorants);
+    for (tx::letdown &element : mixture)
+        element.K[0] = element.reflectance[0] = 0.0;
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(predictionRefusal));
+    kq::QualityControlEx::predictReflectance(data.colorants, mixture, data.factor, false,
+                                             saundersonShort);
+    QCOMPARE(mixture[0].reflectance[0], 0.0);
+    QCOMPARE(mixture[0].K[0], 0.0);
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(predictionRefusal));
+    const tx::sample blank = model.predictSample(data.colorants, mixture, data.factor,
+                                                 saundersonShort);
+    QCOMPARE(blank.reflectance[0], 0.0);
+    QCOMPARE(blank.flag_spec, 1);
+}
+
+// The whole class runs on the default kernel set and on the widest the processor has.
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    const std::vector<const tx::MixtureKernels *> sets = tx::supportedMixtureKernels();
+    if (&tx::mixtureKernels() != sets.back()) {
+        qCritical("the kernel set in use at start is not the widest the processor runs");
+        return 1;
+    }
+    std::vector<const tx::MixtureKernels *> tried = {sets.front()};
+    if (sets.size() > 1)
+        tried.push_back(sets.back());
+    int failures = 0;
+    for (const tx::MixtureKernels *kernels : tried) {
+        kernelsUnderTest = kernels;
+        tx::setMixtureKernels(*kernels);
+        qInfo("kernel set %s", kernels->name);
+        TestRecipePrediction test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    return failures;
+}
 #include "TestRecipePrediction.moc"
