@@ -10,26 +10,46 @@ namespace TX_KERNEL_SET {
 
 // ---- prediction ----
 
-// Same expressions as evaluateColorant, so the same values.
-void evaluatePolynomial(const double *coefficients, int degree, double c, double *values)
+void addInto(const double *values, double *sum)
+{
+    for (int b = 0; b < bandCount; ++b)
+        sum[b] += values[b];
+}
+
+// Twin of evaluateColorant for a fit of one degree in every band, in its expressions, so
+// the same values; with adds, the values are also added into sum (where a kept value is
+// added as it stands).
+template <bool adds>
+void polynomial(const double *coefficients, int degree, double c, double *values, double *sum)
 {
     const double *a1 = coefficients;
     const double *a2 = coefficients + bandCount;
     const double *a3 = coefficients + 2 * bandCount;
     switch (degree) {
     case 1:
-        for (int b = 0; b < bandCount; ++b)
+        for (int b = 0; b < bandCount; ++b) {
             values[b] = a1[b] * c;
+            if (adds)
+                sum[b] += values[b];
+        }
         break;
     case 2:
-        for (int b = 0; b < bandCount; ++b)
+        for (int b = 0; b < bandCount; ++b) {
             values[b] = a1[b] * c + a2[b] * c * c;
+            if (adds)
+                sum[b] += values[b];
+        }
         break;
     case 3:
-        for (int b = 0; b < bandCount; ++b)
+        for (int b = 0; b < bandCount; ++b) {
             values[b] = a1[b] * c + a2[b] * c * c + a3[b] * c * c * c;
+            if (adds)
+                sum[b] += values[b];
+        }
         break;
     default:
+        if (adds)
+            addInto(values, sum);
         break;
     }
 }
@@ -42,8 +62,8 @@ void evaluateInto(const colorant &colorant, signed char degreeK, signed char deg
                               K, S);
         return;
     }
-    evaluatePolynomial(colorant.coefK, degreeK, c, K);
-    evaluatePolynomial(colorant.coefS, degreeS, c, S);
+    polynomial<false>(colorant.coefK, degreeK, c, K, nullptr);
+    polynomial<false>(colorant.coefS, degreeS, c, S, nullptr);
 }
 
 // 0 when any of the 32 values is exactly zero, 1 otherwise; written as a selection, the
@@ -73,37 +93,7 @@ void fillZeroBands(double *values)
     }
 }
 
-void addInto(const double *values, double *sum)
-{
-    for (int b = 0; b < bandCount; ++b)
-        sum[b] += values[b];
-}
-
-// The polynomial of a uniform degree and the sum into the mixture in one pass.
-void addPolynomial(const double *coefficients, int degree, double c, double *values, double *sum)
-{
-    const double *a1 = coefficients;
-    const double *a2 = coefficients + bandCount;
-    const double *a3 = coefficients + 2 * bandCount;
-    switch (degree) {
-    case 1:
-        for (int b = 0; b < bandCount; ++b)
-            sum[b] += values[b] = a1[b] * c;
-        break;
-    case 2:
-        for (int b = 0; b < bandCount; ++b)
-            sum[b] += values[b] = a1[b] * c + a2[b] * c * c;
-        break;
-    case 3:
-        for (int b = 0; b < bandCount; ++b)
-            sum[b] += values[b] = a1[b] * c + a2[b] * c * c + a3[b] * c * c * c;
-        break;
-    default:
-        addInto(values, sum);
-        break;
-    }
-}
-
+// Twin of mixColorants.
 void mix(const colorant *colorants, letdown *mixture, int n, const ksFactor &factor,
          bool applyFactor, const FitDegrees &degrees)
 {
@@ -119,8 +109,9 @@ void mix(const colorant *colorants, letdown *mixture, int n, const ksFactor &fac
             addInto(element.S, whole.S);
             continue;
         }
-        addPolynomial(colorant.coefK, degrees.K[k], element.cc, element.K, whole.K);
-        addPolynomial(colorant.coefS, degrees.S[k], element.cc, element.S, whole.S);
+        // The polynomial of a uniform degree and the sum into the mixture in one pass.
+        polynomial<true>(colorant.coefK, degrees.K[k], element.cc, element.K, whole.K);
+        polynomial<true>(colorant.coefS, degrees.S[k], element.cc, element.S, whole.S);
     }
     if (applyFactor) {
         for (int b = 0; b < bandCount; ++b)
@@ -130,8 +121,8 @@ void mix(const colorant *colorants, letdown *mixture, int n, const ksFactor &fac
     fillZeroBands(whole.S);
 }
 
-// rintFromKS with the square roots in a loop of their own, where they vectorise; ratio
-// receives the mixture's K/S.
+// Twin of rintFromKS, with the square roots in a loop of their own, where they vectorise;
+// ratio receives the mixture's K/S.
 void internalReflectance(letdown &whole, double *ratio)
 {
     for (int b = 0; b < bandCount; ++b) {
@@ -147,7 +138,7 @@ void internalReflectance(letdown &whole, double *ratio)
     }
 }
 
-// inverseSaundersonArray's expressions, k2 = (ka2 + kb2 rho) / (kc2 + kd2 rho).
+// Twin of inverseSaunderson, in its expressions, k2 = (ka2 + kb2 rho) / (kc2 + kd2 rho).
 void inverseSaunderson(letdown &whole, const double *c)
 {
     const double k1 = c[0], ka2 = c[1], kb2 = c[2], kc2 = c[3], kd2 = c[4];
@@ -158,6 +149,7 @@ void inverseSaunderson(letdown &whole, const double *c)
     }
 }
 
+// Twin of mixColorants, rintFromKS and inverseSaunderson in turn.
 void predict(const colorant *colorants, letdown *mixture, int n, const ksFactor &factor,
              bool applyFactor, const double *coefficients, const FitDegrees &degrees,
              double *ratio)
@@ -197,7 +189,8 @@ void chainFactors(const letdown &whole, const double *c, double *chain)
     }
 }
 
-// Per band, with c = chain and f = the batch factor (1 without it):
+// Twin of saundersonDerivative, rintFromKSDerivative and mixtureKSDerivatives multiplied
+// out. Per band, with c = chain and f = the batch factor (1 without it):
 // dR/dc_j = per_j (u K_j - v S_j) - w, where per_j = 1 / c_j, u = c f, v = c K/S and
 // w = u K_0/c_0 - v S_0/c_0; that is dR/drho * drho/d(K/S) * d(K/S)/dc_j with
 // d(K/S)/dc_j = (dK - (K/S) dS) / S, dK = K_j/c_j - K_0/c_0 (times the batch factor) and
@@ -245,6 +238,7 @@ double dot(const double *x, const double *y)
     return (sums[0] + sums[1]) + (sums[2] + sums[3]);
 }
 
+// Twin of multiplyMatrices of D^T and D, and of D^T and the residual.
 void curveNormalEquations(const double *slopes, const double *residual, int m, double *normal,
                           double *rightHandSide)
 {
@@ -256,6 +250,7 @@ void curveNormalEquations(const double *slopes, const double *residual, int m, d
     }
 }
 
+// Twin of multiplyMatrices of the weight rows and D.
 void coordinateJacobian(const double *const *weights, const double *slopes, int m,
                         double *normal)
 {
@@ -266,7 +261,7 @@ void coordinateJacobian(const double *const *weights, const double *slopes, int 
 
 // ---- colour ----
 
-// The nine sums side by side.
+// Twin of computeXYZ (spectrumToXYZ per table) with the nine sums side by side.
 void tristimulus(const double *reflectance, const illuminant *const *tables, double *sums)
 {
     for (int i = 0; i < 9; ++i)
@@ -286,9 +281,10 @@ bool takesCubeRoot(double x)
     return x > colorimetry::labThreshold && x < 1e300;
 }
 
-// Each root starts from a guess from the exponent bits; two Halley steps and a Newton step
-// bring it to within an ulp or two of the library's cube root, which takes the values that
-// are not finite.
+// Twin of the CIELAB function of xyzToLab, f(t) = cbrt(t) above labThreshold, on a batch
+// of ratios side by side so that the cube roots vectorise. Each root starts from a guess
+// from the exponent bits; two Halley steps and a Newton step bring it to within an ulp or
+// two of the library's cube root, which takes the values that are not finite.
 void labFunctions(const double *values, const double *whites, int count, double *t, double *f)
 {
     using namespace colorimetry;
