@@ -1,8 +1,8 @@
 #include "Colorimetry.h"
 
+#include "ColorSystem.h"
 #include "ColorimetryConstants.h"
 #include "IlluminantSlots.h"
-#include "ColorSystem.h"
 #include "illuminant.h"
 
 #include <cmath>
