@@ -527,6 +527,26 @@
         <source>There is no curve to determine K1 from!</source>
         <translation>There is no curve to determine K1 from!</translation>
     </message>
+    <message>
+        <source>please insert the color file!!</source>
+        <translation>please insert the color file!!</translation>
+    </message>
+    <message>
+        <source>please insert the color!!</source>
+        <translation>please insert the color!!</translation>
+    </message>
+    <message>
+        <source>please insert the  concentration!</source>
+        <translation>please insert the  concentration!</translation>
+    </message>
+    <message>
+        <source>The concentration of %1 must be above 0 and at most 100!</source>
+        <translation>The concentration of %1 must be above 0 and at most 100!</translation>
+    </message>
+    <message>
+        <source>Unable to export empty data!</source>
+        <translation>Unable to export empty data!</translation>
+    </message>
 </context>
 <context>
     <name>CIEYxyDiagram</name>

@@ -662,6 +662,26 @@
         <source>There is no curve to determine K1 from!</source>
         <translation>没有可用于确定 K1 的曲线！</translation>
     </message>
+    <message>
+        <source>please insert the color file!!</source>
+        <translation>请输入颜料文件！！</translation>
+    </message>
+    <message>
+        <source>please insert the color!!</source>
+        <translation>请输入颜料！！</translation>
+    </message>
+    <message>
+        <source>please insert the  concentration!</source>
+        <translation>请输入浓度！</translation>
+    </message>
+    <message>
+        <source>The concentration of %1 must be above 0 and at most 100!</source>
+        <translation>%1 的浓度必须大于 0 且不超过 100！</translation>
+    </message>
+    <message>
+        <source>Unable to export empty data!</source>
+        <translation>无法导出空数据！</translation>
+    </message>
 </context>
 <context>
     <name>CIEYxyDiagram</name>

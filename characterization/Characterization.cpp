@@ -20,8 +20,6 @@
 
 namespace {
 
-// The pair tables hold one entry per other letdown.
-constexpr int maximumLetdowns = tx::letdownTable::capacity + 1;
 constexpr int tableColumns = 1 + tx::bandCount;
 constexpr int firstWavelength = 400;
 constexpr int wavelengthStep = 10;
@@ -94,6 +92,7 @@ Characterization::Characterization(QWidget *parent)
     connect(ui->comboBox_colorant, &txComboBox2::editFinished, this, &Characterization::colorEditFinish);
     connect(ui->comboBox_colorant_file, &txComboBox2::editFinished, this, &Characterization::colorFileEditFinish);
     connect(&model(), &kq::QualityControlEx::deleteOrRollBack, this, [this](bool) { reloadAfterDatabaseEdit(); });
+    connect(&model(), &kq::QualityControlEx::ksChanged, this, &Characterization::ksModify);
 }
 
 // A window destroyed while one of its boxes has the focus moves the focus away, and the box
@@ -318,10 +317,8 @@ void Characterization::letdownIntake()
         if (ui->listWidget_curves->item(row)->isSelected())
             rows << row;
     }
-    if (letdowns->size() + rows.size() > maximumLetdowns) {
-        warningBox(tr("At most 21 letdowns can be characterized together!"));
+    if (refusesTooManyLetdowns(letdowns->size() + rows.size()))
         return;
-    }
     {
         QSignalBlocker blocker(ui->comboBox_letdown);
         for (int row : qAsConst(rows))
@@ -335,6 +332,14 @@ void Characterization::letdownIntake()
     model().clearRecordHistory();
     if (!letdowns->isEmpty())
         ui->comboBox_letdown->setCurrentIndex(ui->comboBox_letdown->count() - 1);
+}
+
+bool Characterization::refusesTooManyLetdowns(int count)
+{
+    if (count <= tx::maximumLetdowns)
+        return false;
+    warningBox(tr("At most 21 letdowns can be characterized together!"));
+    return true;
 }
 
 // A curve without its stored spectrum is left out.
@@ -460,6 +465,153 @@ void Characterization::on_pushButton_delete_all_clicked()
     // The records hold letdowns of the set just emptied.
     model().clearRecordHistory();
     emit model().enableKSLessage(false);
+}
+
+// K and S ----------------------------------------------------------------------------------
+
+void Characterization::on_pushButton_ks_clicked()
+{
+    if (!hasKSInputs())
+        return;
+    const int count = letdowns->size();
+    if (count == 0)
+        return;
+    if (count == 1) {
+        characterizeSingleLetdown();
+        return;
+    }
+    if (refusesTooManyLetdowns(count) || refusesConcentrations())
+        return;
+    const tx::KSFitSettings settings = fitSettings();
+    if (!settings.fittingOnly)
+        computeMixComponents();
+    tx::characterizeLetdowns(*colorant, letdowns->data(), letdownTables->data(), count, settings);
+    if (hasCurrentLetdown())
+        fillTable(ui->comboBox_letdown->currentIndex());
+}
+
+bool Characterization::hasKSInputs()
+{
+    if (ui->comboBox_colorant_file->currentText().trimmed().isEmpty()) {
+        criticalBox(tr("please insert the color file!!"));
+        return false;
+    }
+    if (ui->comboBox_colorant->currentText().trimmed().isEmpty()) {
+        criticalBox(tr("please insert the color!!"));
+        return false;
+    }
+    QLineEdit *field = ui->lineEdit_concentration_letdown;
+    if (field->text().trimmed().toDouble() <= 0) {
+        criticalBox(tr("please insert the  concentration!"));
+        field->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void Characterization::characterizeSingleLetdown()
+{
+    tx::characterizeSingleLetdown(*colorant, (*letdowns)[0]);
+    qDebug() << letdowns->at(0);
+    fillTable(0);
+    emit model().updateKSCurve();
+}
+
+// Every letdown's concentration is divided by, not only the one shown in the field.
+bool Characterization::refusesConcentrations()
+{
+    const int unusable = tx::letdownWithoutConcentration(letdowns->constData(), letdowns->size());
+    if (unusable < 0)
+        return false;
+    ui->comboBox_letdown->setCurrentIndex(unusable);
+    const QString name = letdownIdentities->value(unusable).name();
+    criticalBox(tr("The concentration of %1 must be above 0 and at most 100!").arg(name.toHtmlEscaped()));
+    return true;
+}
+
+tx::KSFitSettings Characterization::fitSettings() const
+{
+    tx::KSFitSettings settings;
+    settings.fitK = char(ui->comboBox_fitting_k_values->currentIndex());
+    settings.fitS = char(ui->comboBox_fitting_s_values->currentIndex());
+    settings.fittingOnly = ui->checkBox_fitting_only->isChecked();
+    settings.sFromK = ui->checkBox_s_value_only->isChecked();
+    settings.rootTest = ui->checkBox_test_on_the_root->isChecked() ? 1 : 0;
+    return settings;
+}
+
+void Characterization::computeMixComponents()
+{
+    // Reused from letdown to letdown: a band whose stored fit type is unknown keeps what the
+    // letdown before left there.
+    tx::colorant mixed;
+    tx::letdown scratch;
+    const int count = std::min(letdowns->size(), letdownIdentities->size());
+    for (int i = 0; i < count; ++i) {
+        if (readMixedColorant(mixed, letdownIdentities->at(i).mixNumero()))
+            tx::mixComponent((*letdowns)[i], mixed, scratch);
+    }
+}
+
+// Both rows are needed; without one the letdown keeps the K_2 and S_2 it had.
+bool Characterization::readMixedColorant(tx::colorant &mixed, int numero)
+{
+    QVector<double> flags, first, second, third;
+    database().coefficients(QStringLiteral("COEFK"), colorantFile, numero, flags, first, second, third);
+    if (!tx::takeStoredCoefficients(mixed.coefK, mixed.typek, flags, first, second, third))
+        return false;
+    database().coefficients(QStringLiteral("COEFS"), colorantFile, numero, flags, first, second, third);
+    return tx::takeStoredCoefficients(mixed.coefS, mixed.typeS, flags, first, second, third);
+}
+
+void Characterization::referenceLetdowns(int band, int &kReference, int &sReference) const
+{
+    tx::referenceLetdowns(letdowns->constData(), letdowns->size(), band, kReference, sReference);
+}
+
+// The K/S dialog changed K and S of a loaded set: compute again and show the predictions as
+// temporary samples, which the next verification replaces.
+void Characterization::ksModify()
+{
+    if (letdowns->isEmpty() || letdowns->size() != letdownSources->size())
+        return;
+    temporaryVerification = true;
+    on_pushButton_ks_clicked();
+    on_pushButton_verify_clicked();
+    emit model().updateKSCurve();
+}
+
+// Verification ------------------------------------------------------------------------------
+
+void Characterization::on_pushButton_verify_clicked()
+{
+    if (letdowns->isEmpty()) {
+        // Left set, the flag would make the operator's next verification temporary.
+        temporaryVerification = false;
+        warningBox(tr("Unable to export empty data!"));
+        return;
+    }
+    model().pushRecord();
+    const QVector<double> saunderson = saundersonCoefficients();
+    for (int i = 0; i < letdowns->size(); ++i)
+        model().addSample(verificationSample(i, saunderson));
+    temporaryVerification = false;
+}
+
+kq::SampleEx Characterization::verificationSample(int letdown, const QVector<double> &saunderson) const
+{
+    tx::letdown predicted = letdowns->at(letdown);
+    tx::predictLetdown(predicted, *colorant, saunderson.constData());
+    tx::sample record;
+    for (int band = 0; band < tx::bandCount; ++band)
+        record.reflectance[band] = predicted.reflectance[band] * 100;
+    record.flag_spec = 1;
+    record.visible = 1;
+    // One substitution for both, so that a name holding "%2" stays as it is.
+    const QString name = QStringLiteral("%1 %2").arg(letdownIdentities->value(letdown).name(), number(predicted.cc * 100));
+    kq::SampleEx entry(name, record, kq::OriginPredictedLetdown);
+    entry.temporary = temporaryVerification;
+    return entry;
 }
 
 // Letdown table --------------------------------------------------------------------------

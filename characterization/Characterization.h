@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ColorantIdentity.h"
+#include "LetdownKS.h"
 #include "QualityControlEx.h"
 #include "Records.h"
 
@@ -46,6 +47,11 @@ public:
     void updateTableRowCount();
     void setConcentrationValidator();
 
+    // K_2 and S_2 of every letdown from the stored coefficients of its colorant to mix.
+    void computeMixComponents();
+    // The letdowns whose K and S outliers are judged against at a band.
+    void referenceLetdowns(int band, int &kReference, int &sReference) const;
+
     // The colorant under characterization: file, name and MATIERES number (0 for a new one).
     const kq::ColorantIdentity &colorantIdentity() const { return identity; }
     // The spectral file and number each letdown was read from, in letdown order.
@@ -53,12 +59,15 @@ public:
 
 public slots:
     void updateUi();
+    void ksModify();
     void on_comboBox_spectral_file_currentIndexChanged(const QString &text);
     void on_comboBox_colorant_file_currentIndexChanged(const QString &text);
     void on_comboBox_colorant_currentIndexChanged(const QString &text);
     void letdownChange(const QString &text);
+    void on_pushButton_ks_clicked();
     void on_lineEdit_k1_returnPressed();
     void on_pushButton_k1_clicked();
+    void on_pushButton_verify_clicked();
     void on_pushButton_delete_all_clicked();
     void on_pushButton_use_all_clicked();
     void on_pushButton_used_clicked();
@@ -81,6 +90,13 @@ private:
     bool hasColorantNames();
     bool hasNamesForIntake();
     bool takeLetdown(int row);
+    bool refusesTooManyLetdowns(int count);
+    bool hasKSInputs();
+    void characterizeSingleLetdown();
+    bool refusesConcentrations();
+    tx::KSFitSettings fitSettings() const;
+    bool readMixedColorant(tx::colorant &mixed, int numero);
+    kq::SampleEx verificationSample(int letdown, const QVector<double> &saunderson) const;
     void letdownIntake();
     bool hasCurrentLetdown() const;
     bool refusesEmptyData();

@@ -5,7 +5,8 @@
 #include <QVector>
 
 // The arithmetic of the characterization window that is not Kubelka-Munk proper: turning a
-// stored spectrum into a letdown and the surface coefficient K1 from the darkest curve.
+// stored spectrum into a letdown, stored coefficient rows into a colorant and the surface
+// coefficient K1 from the darkest curve.
 // coefficients are the five Saunderson coefficients k1, ka2, kb2, kc2, kd2.
 namespace tx {
 
@@ -16,6 +17,14 @@ bool letdownFromSpectrum(letdown &record, const QVector<double> &percent, const 
 
 // The internal reflectance of every letdown again, after the coefficients changed.
 void correctLetdowns(letdown *letdowns, int count, const double *coefficients);
+
+// The first stored coefficient row (fit types and a1, a2, a3 as the database reader lists
+// them, 32 values a row) into the K or the S half of a colorant: coefficients receives three
+// runs of 32, types one. The fit type is the stored flag truncated; a2 is taken only for a
+// type above 0 and a3 above 2, so what a type does not use keeps its earlier value. False,
+// with nothing changed, without a complete row.
+bool takeStoredCoefficients(double *coefficients, char *types, const QVector<double> &flags,
+                            const QVector<double> &c1, const QVector<double> &c2, const QVector<double> &c3);
 
 // K1 from the lowest reflectance in percent of a set of curves: the darkest curve's
 // reflectance less a tenth of a percent, kept within 0.001 to 0.04.
