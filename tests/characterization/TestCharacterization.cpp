@@ -1,4 +1,5 @@
 #include "Characterization.h"
+#include "CharacterizationDriver.h"
 #include "DatabaseFixture.h"
 #include "DragFixture.h"
 #include "MessageBoxFixture.h"
@@ -31,21 +32,9 @@ kq::QualityControlEx &model()
 constexpr double internalAt40Paints = 0.587265684286148;
 constexpr double internalAt40AfterK1 = 0.568394944946241;
 
-QStringList itemTexts(const QComboBox *box)
-{
-    QStringList texts;
-    for (int i = 0; i < box->count(); ++i)
-        texts << box->itemText(i);
-    return texts;
-}
-
-QString cell(const QTableWidget *table, int row, int column)
-{
-    const QTableWidgetItem *item = table->item(row, column);
-    return item ? item->text() : QStringLiteral("<none>");
-}
-
 } // namespace
+
+using namespace CharacterizationDriver;
 
 // The characterization window on real SQLite files: the lists, letdown intake, the letdown
 // table with its use flags, K1 and the input checks.
@@ -111,9 +100,7 @@ private:
     QTableWidget *table() const { return child<QTableWidget>("tableWidget"); }
     QListWidget *curves() const { return child<QListWidget>("listWidget_curves"); }
     // Selects the rows of the curve list and drops them onto the letdown box.
-    void dropCurves(const QVector<int> &rows);
-    void typeInto(QComboBox *box, const QString &text);
-    void typeInto(QLineEdit *field, const QString &text);
+    void dropCurves(const QVector<int> &rows) { CharacterizationDriver::dropCurves(curves(), rows); }
     QStringList seenTexts() const;
 
     std::unique_ptr<DatabaseFixture> m_database;
@@ -198,30 +185,6 @@ void TestCharacterization::chooseRefusalRow()
         m_window->setColorant(file, colorant);
     if (!spectralFile.isEmpty())
         m_window->setSpectralFile(spectralFile);
-}
-
-void TestCharacterization::dropCurves(const QVector<int> &rows)
-{
-    QListWidget *list = curves();
-    list->clearSelection();
-    QModelIndexList indexes;
-    for (int row : rows) {
-        list->item(row)->setSelected(true);
-        indexes << list->model()->index(row, 0);
-    }
-    DragFixture::drag(list, list->model()->mimeData(indexes));
-}
-
-void TestCharacterization::typeInto(QComboBox *box, const QString &text)
-{
-    box->lineEdit()->setText(text);
-    QTest::keyClick(box, Qt::Key_Return);
-}
-
-void TestCharacterization::typeInto(QLineEdit *field, const QString &text)
-{
-    field->setText(text);
-    QTest::keyClick(field, Qt::Key_Return);
 }
 
 QStringList TestCharacterization::seenTexts() const
