@@ -1,6 +1,10 @@
 #pragma once
 
+#include "Characterization.h"
+#include "DatabaseFixture.h"
 #include "DragFixture.h"
+#include "MessageBoxFixture.h"
+#include "QualityControlEx.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -10,6 +14,8 @@
 #include <QTableWidget>
 #include <QVector>
 #include <QtTest>
+
+#include <memory>
 
 // The operator's hand on the characterization window: typing, dropping curves, reading the
 // boxes and the letdown table.
@@ -54,3 +60,64 @@ inline void dropCurves(QListWidget *list, const QVector<int> &rows)
 }
 
 } // namespace CharacterizationDriver
+
+// What every test of the window starts from: an empty working model, a fresh colour
+// database, answered message boxes and delivered drags; the window opens on demand.
+class CharacterizationWindowTest : public QObject
+{
+protected:
+    static kq::QualityControlEx &model() { return *kq::QualityControlEx::instance(); }
+
+    void startFixtures()
+    {
+        model().clear();
+        m_database = std::make_unique<DatabaseFixture>();
+        m_boxes = std::make_unique<MessageBoxFixture>();
+        m_drags = std::make_unique<DragFixture>();
+    }
+
+    void stopFixtures()
+    {
+        m_window.reset();
+        m_drags.reset();
+        m_boxes.reset();
+        m_database.reset();
+        model().clear();
+    }
+
+    // The window with its lists filled; drops land on its letdown box.
+    void openWindow()
+    {
+        m_window = std::make_unique<Characterization>();
+        m_window->updateUi();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_drags->setTarget(letdownBox());
+    }
+
+    template<class T> T *child(const char *name) const
+    {
+        T *found = m_window->findChild<T *>(QLatin1String(name));
+        if (!found)
+            qFatal("no widget %s", name);
+        return found;
+    }
+    QComboBox *letdownBox() const { return child<QComboBox>("comboBox_letdown"); }
+    QTableWidget *table() const { return child<QTableWidget>("tableWidget"); }
+    QListWidget *curves() const { return child<QListWidget>("listWidget_curves"); }
+    // Selects the rows of the curve list and drops them onto the letdown box.
+    void dropCurves(const QVector<int> &rows) { CharacterizationDriver::dropCurves(curves(), rows); }
+
+    QStringList seenTexts() const
+    {
+        QStringList texts;
+        for (const SeenMessageBox &box : m_boxes->seen())
+            texts << box.text;
+        return texts;
+    }
+
+    std::unique_ptr<DatabaseFixture> m_database;
+    std::unique_ptr<MessageBoxFixture> m_boxes;
+    std::unique_ptr<DragFixture> m_drags;
+    std::unique_ptr<Characterization> m_window;
+};

@@ -21,11 +21,6 @@
 
 namespace {
 
-kq::QualityControlEx &model()
-{
-    return *kq::QualityControlEx::instance();
-}
-
 // Internal reflectances of 40 % from tests/characterization/saunderson_reference.py (the
 // correction's eight passes come within 3e-10 of them).
 // Choosing the colorant file Paints sets K1 to its first colorant's 0.02.
@@ -38,7 +33,7 @@ using namespace CharacterizationDriver;
 
 // The characterization window on real SQLite files: the lists, letdown intake, the letdown
 // table with its use flags, K1 and the input checks.
-class TestCharacterization : public QObject
+class TestCharacterization : public CharacterizationWindowTest
 {
     Q_OBJECT
 
@@ -82,48 +77,22 @@ private slots:
 private:
     void useDemoDatabase();
     void fillPaintsDatabase();
-    void openWindow();
     // Paints' Yellow and the curves of Tints chosen.
     void openOnPaints();
     // The rows of a refusal: no colorant file, no colorant, and the last check's own.
     static void refusalRows(const char *lastCheck, const char *lastWarning);
     // Chooses what a refusal row names.
     void chooseRefusalRow();
-    template<class T> T *child(const char *name) const
-    {
-        T *found = m_window->findChild<T *>(QLatin1String(name));
-        if (!found)
-            qFatal("no widget %s", name);
-        return found;
-    }
-    QComboBox *letdownBox() const { return child<QComboBox>("comboBox_letdown"); }
-    QTableWidget *table() const { return child<QTableWidget>("tableWidget"); }
-    QListWidget *curves() const { return child<QListWidget>("listWidget_curves"); }
-    // Selects the rows of the curve list and drops them onto the letdown box.
-    void dropCurves(const QVector<int> &rows) { CharacterizationDriver::dropCurves(curves(), rows); }
-    QStringList seenTexts() const;
-
-    std::unique_ptr<DatabaseFixture> m_database;
-    std::unique_ptr<MessageBoxFixture> m_boxes;
-    std::unique_ptr<DragFixture> m_drags;
-    std::unique_ptr<Characterization> m_window;
 };
 
 void TestCharacterization::init()
 {
-    model().clear();
-    m_database = std::make_unique<DatabaseFixture>();
-    m_boxes = std::make_unique<MessageBoxFixture>();
-    m_drags = std::make_unique<DragFixture>();
+    startFixtures();
 }
 
 void TestCharacterization::cleanup()
 {
-    m_window.reset();
-    m_drags.reset();
-    m_boxes.reset();
-    m_database.reset();
-    model().clear();
+    stopFixtures();
 }
 
 void TestCharacterization::useDemoDatabase()
@@ -144,15 +113,6 @@ void TestCharacterization::fillPaintsDatabase()
     QVERIFY(m_database->insertSpectrum("SPECTRES", "Tints", 1, "A", 10.0));
     QVERIFY(m_database->insertSpectrum("SPECTRES", "Tints", 2, "B", 40.0));
     QVERIFY(m_database->insertSpectrum("SPECTRES", "Tints", 3, "C", 15.0));
-}
-
-void TestCharacterization::openWindow()
-{
-    m_window = std::make_unique<Characterization>();
-    m_window->updateUi();
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_drags->setTarget(letdownBox());
 }
 
 void TestCharacterization::openOnPaints()
@@ -185,14 +145,6 @@ void TestCharacterization::chooseRefusalRow()
         m_window->setColorant(file, colorant);
     if (!spectralFile.isEmpty())
         m_window->setSpectralFile(spectralFile);
-}
-
-QStringList TestCharacterization::seenTexts() const
-{
-    QStringList texts;
-    for (const SeenMessageBox &box : m_boxes->seen())
-        texts << box.text;
-    return texts;
 }
 
 // Lists -----------------------------------------------------------------------------------

@@ -47,6 +47,9 @@ private slots:
     void shortSpectrumMakesNoLetdown();
     void k1FromTheDarkestCurve_data();
     void k1FromTheDarkestCurve();
+    void storedCoefficientsByFitType_data();
+    void storedCoefficientsByFitType();
+    void incompleteStoredRowChangesNothing();
 };
 
 // The threshold is the single-precision 0.1, 0.100000001490116: a difference between it
@@ -178,6 +181,51 @@ void TestCharacterizationCalculation::k1FromTheDarkestCurve()
     QFETCH(double, lowest);
     QFETCH(double, k1);
     QVERIFY(qAbs(tx::k1FromLowestReflectance(lowest) - k1) < 1e-15);
+}
+
+// A stored row of band 0: flag, a1 2, a2 3, a3 4, into a half that held 9 everywhere.
+void TestCharacterizationCalculation::storedCoefficientsByFitType_data()
+{
+    QTest::addColumn<double>("flag");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<double>("a2");
+    QTest::addColumn<double>("a3");
+    QTest::newRow("linear") << 0.0 << 0 << 9.0 << 9.0;
+    QTest::newRow("quadratic, truncated") << 1.9 << 1 << 3.0 << 9.0;
+    QTest::newRow("pinned quadratic") << 2.0 << 2 << 3.0 << 9.0;
+    QTest::newRow("cubic") << 3.0 << 3 << 3.0 << 4.0;
+    QTest::newRow("pinned cubic") << 4.0 << 4 << 3.0 << 4.0;
+    QTest::newRow("a little below zero") << -0.5 << 0 << 9.0 << 9.0;
+    QTest::newRow("negative: unknown") << -1.0 << 127 << 9.0 << 9.0;
+    QTest::newRow("far too large: unknown") << 1e300 << 127 << 3.0 << 4.0;
+}
+
+void TestCharacterizationCalculation::storedCoefficientsByFitType()
+{
+    QFETCH(double, flag);
+    QFETCH(int, type);
+    QFETCH(double, a2);
+    QFETCH(double, a3);
+    tx::colorant record;
+    std::fill(std::begin(record.coefK), std::end(record.coefK), 9.0);
+    QVector<double> flags(32, 0.0);
+    flags[0] = flag;
+    QVERIFY(tx::takeStoredCoefficients(record.coefK, record.typek, flags, QVector<double>(32, 2.0),
+                                       QVector<double>(32, 3.0), QVector<double>(32, 4.0)));
+    QCOMPARE(int(static_cast<unsigned char>(record.typek[0])), type);
+    QCOMPARE(record.coefK[0], 2.0);
+    QCOMPARE(record.coefK[32], a2);
+    QCOMPARE(record.coefK[64], a3);
+    QCOMPARE(record.coefK[33], 9.0);
+}
+
+void TestCharacterizationCalculation::incompleteStoredRowChangesNothing()
+{
+    tx::colorant record;
+    const QVector<double> row(32, 1.0);
+    QVERIFY(!tx::takeStoredCoefficients(record.coefS, record.typeS, QVector<double>(), row, row, row));
+    QVERIFY(!tx::takeStoredCoefficients(record.coefS, record.typeS, row, row, QVector<double>(31, 1.0), row));
+    QCOMPARE(record.coefS[0], 0.0);
 }
 
 QTEST_APPLESS_MAIN(TestCharacterizationCalculation)

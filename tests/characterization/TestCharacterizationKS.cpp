@@ -21,11 +21,6 @@ using namespace CharacterizationDriver;
 
 namespace {
 
-kq::QualityControlEx &model()
-{
-    return *kq::QualityControlEx::instance();
-}
-
 const QString syntheticColorants = QStringLiteral("Synthetic colorants");
 const QString syntheticTints = QStringLiteral("Synthetic tints");
 
@@ -98,16 +93,16 @@ QVariantList bandValues(double value)
 }
 
 // Every flag of the working set, own and pair, in one list.
-QVector<char> allFlags()
+QVector<char> allFlags(const kq::QualityControlEx &model)
 {
     QVector<char> flags;
-    const int count = model().letdowns().size();
+    const int count = model.letdowns().size();
     for (int i = 0; i < count; ++i) {
-        const tx::letdown &record = model().letdowns()[i];
+        const tx::letdown &record = model.letdowns()[i];
         flags += QVector<char>(record.flag_use_K, record.flag_use_K + tx::bandCount);
         flags += QVector<char>(record.flag_use_S, record.flag_use_S + tx::bandCount);
         for (int pair = 0; pair + 1 < count; ++pair) {
-            const tx::ks &entry = model().letdownTables()[i].tab_ld[pair];
+            const tx::ks &entry = model.letdownTables()[i].tab_ld[pair];
             flags += QVector<char>(entry.flag_use_K, entry.flag_use_K + tx::bandCount);
             flags += QVector<char>(entry.flag_use_S, entry.flag_use_S + tx::bandCount);
         }
@@ -125,7 +120,7 @@ bool sameLetdowns(const QVector<tx::letdown> &a, const QVector<tx::letdown> &b)
 // K and S through the window on SQLite files: synthetic letdowns computed apart from the
 // program, the demo colorant, the single-constant path, the refusals, verification and the
 // recompute after an edit in the K/S dialog.
-class TestCharacterizationKS : public QObject
+class TestCharacterizationKS : public CharacterizationWindowTest
 {
     Q_OBJECT
 
@@ -149,28 +144,14 @@ private slots:
 
 private:
     void fillSyntheticDatabase();
-    void openWindow();
     // The synthetic colorant chosen and the tints of one set dropped with their concentrations.
     void takeSyntheticSet(int first);
     // Each letdown gets its concentration, typed, and the first colorant to mix.
     void typeConcentrations(const QVector<double> &concentrations);
     void clickKS();
     void clickVerify();
-    template<class T> T *child(const char *name) const
-    {
-        T *found = m_window->findChild<T *>(QLatin1String(name));
-        if (!found)
-            qFatal("no widget %s", name);
-        return found;
-    }
-    QComboBox *letdownBox() const { return child<QComboBox>("comboBox_letdown"); }
-    QStringList seenTexts() const;
 
     Reference m_reference;
-    std::unique_ptr<DatabaseFixture> m_database;
-    std::unique_ptr<MessageBoxFixture> m_boxes;
-    std::unique_ptr<DragFixture> m_drags;
-    std::unique_ptr<Characterization> m_window;
 };
 
 void TestCharacterizationKS::initTestCase()
@@ -180,19 +161,12 @@ void TestCharacterizationKS::initTestCase()
 
 void TestCharacterizationKS::init()
 {
-    model().clear();
-    m_database = std::make_unique<DatabaseFixture>();
-    m_boxes = std::make_unique<MessageBoxFixture>();
-    m_drags = std::make_unique<DragFixture>();
+    startFixtures();
 }
 
 void TestCharacterizationKS::cleanup()
 {
-    m_window.reset();
-    m_drags.reset();
-    m_boxes.reset();
-    m_database.reset();
-    model().clear();
+    stopFixtures();
 }
 
 // White (1) of fit type 0 and the colorant Magenta (2), both with K1 0.04; the eight tints
@@ -223,22 +197,13 @@ void TestCharacterizationKS::fillSyntheticDatabase()
     }
 }
 
-void TestCharacterizationKS::openWindow()
-{
-    m_window = std::make_unique<Characterization>();
-    m_window->updateUi();
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_drags->setTarget(letdownBox());
-}
-
 void TestCharacterizationKS::takeSyntheticSet(int first)
 {
     fillSyntheticDatabase();
     openWindow();
     m_window->setColorant(syntheticColorants, QStringLiteral("Magenta"));
     m_window->setSpectralFile(syntheticTints);
-    dropCurves(child<QListWidget>("listWidget_curves"), {first, first + 1, first + 2, first + 3});
+    dropCurves({first, first + 1, first + 2, first + 3});
     QVector<double> concentrations;
     for (int i = first; i < first + 4; ++i)
         concentrations << m_reference.tints[i].cc;
@@ -261,14 +226,6 @@ void TestCharacterizationKS::clickKS()
 void TestCharacterizationKS::clickVerify()
 {
     QTest::mouseClick(child<QPushButton>("pushButton_verify"), Qt::LeftButton);
-}
-
-QStringList TestCharacterizationKS::seenTexts() const
-{
-    QStringList texts;
-    for (const SeenMessageBox &box : m_boxes->seen())
-        texts << box.text;
-    return texts;
 }
 
 // K and S ---------------------------------------------------------------------------------
@@ -345,10 +302,9 @@ void TestCharacterizationKS::demoYellowMatchesItsStoredAbsorption()
     openWindow();
     m_window->setColorant(QStringLiteral("Demo colorants"), QStringLiteral("Yellow"));
     m_window->setSpectralFile(QStringLiteral("Demo letdowns"));
-    QListWidget *curves = child<QListWidget>("listWidget_curves");
-    QCOMPARE(curves->item(0)->text(), QStringLiteral("Yellow 1%"));
-    QCOMPARE(curves->item(3)->text(), QStringLiteral("Yellow 25%"));
-    dropCurves(curves, {0, 1, 2, 3});
+    QCOMPARE(curves()->item(0)->text(), QStringLiteral("Yellow 1%"));
+    QCOMPARE(curves()->item(3)->text(), QStringLiteral("Yellow 25%"));
+    dropCurves({0, 1, 2, 3});
     typeConcentrations({0.01, 0.05, 0.1, 0.25});
     for (const kq::ColorantIdentity &identity : model().letdownIdentities())
         QCOMPARE(identity.mixNumero(), 1);
@@ -373,7 +329,7 @@ void TestCharacterizationKS::oneLetdownTakesTheSingleConstantModel()
     openWindow();
     m_window->setColorant(syntheticColorants, QStringLiteral("Magenta"));
     m_window->setSpectralFile(syntheticTints);
-    dropCurves(child<QListWidget>("listWidget_curves"), {1});
+    dropCurves({1});
     typeConcentrations({0.25});
     model().colorant().coefK[tx::bandCount + 4] = 0.5;
     QSignalSpy repaint(&model(), &kq::QualityControlEx::updateKSCurve);
@@ -419,7 +375,7 @@ void TestCharacterizationKS::refusalsChangeNothing()
     openWindow();
     m_window->setColorant(syntheticColorants, QStringLiteral("Magenta"));
     m_window->setSpectralFile(syntheticTints);
-    dropCurves(child<QListWidget>("listWidget_curves"), {0, 1, 2, 3});
+    dropCurves({0, 1, 2, 3});
     typeConcentrations({0.1, 0.25, 0.5, 1.0});
     if (zeroLetdown >= 0) {
         model().letdowns()[zeroLetdown].cc = 0;
@@ -475,10 +431,10 @@ void TestCharacterizationKS::controlBandsAreUnusedAndStayUnused()
             QCOMPARE(int(model().letdowns()[i].flag_use_S[band]), 0);
         }
     }
-    const QVector<char> cleared = allFlags();
+    const QVector<char> cleared = allFlags(model());
     QTest::mouseClick(child<QCheckBox>("checkBox_s_value_only"), Qt::LeftButton);
     clickKS();
-    const QVector<char> after = allFlags();
+    const QVector<char> after = allFlags(model());
     for (int i = 0; i < cleared.size(); ++i) {
         if (!cleared[i])
             QCOMPARE(int(after[i]), 0);
@@ -521,7 +477,7 @@ void TestCharacterizationKS::blackAndFullWhiteBandIsUnused()
     openWindow();
     m_window->setColorant(syntheticColorants, QStringLiteral("Magenta"));
     m_window->setSpectralFile(syntheticTints);
-    dropCurves(child<QListWidget>("listWidget_curves"), {0, 1, 2, 3});
+    dropCurves({0, 1, 2, 3});
     typeConcentrations({0.1, 0.25, 0.5, 1.0});
     clickKS();
     const tx::colorant &colorant = model().colorant();
