@@ -1,0 +1,442 @@
+#include "clientprotocol.h"
+
+#include "assembly.h"
+#include "dataparser.h"
+#include "linkcodes.h"
+#include "trace.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace orv {
+
+namespace {
+
+// Frames a misbehaving instrument may pile up in one exchange before the rest are dropped.
+constexpr std::size_t queue_limit = 256;
+
+const std::vector<std::uint8_t> connect_request{0x55, 0xAA, frame::connect, 0x00, 0x00, 0x00, 0x02, 0x00, 0x02};
+
+std::mutex defaults_mutex;
+SessionTimeouts defaults;
+
+std::vector<std::uint8_t> short_frame(std::uint8_t type, std::uint8_t session_id)
+{
+    return {0x55, 0xAA, type, session_id};
+}
+
+std::int64_t now_ms()
+{
+    return DataParser::monotonic_milliseconds();
+}
+
+std::uint32_t word_of(const std::vector<std::uint8_t> &frame)
+{
+    return frame.size() >= 8 ? frame::read_u32(frame.data() + 4) : 0;
+}
+
+} // namespace
+
+SessionTimeouts ClientProtocol::default_timeouts()
+{
+    std::lock_guard<std::mutex> lock(defaults_mutex);
+    return defaults;
+}
+
+void ClientProtocol::set_default_timeouts(const SessionTimeouts &timeouts)
+{
+    std::lock_guard<std::mutex> lock(defaults_mutex);
+    defaults = timeouts;
+}
+
+ClientProtocol::ClientProtocol(ResultDispatcher dispatcher, void *context, Receiving receiving)
+    : m_dispatcher(dispatcher), m_context(context), m_receiving_mode(receiving), m_timeouts(default_timeouts())
+{
+}
+
+ClientProtocol::~ClientProtocol()
+{
+    close();
+    if (receiving_thread_.joinable()) {
+        // Destroyed from its own callback: the thread leaves as soon as it returns.
+        if (receiving_thread_.get_id() == std::this_thread::get_id())
+            receiving_thread_.detach();
+        else
+            receiving_thread_.join();
+    }
+}
+
+SessionTimeouts ClientProtocol::timeouts() const
+{
+    std::lock_guard<std::mutex> lock(m_port_mutex);
+    return m_timeouts;
+}
+
+void ClientProtocol::set_timeouts(const SessionTimeouts &timeouts)
+{
+    std::lock_guard<std::mutex> lock(m_port_mutex);
+    m_timeouts = timeouts;
+}
+
+std::shared_ptr<SerialPort> ClientProtocol::port() const
+{
+    std::lock_guard<std::mutex> lock(m_port_mutex);
+    return m_port;
+}
+
+std::string ClientProtocol::port_name() const
+{
+    const std::shared_ptr<SerialPort> current = port();
+    return current ? current->name() : std::string();
+}
+
+bool ClientProtocol::port_ready(std::shared_ptr<SerialPort> &current) const
+{
+    current = port();
+    return current && current->is_open();
+}
+
+bool ClientProtocol::open(const std::string &port_name)
+{
+    if (port())
+        close();
+    std::lock_guard<std::mutex> lifecycle(m_lifecycle);
+    join_receiving_thread();
+    auto opened = std::make_shared<SerialPort>(port_name);
+    if (!opened->open()) {
+        trace("Open serial port failed: %s", opened->error_string().c_str());
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_port_mutex);
+        m_port = opened;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_slot_mutex);
+        m_closed = false;
+        m_phase = Phase::idle;
+        m_queue.clear();
+    }
+    if (m_receiving_mode == Receiving::thread) {
+        m_receiving = true;
+        receiving_thread_ = std::thread(&ClientProtocol::receiving_loop, this);
+    }
+    return true;
+}
+
+bool ClientProtocol::write_frame(const std::vector<std::uint8_t> &bytes)
+{
+    const std::shared_ptr<SerialPort> current = port();
+    return current && current->write(bytes.data(), int(bytes.size())) == int(bytes.size());
+}
+
+int ClientProtocol::connect(std::int64_t timeout_ms)
+{
+    std::shared_ptr<SerialPort> current;
+    if (!port_ready(current))
+        return code::port_not_open;
+    if (session_id_) {
+        write_frame(short_frame(frame::close_session, session_id_));
+        session_id_ = 0;
+    }
+    arm(Phase::connect);
+    if (!write_frame(connect_request)) {
+        trace("Sending data failed: %s", current->error_string().c_str());
+        end_exchange();
+        return code::io_failed;
+    }
+    std::vector<std::uint8_t> reply;
+    const int result = wait_frame(frame::connect_reply, reply, timeout_ms);
+    end_exchange();
+    if (result != code::success)
+        return result;
+    const std::uint8_t session = reply[3];
+    const std::uint16_t packet_size = frame::read_u16(reply.data() + 5);
+    // No room for a payload: such an instrument cannot be spoken to.
+    if (packet_size <= frame::data_overhead)
+        return code::unexpected_frame;
+    if (session != 0 && session != 0xFF && !write_frame(short_frame(frame::confirm, session))) {
+        trace("Sending data failed: %s", current->error_string().c_str());
+        return code::io_failed;
+    }
+    session_id_ = session;
+    session_flag_ = reply[4];
+    device_byte_ = reply[7];
+    device_type_ = std::uint32_t(reply[8]) | std::uint32_t(reply[9]) << 8 | std::uint32_t(reply[10]) << 16;
+    m_writer.max_packet_size = packet_size;
+    return code::success;
+}
+
+int ClientProtocol::send_request(std::uint8_t command, const std::uint8_t *arguments, std::size_t count,
+                                 std::int64_t timeout_ms, Answer answer)
+{
+    std::shared_ptr<SerialPort> current;
+    if (!port_ready(current))
+        return code::port_not_open;
+    if (!session_id_)
+        return code::no_session;
+    current->purge();
+    begin_exchange();
+    m_writer.set_request(command, arguments, count);
+    m_response_follows = answer == Answer::response;
+    const int result = exchange_packets(current, timeout_ms);
+    if (result != code::success || answer == Answer::acknowledgement)
+        end_exchange();
+    return result;
+}
+
+int ClientProtocol::exchange_packets(const std::shared_ptr<SerialPort> &current, std::int64_t timeout_ms)
+{
+    int negatives = 0;
+    for (;;) {
+        const std::shared_ptr<DataPacket> packet = negatives ? m_writer.current_packet() : m_writer.next_packet(session_id_);
+        arm(Phase::request, m_writer.empty(), m_response_follows);
+        trace("Write packet...");
+        if (current->write(packet->data(), int(packet->size())) != int(packet->size())) {
+            trace("Write packet error: %s", current->error_string().c_str());
+            m_writer.reset();
+            return code::io_failed;
+        }
+        trace("Write packet ok");
+        trace("Wait a packet...");
+        std::vector<std::uint8_t> reply;
+        const int waited = wait_frame(frame::acknowledge, reply, timeout_ms);
+        if (waited != code::success) {
+            trace("Wait a packet failed");
+            return waited;
+        }
+        trace("Wait a packet ok");
+        const std::uint32_t word = word_of(reply);
+        if (frame::top_byte(word) == 0x80) {
+            if (++negatives > resend_limit) {
+                m_writer.reset();
+                return code::io_failed;
+            }
+            continue;
+        }
+        if (frame::top_byte(word) == 0xFF) {
+            last_device_error_ = word & 0xFFFF;
+            return code::device_error;
+        }
+        negatives = 0;
+        if (m_writer.empty())
+            return code::success;
+    }
+}
+
+int ClientProtocol::receive_response(std::uint8_t command, std::vector<std::uint8_t> &output,
+                                     std::int64_t timeout_ms, std::size_t max_data)
+{
+    std::shared_ptr<SerialPort> current;
+    if (!port_ready(current))
+        return code::port_not_open;
+    if (!session_id_)
+        return code::no_session;
+    output.clear();
+    {
+        std::lock_guard<std::mutex> lock(m_slot_mutex);
+        if (m_phase == Phase::idle && m_queue.empty())
+            m_phase = Phase::response;
+    }
+    const int result = take_response(command, output, timeout_ms, max_data);
+    end_exchange();
+    return result;
+}
+
+int ClientProtocol::take_response(std::uint8_t command, std::vector<std::uint8_t> &output, std::int64_t timeout_ms,
+                                  std::size_t max_data)
+{
+    ResponseAssembler assembler(max_data);
+    for (;;) {
+        std::vector<std::uint8_t> received;
+        const int waited = wait_frame(frame::data, received, timeout_ms);
+        if (waited != code::success)
+            return waited;
+        const ResponseAssembler::Step step = assembler.take(received.data(), received.size());
+        if (step.action == ResponseAssembler::Action::fail) {
+            if (step.code == code::device_error)
+                last_device_error_ = step.device_error;
+            return step.code;
+        }
+        if (!write_frame(frame::acknowledgement(session_id_, step.word)))
+            return code::io_failed;
+        if (step.action == ResponseAssembler::Action::finish) {
+            output.swap(assembler.data());
+            return assembler.command() == command ? code::success : code::wrong_command;
+        }
+    }
+}
+
+void ClientProtocol::close()
+{
+    std::lock_guard<std::mutex> lifecycle(m_lifecycle);
+    const std::shared_ptr<SerialPort> current = port();
+    if (current && current->is_open() && session_id_)
+        write_frame(short_frame(frame::close_session, session_id_));
+    session_id_ = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_slot_mutex);
+        m_closed = true;
+        m_phase = Phase::idle;
+        m_queue.clear();
+    }
+    m_slot_changed.notify_all();
+    if (current)
+        current->close();
+    join_receiving_thread();
+    std::lock_guard<std::mutex> lock(m_port_mutex);
+    m_port.reset();
+}
+
+void ClientProtocol::join_receiving_thread()
+{
+    // From the receiving thread's own callback the thread cannot wait for itself; it
+    // leaves its loop when the callback returns and is joined by the next open or the
+    // destructor.
+    if (receiving_thread_.joinable() && receiving_thread_.get_id() != std::this_thread::get_id())
+        receiving_thread_.join();
+}
+
+void ClientProtocol::arm(Phase phase, bool last_frame, bool response_follows)
+{
+    if (m_receiving_mode != Receiving::thread)
+        return;
+    std::lock_guard<std::mutex> lock(m_slot_mutex);
+    m_phase = phase;
+    m_last_frame = last_frame;
+    m_response_follows = response_follows;
+}
+
+void ClientProtocol::begin_exchange()
+{
+    std::lock_guard<std::mutex> lock(m_slot_mutex);
+    m_phase = Phase::idle;
+    m_queue.clear();
+}
+
+void ClientProtocol::end_exchange()
+{
+    begin_exchange();
+}
+
+int ClientProtocol::wait_frame(std::uint8_t type, std::vector<std::uint8_t> &output, std::int64_t timeout_ms)
+{
+    if (m_receiving_mode != Receiving::thread) {
+        const int result = read_frame(output, timeout_ms);
+        if (result != code::success)
+            return result;
+        return output[2] == type ? code::success : code::unexpected_frame;
+    }
+    std::unique_lock<std::mutex> lock(m_slot_mutex);
+    const auto arrived = [this] { return m_closed || !m_queue.empty(); };
+    if (timeout_ms >= SerialPort::no_limit / 2)
+        m_slot_changed.wait(lock, arrived);
+    else
+        m_slot_changed.wait_for(lock, std::chrono::milliseconds(std::max<std::int64_t>(timeout_ms, 0)), arrived);
+    if (m_closed)
+        return code::port_not_open;
+    if (m_queue.empty())
+        return code::timeout;
+    output = std::move(m_queue.front());
+    m_queue.pop_front();
+    return output[2] == type ? code::success : code::unexpected_frame;
+}
+
+int ClientProtocol::read_frame(std::vector<std::uint8_t> &output, std::int64_t timeout_ms)
+{
+    std::shared_ptr<SerialPort> current = port();
+    if (!current)
+        return code::port_not_open;
+    const std::int64_t start = now_ms();
+    if (!current->wait_ready_read(timeout_ms))
+        return code::timeout;
+    // Made at the first byte, so that a long wait for it does not count as a pause
+    // inside a frame.
+    DataParser parser(std::uint64_t(timeouts().frame_inactivity_ms));
+    std::uint64_t frame_generation = 0;
+    std::uint8_t bytes[1024];
+    for (;;) {
+        const std::size_t wanted = std::min(parser.bytes_needed(), sizeof bytes);
+        std::uint64_t generation = 0;
+        const int got = current->read(bytes, int(wanted), &generation);
+        ++m_reads;
+        if (got < 0 || (got == 0 && current->last_error() != 0)) {
+            trace("Reading data failed: %s", current->error_string().c_str());
+            return code::io_failed;
+        }
+        // Bytes read after a purge never continue a frame begun before it.
+        if (generation != frame_generation)
+            parser.reset();
+        frame_generation = generation;
+        parser.parse(bytes, 0, std::size_t(got));
+        if (parser.state == DataParser::complete) {
+            output = std::move(parser.frame);
+            return code::success;
+        }
+        const std::int64_t left = timeout_ms >= SerialPort::no_limit ? timeout_ms : timeout_ms - (now_ms() - start);
+        if (left <= 0 || !current->wait_ready_read(left))
+            return code::timeout;
+    }
+}
+
+void ClientProtocol::receiving_loop()
+{
+    trace("Start receiving_thread\r\n");
+    const std::shared_ptr<SerialPort> current = port();
+    PushedAssembler pushed;
+    std::uint8_t command = 0;
+    std::vector<std::uint8_t> message;
+    while (current && current->is_open()) {
+        std::vector<std::uint8_t> frame;
+        if (read_frame(frame, SerialPort::no_limit) != code::success) {
+            if (current->is_open())
+                pause_after_failure();
+            continue;
+        }
+        if (deliver(frame) && m_dispatcher && pushed.take(frame.data(), frame.size(), command, message))
+            m_dispatcher(command, std::move(message), m_context);
+        message.clear();
+    }
+    trace("End receiving_thread\r\n");
+    m_receiving = false;
+}
+
+void ClientProtocol::pause_after_failure()
+{
+    const auto pause = std::chrono::milliseconds(timeouts().retry_pause_ms);
+    std::unique_lock<std::mutex> lock(m_slot_mutex);
+    m_slot_changed.wait_for(lock, pause, [this] { return m_closed; });
+}
+
+void ClientProtocol::follow_acknowledgement(std::uint32_t word)
+{
+    const std::uint8_t top = frame::top_byte(word);
+    if (top == 0x80)
+        return;
+    if (top == 0xFF)
+        m_phase = Phase::idle;
+    else if (m_last_frame)
+        m_phase = m_response_follows ? Phase::response : Phase::idle;
+}
+
+bool ClientProtocol::deliver(std::vector<std::uint8_t> &received)
+{
+    const std::uint8_t type = received[2];
+    bool pushed = type == frame::data;
+    {
+        std::lock_guard<std::mutex> lock(m_slot_mutex);
+        if (m_phase == Phase::response && type == frame::data)
+            pushed = false;
+        if (m_phase != Phase::idle && m_queue.size() < queue_limit) {
+            m_queue.push_back(pushed ? received : std::move(received));
+            if (m_phase == Phase::request && type == frame::acknowledge)
+                follow_acknowledgement(word_of(m_queue.back()));
+            else if (m_phase == Phase::connect && type == frame::connect_reply)
+                m_phase = Phase::idle;
+        }
+    }
+    m_slot_changed.notify_all();
+    return pushed;
+}
+
+} // namespace orv

@@ -1,0 +1,137 @@
+#pragma once
+
+// The session layer of the instrument link: one object per open instrument. It owns the
+// serial port and the packet writer, performs the connect handshake, sends a request
+// as acknowledged data frames and gathers the response.
+//
+// With a receiving thread (QsApi) every frame the instrument sends is read on that
+// thread. A request arms its exchange before it writes the frame that provokes the
+// answer, and the frames of the exchange queue in order, so an answer that arrives
+// before the caller starts waiting is never lost. Data frames that belong to no
+// exchange are messages the instrument sends on its own; they go, CRC-checked, to the
+// result dispatcher. Without a receiving thread (Meterlink's synchronous link) every
+// awaited frame is read in the calling thread.
+
+#include "datapacket.h"
+#include "serialport.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace orv {
+
+using ResultDispatcher = void (*)(std::uint8_t command, std::vector<std::uint8_t> &&data, void *context);
+
+struct SessionTimeouts
+{
+    std::int64_t connect_ms = 30000;         // the handshake of an open
+    std::int64_t frame_inactivity_ms = 500;  // bytes further apart inside one frame drop it
+    std::int64_t retry_pause_ms = 50;        // after a port failure that is not the device going
+};
+
+class ClientProtocol
+{
+public:
+    enum class Receiving { thread, synchronous };
+    enum class Answer { acknowledgement, response };
+
+    static constexpr int resend_limit = 3;
+    static constexpr std::size_t no_limit = std::numeric_limits<std::size_t>::max();
+
+    explicit ClientProtocol(ResultDispatcher dispatcher = nullptr, void *context = nullptr,
+                            Receiving receiving = Receiving::thread);
+    ~ClientProtocol();
+    ClientProtocol(const ClientProtocol &) = delete;
+    ClientProtocol &operator=(const ClientProtocol &) = delete;
+
+    // Timeouts new session objects start with; tests shorten them here.
+    static SessionTimeouts default_timeouts();
+    static void set_default_timeouts(const SessionTimeouts &timeouts);
+
+    bool open(const std::string &port_name);
+    int connect(std::int64_t timeout_ms);
+    // answer says whether a response follows the acknowledgements, so that its first
+    // frame is kept for receive_response even when it arrives with the last one.
+    int send_request(std::uint8_t command, const std::uint8_t *arguments, std::size_t count,
+                     std::int64_t timeout_ms, Answer answer = Answer::acknowledgement);
+    // max_data bounds the response's data (command byte excluded).
+    int receive_response(std::uint8_t command, std::vector<std::uint8_t> &output, std::int64_t timeout_ms,
+                         std::size_t max_data = no_limit);
+    void close();
+
+    int wait_frame(std::uint8_t type, std::vector<std::uint8_t> &output, std::int64_t timeout_ms);
+    int read_frame(std::vector<std::uint8_t> &output, std::int64_t timeout_ms);
+    void receiving_loop();
+
+    // Writes a whole frame; false on a short write.
+    bool write_frame(const std::vector<std::uint8_t> &bytes);
+
+    std::uint8_t session_id() const { return session_id_; }
+    void set_session_id(std::uint8_t id) { session_id_ = id; }
+    std::uint32_t device_type() const { return device_type_; }
+    std::uint8_t session_flag() const { return session_flag_; }
+    std::uint8_t device_byte() const { return device_byte_; }
+    std::uint32_t last_device_error() const { return last_device_error_; }
+    std::string port_name() const;
+    std::shared_ptr<SerialPort> port() const;
+    PacketWriter &writer() { return m_writer; }
+    SessionTimeouts timeouts() const;
+    void set_timeouts(const SessionTimeouts &timeouts);
+
+    // Whether the receiving thread is still in its loop, and how many port reads it made.
+    bool receiving() const { return m_receiving; }
+    std::uint64_t reads() const { return m_reads; }
+
+private:
+    enum class Phase { idle, connect, request, response };
+
+    bool port_ready(std::shared_ptr<SerialPort> &port) const;
+    void arm(Phase phase, bool last_frame = false, bool response_follows = false);
+    void begin_exchange();
+    void end_exchange();
+    bool deliver(std::vector<std::uint8_t> &frame);
+    void follow_acknowledgement(std::uint32_t word);
+    void pause_after_failure();
+    void join_receiving_thread();
+    int exchange_packets(const std::shared_ptr<SerialPort> &port, std::int64_t timeout_ms);
+    int take_response(std::uint8_t command, std::vector<std::uint8_t> &output, std::int64_t timeout_ms,
+                      std::size_t max_data);
+
+    const ResultDispatcher m_dispatcher;
+    void *const m_context;
+    const Receiving m_receiving_mode;
+
+    std::thread receiving_thread_;
+    std::atomic<std::uint8_t> session_id_{0};
+    std::atomic<std::uint32_t> device_type_{0};
+    std::atomic<std::uint32_t> last_device_error_{0};
+    std::atomic<std::uint8_t> session_flag_{0};
+    std::atomic<std::uint8_t> device_byte_{0};
+
+    PacketWriter m_writer;
+    std::mutex m_lifecycle;            // open and close
+    mutable std::mutex m_port_mutex;
+    std::shared_ptr<SerialPort> m_port;
+    SessionTimeouts m_timeouts;
+
+    std::mutex m_slot_mutex;
+    std::condition_variable m_slot_changed;
+    std::deque<std::vector<std::uint8_t>> m_queue;
+    Phase m_phase = Phase::idle;
+    bool m_last_frame = false;
+    bool m_response_follows = false;
+    bool m_closed = false;
+
+    std::atomic<bool> m_receiving{false};
+    std::atomic<std::uint64_t> m_reads{0};
+};
+
+} // namespace orv

@@ -1,0 +1,358 @@
+#include "serialport.h"
+
+#include "portcatalogue.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <regex>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace orv {
+
+namespace {
+
+bool is_com_name(const std::string &name)
+{
+    static const std::regex com("COM\\d+");
+    return std::regex_match(name, com);
+}
+
+// A device that answers with these has been unplugged: the port is gone for good.
+bool means_gone(int error)
+{
+    return error == EIO || error == ENXIO || error == ENODEV;
+}
+
+void set_modem_lines(int fd)
+{
+    // A pseudo-terminal refuses modem-line calls; the instrument only needs them on a
+    // real adapter, so a refusal is not an error.
+    int rts = TIOCM_RTS;
+    int dtr = TIOCM_DTR;
+    ioctl(fd, TIOCMBIS, &rts);
+    ioctl(fd, TIOCMBIC, &dtr);
+}
+
+bool make_wake_pipe(int &read_end, int &write_end)
+{
+    int ends[2];
+    if (pipe(ends) != 0)
+        return false;
+    for (int end : ends) {
+        fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
+        fcntl(end, F_SETFD, FD_CLOEXEC);
+    }
+    read_end = ends[0];
+    write_end = ends[1];
+    return true;
+}
+
+} // namespace
+
+SerialPort::SerialPort(std::string name, std::string sysfs_root)
+    : m_name(std::move(name)), m_sysfs_root(std::move(sysfs_root))
+{
+}
+
+SerialPort::~SerialPort()
+{
+    close();
+}
+
+bool SerialPort::open()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_fd >= 0)
+        return false;
+    m_path = m_name;
+    if (is_com_name(m_name)) {
+        lock.unlock();
+        PortInfo port;
+        const bool known = find_port(m_name, port, m_sysfs_root);
+        lock.lock();
+        if (!known) {
+            fail_locked(ENOENT, m_name + ": no such serial port");
+            return false;
+        }
+        m_path = port.path;
+    }
+    const int fd = ::open(m_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        fail_locked(errno, std::string());
+        return false;
+    }
+    // TIOCEXCL keeps other programs out (root passes it); flock refuses a second open in
+    // this process too, where record locks would not.
+    ioctl(fd, TIOCEXCL);
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        fail_locked(error, error == EWOULDBLOCK ? m_path + ": the port is in use" : std::string());
+        return false;
+    }
+    m_fd = fd;
+    if (!configure() || !make_wake_pipe(m_wake_read, m_wake_write)) {
+        const int error = errno;
+        release_descriptors();
+        fail_locked(error, std::string());
+        return false;
+    }
+    m_closing = false;
+    m_gone = false;
+    m_last_error = 0;
+    m_error_text.clear();
+    return true;
+}
+
+bool SerialPort::configure()
+{
+    termios settings{};
+    if (tcgetattr(m_fd, &settings) != 0)
+        return false;
+    cfmakeraw(&settings);
+    cfsetispeed(&settings, B115200);
+    cfsetospeed(&settings, B115200);
+    settings.c_cflag &= ~(CSTOPB | PARENB | CRTSCTS | CSIZE);
+    settings.c_cflag |= CS8 | CLOCAL | CREAD;
+    settings.c_iflag &= ~(IXON | IXOFF | IXANY);
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+    if (tcsetattr(m_fd, TCSANOW, &settings) != 0)
+        return false;
+    set_modem_lines(m_fd);
+    tcflush(m_fd, TCIOFLUSH);
+    return true;
+}
+
+void SerialPort::release_descriptors()
+{
+    // The exclusive mark stays with the terminal, not with our descriptor: clear it, or
+    // the next open of the same device would be refused.
+    if (m_fd >= 0)
+        ioctl(m_fd, TIOCNXCL);
+    for (int *fd : {&m_fd, &m_wake_read, &m_wake_write}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+}
+
+bool SerialPort::is_open() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_fd >= 0 && !m_closing && !m_gone;
+}
+
+bool SerialPort::gone() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_gone;
+}
+
+void SerialPort::close()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_fd < 0) {
+        m_last_error = 0;
+        m_error_text.clear();
+        return;
+    }
+    if (m_closing) {
+        m_idle.wait(lock, [this] { return m_fd < 0; });
+        return;
+    }
+    m_closing = true;
+    const std::uint8_t wake = 1;
+    [[maybe_unused]] const ssize_t written = ::write(m_wake_write, &wake, 1);
+    m_idle.wait(lock, [this] { return m_users == 0; });
+    release_descriptors();
+    m_closing = false;
+    m_last_error = 0;
+    m_error_text.clear();
+    m_idle.notify_all();
+}
+
+bool SerialPort::enter()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_fd < 0 || m_closing) {
+        fail_locked(EBADF, m_name + ": the port is closed");
+        return false;
+    }
+    ++m_users;
+    m_last_error = 0;
+    m_error_text.clear();
+    return true;
+}
+
+void SerialPort::leave()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (--m_users == 0)
+        m_idle.notify_all();
+}
+
+void SerialPort::fail(int error, std::string text)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    fail_locked(error, std::move(text));
+}
+
+void SerialPort::fail_locked(int error, std::string text)
+{
+    m_last_error = error;
+    m_error_text = std::move(text);
+    if (means_gone(error))
+        m_gone = true;
+}
+
+bool SerialPort::mark_gone_on(int error)
+{
+    fail(error);
+    return means_gone(error);
+}
+
+SerialPort::Wait SerialPort::wait_for(short events, std::int64_t timeout_ms)
+{
+    using clock = std::chrono::steady_clock;
+    const bool bounded = timeout_ms < no_limit;
+    const auto deadline = bounded ? clock::now() + std::chrono::milliseconds(std::max<std::int64_t>(timeout_ms, 0))
+                                  : clock::time_point::max();
+    for (;;) {
+        pollfd watched[2] = {{m_fd, events, 0}, {m_wake_read, POLLIN, 0}};
+        int wait = -1;
+        if (bounded) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+            wait = int(std::min<std::int64_t>(std::max<std::int64_t>(left, 0), INT_MAX));
+        }
+        const int result = poll(watched, 2, wait);
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result < 0) {
+            fail(errno);
+            return Wait::failed;
+        }
+        if (watched[1].revents) {
+            fail(ECANCELED, m_name + ": the port was closed");
+            return Wait::failed;
+        }
+        if (watched[0].revents & events)
+            return Wait::ready;
+        if (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            fail((watched[0].revents & POLLNVAL) ? EBADF : EIO, m_name + ": the device has gone");
+            return Wait::failed;
+        }
+        if (result == 0 && bounded && clock::now() >= deadline)
+            return Wait::timed_out;
+    }
+}
+
+int SerialPort::write(const std::uint8_t *bytes, int count)
+{
+    if (!enter())
+        return -1;
+    std::lock_guard<std::mutex> order(m_write_order);
+    int written = 0;
+    while (written < count) {
+        const ssize_t n = ::write(m_fd, bytes + written, std::size_t(count - written));
+        if (n > 0) {
+            written += int(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            fail(errno);
+            break;
+        }
+        if (n < 0 && errno == EAGAIN && wait_for(POLLOUT, no_limit) != Wait::ready)
+            break;
+    }
+    leave();
+    return written == count ? count : -1;
+}
+
+int SerialPort::read(std::uint8_t *bytes, int count, std::uint64_t *generation)
+{
+    if (!enter())
+        return -1;
+    int result = -1;
+    while (wait_for(POLLIN, no_limit) == Wait::ready) {
+        ssize_t n;
+        {
+            std::lock_guard<std::mutex> order(m_read_order);
+            n = ::read(m_fd, bytes, std::size_t(count));
+            if (generation)
+                *generation = m_generation;
+        }
+        if (n > 0) {
+            result = int(n);
+            break;
+        }
+        if (n == 0) {
+            // End of file on a terminal: it was hung up.
+            fail(EIO, m_name + ": the device has gone");
+            break;
+        }
+        if (errno != EAGAIN && errno != EINTR) {
+            fail(errno);
+            break;
+        }
+    }
+    leave();
+    return result;
+}
+
+bool SerialPort::wait_ready_read(std::int64_t timeout_ms)
+{
+    if (!enter())
+        return false;
+    const bool ready = wait_for(POLLIN, timeout_ms) == Wait::ready;
+    leave();
+    return ready;
+}
+
+bool SerialPort::purge(bool output)
+{
+    if (!enter())
+        return false;
+    bool purged;
+    {
+        std::lock_guard<std::mutex> order(m_read_order);
+        purged = tcflush(m_fd, output ? TCIOFLUSH : TCIFLUSH) == 0;
+        ++m_generation;
+    }
+    if (!purged)
+        fail(errno);
+    leave();
+    return purged;
+}
+
+void SerialPort::succeed()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_last_error = 0;
+    m_error_text.clear();
+}
+
+std::string SerialPort::error_string() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_error_text.empty())
+        return m_error_text;
+    return m_last_error ? std::string(std::strerror(m_last_error)) : std::string();
+}
+
+int SerialPort::last_error() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_last_error;
+}
+
+} // namespace orv

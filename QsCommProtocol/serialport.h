@@ -1,0 +1,82 @@
+#pragma once
+
+// The instrument link's serial port: raw 115200 8N1 on termios, held exclusively.
+//
+// Every wait polls the port together with a wake-up pipe, so close() from another
+// thread ends a pending read or wait at once; close() then waits for operations still
+// inside a system call before it lets the descriptor go, so no other thread ever uses
+// a descriptor number the system has handed out again.
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace orv {
+
+class SerialPort
+{
+public:
+    static constexpr std::int64_t no_limit = INT64_MAX;
+
+    // A name "COMn" is looked up in the port catalogue; any other name is a device path.
+    explicit SerialPort(std::string name, std::string sysfs_root = "/sys");
+    ~SerialPort();
+    SerialPort(const SerialPort &) = delete;
+    SerialPort &operator=(const SerialPort &) = delete;
+
+    bool open();
+    // Open, not closed, and the device has not gone away.
+    bool is_open() const;
+    void close();
+
+    // Bytes written, or -1.
+    int write(const std::uint8_t *bytes, int count);
+    // Waits for the first byte without limit, then takes what is there, up to count;
+    // -1 on failure. The purge generation at the moment of the read goes to generation.
+    int read(std::uint8_t *bytes, int count, std::uint64_t *generation = nullptr);
+    bool wait_ready_read(std::int64_t timeout_ms);
+
+    // Drops unread input (and with output also unsent output) and starts a new purge
+    // generation, so a reader can tell bytes from before the purge from those after.
+    bool purge(bool output = false);
+
+    std::string error_string() const;
+    int last_error() const;
+    bool gone() const;
+    const std::string &name() const { return m_name; }
+    const std::string &device_path() const { return m_path; }
+
+private:
+    enum class Wait { ready, timed_out, failed };
+
+    bool enter();
+    void leave();
+    bool configure();
+    void fail(int error, std::string text = std::string());
+    void fail_locked(int error, std::string text);
+    void succeed();
+    Wait wait_for(short events, std::int64_t timeout_ms);
+    bool mark_gone_on(int error);
+    void release_descriptors();
+
+    const std::string m_name;
+    const std::string m_sysfs_root;
+    std::string m_path;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_idle;
+    int m_fd = -1;
+    int m_wake_read = -1;
+    int m_wake_write = -1;
+    bool m_closing = false;
+    bool m_gone = false;
+    int m_users = 0;
+    int m_last_error = 0;
+    std::string m_error_text;
+    std::uint64_t m_generation = 0;
+    std::mutex m_read_order;   // a read and a purge never overlap
+    std::mutex m_write_order;  // frames from two threads never interleave
+};
+
+} // namespace orv

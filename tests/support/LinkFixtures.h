@@ -1,0 +1,38 @@
+#pragma once
+
+// Fixtures of the instrument link tests; plain C++, no Qt.
+
+#include "trace.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+// Captures the link's trace lines for its lifetime.
+class TraceCapture : public orv::TraceSink
+{
+public:
+    TraceCapture();
+    ~TraceCapture() override;
+
+    void write(const std::string &prefix, const std::string &text) override;
+    std::vector<std::string> lines() const;    // the texts, without prefixes
+    int count(const std::string &text) const;  // lines that begin with text
+    void clear();
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_lines;
+};
+
+// Sets TINTRIX_SERIAL_PORTS for its lifetime and restores the previous value.
+class SerialPortsVariable
+{
+public:
+    explicit SerialPortsVariable(const std::string &entries);
+    ~SerialPortsVariable();
+
+private:
+    bool m_had;
+    std::string m_previous;
+};
