@@ -342,20 +342,42 @@ int ClientProtocol::wait_frame(std::uint8_t type, std::vector<std::uint8_t> &out
     return output[2] == type ? code::success : code::unexpected_frame;
 }
 
+bool ClientProtocol::take_leftover(DataParser &parser, SerialPort &current, std::uint64_t &generation)
+{
+    if (m_leftover.empty())
+        return false;
+    std::vector<std::uint8_t> bytes;
+    bytes.swap(m_leftover);
+    if (m_leftover_generation != current.purge_generation())
+        return false;
+    generation = m_leftover_generation;
+    const std::size_t used = parser.parse(bytes.data(), 0, bytes.size());
+    m_leftover.assign(bytes.begin() + std::ptrdiff_t(used), bytes.end());
+    return parser.state == DataParser::complete;
+}
+
 int ClientProtocol::read_frame(std::vector<std::uint8_t> &output, std::int64_t timeout_ms)
 {
     std::shared_ptr<SerialPort> current = port();
     if (!current)
         return code::port_not_open;
     const std::int64_t start = now_ms();
-    if (!current->wait_ready_read(timeout_ms))
-        return code::timeout;
-    // Made at the first byte, so that a long wait for it does not count as a pause
-    // inside a frame.
     DataParser parser(std::uint64_t(timeouts().frame_inactivity_ms));
     std::uint64_t frame_generation = 0;
+    if (take_leftover(parser, *current, frame_generation)) {
+        output = std::move(parser.frame);
+        return code::success;
+    }
+    if (!current->wait_ready_read(timeout_ms))
+        return code::timeout;
     std::uint8_t bytes[1024];
     for (;;) {
+        // A long wait for the first byte is no pause inside a frame; a pause after the
+        // frame began drops it before the next read is sized.
+        if (parser.frame.empty())
+            parser = DataParser(std::uint64_t(timeouts().frame_inactivity_ms));
+        else
+            parser.expire();
         const std::size_t wanted = std::min(parser.bytes_needed(), sizeof bytes);
         std::uint64_t generation = 0;
         const int got = current->read(bytes, int(wanted), &generation);
@@ -368,8 +390,10 @@ int ClientProtocol::read_frame(std::vector<std::uint8_t> &output, std::int64_t t
         if (generation != frame_generation)
             parser.reset();
         frame_generation = generation;
-        parser.parse(bytes, 0, std::size_t(got));
+        const std::size_t used = parser.parse(bytes, 0, std::size_t(got));
         if (parser.state == DataParser::complete) {
+            m_leftover.assign(bytes + used, bytes + got);
+            m_leftover_generation = generation;
             output = std::move(parser.frame);
             return code::success;
         }
@@ -397,6 +421,12 @@ void ClientProtocol::receiving_loop()
             m_dispatcher(command, std::move(message), m_context);
         message.clear();
     }
+    {
+        // Nothing will answer any more: waiters return at once instead of at their deadline.
+        std::lock_guard<std::mutex> lock(m_slot_mutex);
+        m_closed = true;
+    }
+    m_slot_changed.notify_all();
     trace("End receiving_thread\r\n");
     m_receiving = false;
 }

@@ -26,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+class DataParser;
+
 namespace orv {
 
 using ResultDispatcher = void (*)(std::uint8_t command, std::vector<std::uint8_t> &&data, void *context);
@@ -98,6 +100,7 @@ private:
     void begin_exchange();
     void end_exchange();
     bool deliver(std::vector<std::uint8_t> &frame);
+    bool take_leftover(DataParser &parser, SerialPort &port, std::uint64_t &generation);
     void follow_acknowledgement(std::uint32_t word);
     void pause_after_failure();
     void join_receiving_thread();
@@ -129,6 +132,10 @@ private:
     bool m_last_frame = false;
     bool m_response_follows = false;
     bool m_closed = false;
+
+    // Bytes read past a frame that the inactivity limit cut short; the reader's own.
+    std::vector<std::uint8_t> m_leftover;
+    std::uint64_t m_leftover_generation = 0;
 
     std::atomic<bool> m_receiving{false};
     std::atomic<std::uint64_t> m_reads{0};

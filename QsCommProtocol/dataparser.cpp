@@ -38,15 +38,29 @@ std::size_t DataParser::bytes_needed() const
     return m_expected - frame.size();
 }
 
+bool DataParser::expired(std::int64_t now)
+{
+    if (now - m_last_activity <= std::int64_t(m_inactivity_limit))
+        return false;
+    reset();
+    orv::trace("[DataParser::parse] timeout, reset position");
+    return true;
+}
+
+void DataParser::expire()
+{
+    const std::int64_t now = m_clock();
+    if (state != complete && expired(now))
+        m_last_activity = now;
+}
+
 std::size_t DataParser::parse(const std::uint8_t *bytes, std::size_t offset, std::size_t count)
 {
     const std::int64_t now = m_clock();
-    if (state == complete) {
+    if (state == complete)
         reset();
-    } else if (now - m_last_activity > std::int64_t(m_inactivity_limit)) {
-        reset();
-        orv::trace("[DataParser::parse] timeout, reset position");
-    }
+    else
+        expired(now);
     std::size_t consumed = 0;
     while (consumed < count && state != complete)
         take(bytes[offset + consumed++]);

@@ -28,12 +28,17 @@ public:
     // Drops whatever was gathered.
     void reset();
 
+    // Applies the inactivity limit now, before the caller sizes its next read: bytes
+    // gathered longer ago than the limit are dropped.
+    void expire();
+
     std::vector<std::uint8_t> frame;
     int state = wait_marker;
 
     static std::int64_t monotonic_milliseconds();
 
 private:
+    bool expired(std::int64_t now);
     bool take(std::uint8_t byte);
     void restart_with(std::uint8_t byte);
 

@@ -334,6 +334,12 @@ bool SerialPort::purge(bool output)
     return purged;
 }
 
+std::uint64_t SerialPort::purge_generation()
+{
+    std::lock_guard<std::mutex> order(m_read_order);
+    return m_generation;
+}
+
 void SerialPort::succeed()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

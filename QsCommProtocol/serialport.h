@@ -40,6 +40,7 @@ public:
     // Drops unread input (and with output also unsent output) and starts a new purge
     // generation, so a reader can tell bytes from before the purge from those after.
     bool purge(bool output = false);
+    std::uint64_t purge_generation();
 
     std::string error_string() const;
     int last_error() const;

@@ -248,6 +248,8 @@ void SimulatedLinkInstrument::take(const std::uint8_t *bytes, std::size_t size)
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_frames.push_back(frame);
+            if (frame[2] == 0xA7)
+                m_host_acks.push_back(u32_at(frame, 4));
         }
         m_changed.notify_all();
         handle(frame);
@@ -423,11 +425,6 @@ void SimulatedLinkInstrument::send_next_fragment(Bytes prefix)
 
 void SimulatedLinkInstrument::handle_host_acknowledgement(std::uint32_t word)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_host_acks.push_back(word);
-    }
-    m_changed.notify_all();
     if (m_outgoing.empty())
         return;
     if ((word >> 24) != 0x80)
