@@ -187,10 +187,14 @@ int Spectrophotometer::upload_standards(std::vector<Record> &records, std::int32
     } else if (resolved_count) {
         *resolved_count = wanted;
     }
-    const CommandTimeouts limits = timeouts();
-    const std::int64_t timeout = wanted * limits.upload_per_record + limits.upload_base;
     return records_answer(command::upload_standards, words({std::uint32_t(start), std::uint32_t(wanted)}), wanted,
-                          timeout, records);
+                          upload_standards_timeout(wanted), records);
+}
+
+std::int64_t Spectrophotometer::upload_standards_timeout(std::int64_t count) const
+{
+    const CommandTimeouts limits = timeouts();
+    return count * limits.upload_per_record + limits.upload_base;
 }
 
 int Spectrophotometer::upload_samples(std::vector<Record> &records, std::int32_t a, std::int32_t b,

@@ -96,6 +96,8 @@ public:
     // count asked for.
     int upload_standards(std::vector<Record> &records, std::int32_t start, std::int32_t count,
                          std::int64_t *resolved_count = nullptr);
+    // The wait of an upload of count standards: (count + 100) x 50 ms by default.
+    std::int64_t upload_standards_timeout(std::int64_t count) const;
     int upload_samples(std::vector<Record> &records, std::int32_t a, std::int32_t b, std::int32_t count);
     int download_standards(const std::uint8_t *records, std::uint32_t count);
     int delete_standard(std::int32_t index);            // index OR 0x80000000
