@@ -31,6 +31,14 @@ bool means_gone(int error)
     return error == EIO || error == ENXIO || error == ENODEV;
 }
 
+// A raw terminal with no byte waiting reads 0 bytes as a hung-up one does; only the
+// hang-up is reported by poll.
+bool hung_up(int fd)
+{
+    pollfd state{fd, POLLIN, 0};
+    return poll(&state, 1, 0) > 0 && (state.revents & POLLHUP);
+}
+
 void set_modem_lines(int fd)
 {
     // A pseudo-terminal refuses modem-line calls; the instrument only needs them on a
@@ -295,11 +303,12 @@ int SerialPort::read(std::uint8_t *bytes, int count, std::uint64_t *generation)
             result = int(n);
             break;
         }
-        if (n == 0) {
-            // End of file on a terminal: it was hung up.
+        if (n == 0 && hung_up(m_fd)) {
             fail(EIO, m_name + ": the device has gone");
             break;
         }
+        if (n == 0)
+            continue;   // a purge took the bytes the wait saw: a raw terminal reads nothing then
         if (errno != EAGAIN && errno != EINTR) {
             fail(errno);
             break;

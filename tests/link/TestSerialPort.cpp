@@ -26,6 +26,7 @@ void TestSerialPort::opensCatalogueNameAndDevicePath()
     SimulatedLinkInstrument instrument;
     QVERIFY(instrument.ok());
     SerialPortsVariable ports(instrument.catalogue_entry("COM7"));
+    std::size_t frames = 0;
     for (const std::string &name : {std::string("COM7"), instrument.slave_path()}) {
         orv::SerialPort port(name);
         QVERIFY2(port.open(), port.error_string().c_str());
@@ -34,11 +35,12 @@ void TestSerialPort::opensCatalogueNameAndDevicePath()
         QCOMPARE(port.name(), name);
         const std::uint8_t confirm[] = {0x55, 0xAA, 0xA3, 0x07};
         QCOMPARE(port.write(confirm, 4), 4);
+        // Opening purges the line, so the instrument takes the frame before the next open.
+        QVERIFY(instrument.wait_for_frames(++frames, 5000));
         port.close();
         QVERIFY(!port.is_open());
         QCOMPARE(port.last_error(), 0);
     }
-    QVERIFY(instrument.wait_for_frames(2, 5000));
 }
 
 void TestSerialPort::secondOpenRefused()
