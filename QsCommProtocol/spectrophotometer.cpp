@@ -27,6 +27,30 @@ std::vector<std::uint8_t> words(std::initializer_list<std::uint32_t> values)
 
 } // namespace
 
+int fixed_answer(ClientProtocol &protocol, std::uint8_t command, const std::uint8_t *arguments, std::size_t count,
+                 std::size_t size, std::uint8_t *destination, std::int64_t timeout_ms)
+{
+    int result = protocol.send_request(command, arguments, count, timeout_ms, ClientProtocol::Answer::response);
+    if (result != code::success)
+        return result;
+    std::vector<std::uint8_t> answer;
+    result = protocol.receive_response(command, answer, timeout_ms, size);
+    if (result != code::success)
+        return result;
+    if (answer.size() != size)
+        return code::unexpected_frame;
+    std::memcpy(destination, answer.data(), size);
+    return code::success;
+}
+
+int measurement(ClientProtocol &protocol, std::uint8_t command, std::uint8_t *destination, std::int64_t timeout_ms)
+{
+    const int result = fixed_answer(protocol, command, nullptr, 0, record_size, destination, timeout_ms);
+    if (result == code::device_error && protocol.last_device_error() == refused_to_measure)
+        return code::measurement_refused;
+    return result;
+}
+
 CommandTimeouts Spectrophotometer::default_timeouts()
 {
     std::lock_guard<std::mutex> lock(defaults_mutex);
@@ -67,49 +91,25 @@ int Spectrophotometer::acknowledged(std::uint8_t command, const std::uint8_t *ar
     return m_protocol.send_request(command, arguments, count, timeout_ms);
 }
 
-int Spectrophotometer::fixed_answer(std::uint8_t command, const std::uint8_t *arguments, std::size_t count,
-                                    std::size_t size, std::uint8_t *destination, std::int64_t timeout_ms)
-{
-    int result = m_protocol.send_request(command, arguments, count, timeout_ms, ClientProtocol::Answer::response);
-    if (result != code::success)
-        return result;
-    std::vector<std::uint8_t> answer;
-    result = m_protocol.receive_response(command, answer, timeout_ms, size);
-    if (result != code::success)
-        return result;
-    if (answer.size() != size)
-        return code::unexpected_frame;
-    std::memcpy(destination, answer.data(), size);
-    return code::success;
-}
-
 int Spectrophotometer::get_device_info(std::uint8_t *destination)
 {
-    return fixed_answer(command::device_info, nullptr, 0, device_info_size, destination, timeouts().device_info);
+    return fixed_answer(m_protocol, command::device_info, nullptr, 0, device_info_size, destination, timeouts().device_info);
 }
 
 int Spectrophotometer::get_instrument_status(std::uint8_t *destination)
 {
-    return fixed_answer(command::instrument_status, nullptr, 0, status_size, destination,
+    return fixed_answer(m_protocol, command::instrument_status, nullptr, 0, status_size, destination,
                         timeouts().instrument_status);
-}
-
-int Spectrophotometer::measure(std::uint8_t command, std::uint8_t *destination)
-{
-    const int result = fixed_answer(command, nullptr, 0, record_size, destination, timeouts().measure);
-    if (result == code::device_error && m_protocol.last_device_error() == refused_to_measure)
-        return code::measurement_refused;
-    return result;
 }
 
 int Spectrophotometer::measure_standard(std::uint8_t *destination)
 {
-    return measure(command::measure_standard, destination);
+    return measurement(m_protocol, command::measure_standard, destination, timeouts().measure);
 }
 
 int Spectrophotometer::measure_trial(std::uint8_t *destination)
 {
-    return measure(command::measure_trial, destination);
+    return measurement(m_protocol, command::measure_trial, destination, timeouts().measure);
 }
 
 int Spectrophotometer::calibrate(std::uint8_t which)
@@ -119,7 +119,7 @@ int Spectrophotometer::calibrate(std::uint8_t which)
 
 int Spectrophotometer::get_white_board_parameter(std::uint8_t *destination)
 {
-    return fixed_answer(command::get_white_board, nullptr, 0, white_board_size, destination,
+    return fixed_answer(m_protocol, command::get_white_board, nullptr, 0, white_board_size, destination,
                         timeouts().get_white_board);
 }
 
@@ -132,7 +132,7 @@ int Spectrophotometer::query_u32(std::uint8_t command, const std::uint8_t *argum
                                  std::uint32_t *destination, std::int64_t timeout_ms)
 {
     std::uint8_t value[4];
-    const int result = fixed_answer(command, arguments, count, sizeof value, value, timeout_ms);
+    const int result = fixed_answer(m_protocol, command, arguments, count, sizeof value, value, timeout_ms);
     if (result == code::success)
         *destination = frame::read_u32(value);
     return result;
@@ -256,7 +256,7 @@ int Spectrophotometer::delete_sample(std::int32_t a, std::int32_t b)
 
 int Spectrophotometer::get_measurement_parameter(std::uint8_t *value)
 {
-    return fixed_answer(command::get_measurement_parameter, nullptr, 0, 1, value, timeouts().measurement_parameter);
+    return fixed_answer(m_protocol, command::get_measurement_parameter, nullptr, 0, 1, value, timeouts().measurement_parameter);
 }
 
 int Spectrophotometer::set_measurement_parameter(std::uint8_t value)

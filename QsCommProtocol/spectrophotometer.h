@@ -61,6 +61,15 @@ struct CommandTimeouts
     std::int64_t measurement_parameter = 5000;
 };
 
+// The two request procedures every command is built from, on any session object, with or
+// without a receiving thread (Meterlink's synchronous link uses them too):
+// a command answered with exactly size bytes, written to destination only on success;
+int fixed_answer(ClientProtocol &protocol, std::uint8_t command, const std::uint8_t *arguments, std::size_t count,
+                 std::size_t size, std::uint8_t *destination, std::int64_t timeout_ms);
+// a measurement (command 35 or 36): a 256-byte record; a refusal with the instrument's
+// error 4 becomes 12.
+int measurement(ClientProtocol &protocol, std::uint8_t command, std::uint8_t *destination, std::int64_t timeout_ms);
+
 // A pushed measurement: kind 1 standard, 0 trial; the record is valid during the call.
 using ResultCallback = std::function<void(int kind, const std::uint8_t *record)>;
 
@@ -115,10 +124,7 @@ public:
     static void dispatch_result(std::uint8_t command, std::vector<std::uint8_t> &&data, void *context);
 
 private:
-    int fixed_answer(std::uint8_t command, const std::uint8_t *arguments, std::size_t count, std::size_t size,
-                     std::uint8_t *destination, std::int64_t timeout_ms);
     int acknowledged(std::uint8_t command, const std::uint8_t *arguments, std::size_t count, std::int64_t timeout_ms);
-    int measure(std::uint8_t command, std::uint8_t *destination);
     int records_answer(std::uint8_t command, const std::vector<std::uint8_t> &arguments, std::int64_t record_count,
                        std::int64_t timeout_ms, std::vector<Record> &records);
     int delete_with(std::uint32_t argument);

@@ -111,6 +111,7 @@ private slots:
     void responseCrcStorm();
     void duplicateFragmentKeptOnce();
     void noiseAndHalfFramesNeverStall();
+    void purgeDropsHalfFrame();
     void masterClosedDuringMeasurement();
     void closeWakesWaitingCall();
     void closeIdleJoinsAtOnce();
@@ -494,6 +495,19 @@ void TestClientProtocol::noiseAndHalfFramesNeverStall()
     m_instrument->set_switches(Switches());
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     QCOMPARE(measure(*m_protocol, output), orv::code::success);
+}
+
+void TestClientProtocol::purgeDropsHalfFrame()
+{
+    openAndConnect(*m_protocol);
+    // Half a data frame that claims 64 more bytes: once the receiving thread holds it, only
+    // the purge at the start of the next request keeps it from swallowing the answer.
+    const std::uint64_t reads = m_protocol->reads();
+    m_instrument->write_raw({0xAA, 0x55, 0xA6, 0x07, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00, 0x23});
+    QVERIFY(eventually([&] { return m_protocol->reads() >= reads + 3; }));
+    Bytes output;
+    QCOMPARE(measure(*m_protocol, output), orv::code::success);
+    QCOMPARE(output.size(), std::size_t(256));
 }
 
 void TestClientProtocol::masterClosedDuringMeasurement()
