@@ -393,13 +393,10 @@ void SimulatedLinkInstrument::queue_response(std::uint8_t command, const Answer 
         limit = m_packet_size > 12 ? m_packet_size - 12u : 1u;
     }
     m_outgoing.clear();
-    for (std::size_t offset = 0, index = 0; offset < message.size(); offset += limit, ++index) {
-        const std::size_t n = std::min(limit, message.size() - offset);
-        const bool more = offset + n < message.size();
-        const Bytes payload(message.begin() + std::ptrdiff_t(offset), message.begin() + std::ptrdiff_t(offset + n));
-        m_outgoing.push_back({data_frame(std::uint32_t(index) | (more ? 0x40000000u : 0u), payload, false), now.bad_crc});
-        if (index == 0 && now.duplicate_first)
-            m_outgoing.push_back({m_outgoing.back().frame, 0});
+    for (const Bytes &frame : fragments(message, limit, -1)) {
+        m_outgoing.push_back({frame, now.bad_crc});
+        if (m_outgoing.size() == 1 && now.duplicate_first)
+            m_outgoing.push_back({frame, 0});
     }
     if (now.merge) {
         send_next_fragment(first_write);
@@ -452,6 +449,18 @@ Bytes SimulatedLinkInstrument::data_frame(std::uint32_t word, const Bytes &paylo
     return frame;
 }
 
+std::vector<Bytes> SimulatedLinkInstrument::fragments(const Bytes &message, std::size_t payload, int bad_fragment) const
+{
+    std::vector<Bytes> frames;
+    for (std::size_t offset = 0, index = 0; offset < message.size(); offset += payload, ++index) {
+        const std::size_t n = std::min(payload, message.size() - offset);
+        const bool more = offset + n < message.size();
+        const Bytes part(message.begin() + std::ptrdiff_t(offset), message.begin() + std::ptrdiff_t(offset + n));
+        frames.push_back(data_frame(std::uint32_t(index) | (more ? 0x40000000u : 0u), part, int(index) == bad_fragment));
+    }
+    return frames;
+}
+
 SimulatedLinkInstrument::Answer SimulatedLinkInstrument::answer_for(std::uint8_t command, const Bytes &arguments) const
 {
     {
@@ -487,13 +496,8 @@ void SimulatedLinkInstrument::push(std::uint8_t command, const Bytes &data, std:
     Bytes message{command};
     message.insert(message.end(), data.begin(), data.end());
     Bytes all;
-    for (std::size_t offset = 0, index = 0; offset < message.size(); offset += payload, ++index) {
-        const std::size_t n = std::min(payload, message.size() - offset);
-        const bool more = offset + n < message.size();
-        const Bytes part(message.begin() + std::ptrdiff_t(offset), message.begin() + std::ptrdiff_t(offset + n));
-        const Bytes frame = data_frame(std::uint32_t(index) | (more ? 0x40000000u : 0u), part, int(index) == bad_fragment);
+    for (const Bytes &frame : fragments(message, payload, bad_fragment))
         all.insert(all.end(), frame.begin(), frame.end());
-    }
     send(all);
 }
 

@@ -108,6 +108,9 @@ private:
     void pause(int milliseconds);
     Answer answer_for(std::uint8_t command, const Bytes &arguments) const;
     Bytes data_frame(std::uint32_t word, const Bytes &payload, bool bad_crc) const;
+    // A message cut into data frames of at most payload bytes; bad_fragment (-1: none)
+    // gets a wrong CRC.
+    std::vector<Bytes> fragments(const Bytes &message, std::size_t payload, int bad_fragment) const;
 
     int m_master = -1;
     int m_slave = -1;
