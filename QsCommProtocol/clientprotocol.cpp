@@ -58,11 +58,14 @@ ClientProtocol::~ClientProtocol()
 {
     close();
     if (receiving_thread_.joinable()) {
-        // Destroyed from its own callback: the thread leaves as soon as it returns.
-        if (receiving_thread_.get_id() == std::this_thread::get_id())
+        // Destroyed from its own dispatcher: the thread leaves as soon as that returns,
+        // without touching this object again.
+        if (receiving_thread_.get_id() == std::this_thread::get_id()) {
+            *m_alive = false;
             receiving_thread_.detach();
-        else
+        } else {
             receiving_thread_.join();
+        }
     }
 }
 
@@ -407,6 +410,7 @@ void ClientProtocol::receiving_loop()
 {
     trace("Start receiving_thread\r\n");
     const std::shared_ptr<SerialPort> current = port();
+    const std::shared_ptr<std::atomic<bool>> alive = m_alive;
     PushedAssembler pushed;
     std::uint8_t command = 0;
     std::vector<std::uint8_t> message;
@@ -417,8 +421,11 @@ void ClientProtocol::receiving_loop()
                 pause_after_failure();
             continue;
         }
-        if (deliver(frame) && m_dispatcher && pushed.take(frame.data(), frame.size(), command, message))
+        if (deliver(frame) && m_dispatcher && pushed.take(frame.data(), frame.size(), command, message)) {
             m_dispatcher(command, std::move(message), m_context);
+            if (!*alive)
+                return;
+        }
         message.clear();
     }
     {

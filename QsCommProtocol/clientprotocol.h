@@ -138,6 +138,8 @@ private:
     std::uint64_t m_leftover_generation = 0;
 
     std::atomic<bool> m_receiving{false};
+    // Shared with the receiving thread, which outlives an object destroyed from its dispatcher.
+    const std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
     std::atomic<std::uint64_t> m_reads{0};
 };
 

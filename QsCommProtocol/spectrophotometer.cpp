@@ -69,6 +69,7 @@ Spectrophotometer::Spectrophotometer() : m_protocol(&Spectrophotometer::dispatch
 
 Spectrophotometer::~Spectrophotometer()
 {
+    *m_alive = false;
     // The receiving thread reaches the callback members: it must end before they go.
     m_protocol.close();
 }
@@ -275,6 +276,7 @@ void Spectrophotometer::set_result_callback(ResultCallback callback)
 void Spectrophotometer::run_callback(int kind, const std::uint8_t *record)
 {
     ResultCallback callback;
+    const std::shared_ptr<std::atomic<bool>> alive = m_alive;
     {
         std::lock_guard<std::mutex> lock(m_callback_mutex);
         if (!m_callback)
@@ -284,6 +286,8 @@ void Spectrophotometer::run_callback(int kind, const std::uint8_t *record)
         m_callback_thread = std::this_thread::get_id();
     }
     callback(kind, record);
+    if (!*alive)
+        return;
     {
         std::lock_guard<std::mutex> lock(m_callback_mutex);
         m_callback_running = false;

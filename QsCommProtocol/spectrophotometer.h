@@ -6,6 +6,8 @@
 #include "clientprotocol.h"
 
 #include <array>
+#include <atomic>
+#include <memory>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -139,6 +141,9 @@ private:
     ResultCallback m_callback;
     bool m_callback_running = false;
     std::thread::id m_callback_thread;
+    // The callback may let go of the last owner of this object; the receiving thread then
+    // must not touch it after the callback returns.
+    const std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
 };
 
 } // namespace qs

@@ -116,6 +116,7 @@ private slots:
     void closeWakesWaitingCall();
     void closeIdleJoinsAtOnce();
     void closeFromDispatcher();
+    void destroyedFromDispatcher();
     void synchronousReading();
     void timeoutDefaults();
 
@@ -584,6 +585,31 @@ void TestClientProtocol::closeFromDispatcher()
         QVERIFY(eventually([&] { return !protocol.receiving(); }));
         QVERIFY(!protocol.port());
     }
+}
+
+void TestClientProtocol::destroyedFromDispatcher()
+{
+    struct Owner
+    {
+        std::unique_ptr<orv::ClientProtocol> protocol;
+        std::atomic<bool> destroyed{false};
+        static void dispatch(std::uint8_t, Bytes &&, void *context)
+        {
+            auto *self = static_cast<Owner *>(context);
+            self->protocol.reset();
+            self->destroyed = true;
+        }
+    } owner;
+    owner.protocol = std::make_unique<orv::ClientProtocol>(&Owner::dispatch, &owner);
+    openAndConnect(*owner.protocol);
+    m_instrument->push(36, pattern(4), 52);
+    QVERIFY(eventually([&] { return owner.destroyed.load(); }));
+    // The detached thread ends without touching the freed object (AddressSanitizer
+    // watches); the port it held closes with it, which the instrument sees.
+    QVERIFY(m_instrument->wait_for_frames(3, long_wait));
+    QCOMPARE(m_instrument->frames()[2], (Bytes{0x55, 0xAA, 0xA4, 0x07}));
+    orv::SerialPort again("COM7");
+    QVERIFY(eventually([&] { return again.open(); }));
 }
 
 void TestClientProtocol::synchronousReading()

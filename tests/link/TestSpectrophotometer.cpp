@@ -101,6 +101,7 @@ private slots:
     void deleteBelowMinusOneRefused();
     void pushedMeasurements();
     void callbackReplacedAfterItReturns();
+    void destroyedFromItsCallback();
     void masterClosedDuringLongMeasurement();
     void timeoutDefaults();
 
@@ -368,6 +369,24 @@ void TestSpectrophotometer::callbackReplacedAfterItReturns()
     replacer.join();
     QVERIFY(!early);
     QVERIFY(!replaced_while_running);
+}
+
+void TestSpectrophotometer::destroyedFromItsCallback()
+{
+    std::atomic<bool> destroyed{false};
+    m_instrument->set_result_callback([&](int, const std::uint8_t *) {
+        m_instrument.reset();
+        destroyed = true;
+    });
+    m_simulated->push(35, pattern(256, 1), 116);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!destroyed && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    QVERIFY(destroyed);
+    orv::SerialPort again("COM7");
+    while (!again.open() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    QVERIFY(again.is_open());
 }
 
 void TestSpectrophotometer::masterClosedDuringLongMeasurement()
