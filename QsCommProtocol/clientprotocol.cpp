@@ -181,19 +181,20 @@ int ClientProtocol::send_request(std::uint8_t command, const std::uint8_t *argum
     current->purge();
     begin_exchange();
     m_writer.set_request(command, arguments, count);
-    m_response_follows = answer == Answer::response;
-    const int result = exchange_packets(current, timeout_ms);
+    const int result = exchange_packets(current, timeout_ms, answer == Answer::response);
     if (result != code::success || answer == Answer::acknowledgement)
         end_exchange();
     return result;
 }
 
-int ClientProtocol::exchange_packets(const std::shared_ptr<SerialPort> &current, std::int64_t timeout_ms)
+int ClientProtocol::exchange_packets(const std::shared_ptr<SerialPort> &current, std::int64_t timeout_ms,
+                                     bool response_follows)
 {
     int negatives = 0;
     for (;;) {
-        const std::shared_ptr<DataPacket> packet = negatives ? m_writer.current_packet() : m_writer.next_packet(session_id_);
-        arm(Phase::request, m_writer.empty(), m_response_follows);
+        const std::shared_ptr<DataPacket> packet =
+            negatives ? m_writer.current_packet() : m_writer.next_packet(session_id_);
+        arm(Phase::request, m_writer.empty(), response_follows);
         trace("Write packet...");
         if (current->write(packet->data(), int(packet->size())) != int(packet->size())) {
             trace("Write packet error: %s", current->error_string().c_str());

@@ -104,7 +104,7 @@ private:
     void follow_acknowledgement(std::uint32_t word);
     void pause_after_failure();
     void join_receiving_thread();
-    int exchange_packets(const std::shared_ptr<SerialPort> &port, std::int64_t timeout_ms);
+    int exchange_packets(const std::shared_ptr<SerialPort> &port, std::int64_t timeout_ms, bool response_follows);
     int take_response(std::uint8_t command, std::vector<std::uint8_t> &output, std::int64_t timeout_ms,
                       std::size_t max_data);
 

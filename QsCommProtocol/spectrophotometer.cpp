@@ -63,7 +63,8 @@ void Spectrophotometer::set_default_timeouts(const CommandTimeouts &timeouts)
     defaults = timeouts;
 }
 
-Spectrophotometer::Spectrophotometer() : m_protocol(&Spectrophotometer::dispatch_result, this), m_timeouts(default_timeouts())
+Spectrophotometer::Spectrophotometer()
+    : m_protocol(&Spectrophotometer::dispatch_result, this), m_timeouts(default_timeouts())
 {
 }
 
@@ -94,7 +95,8 @@ int Spectrophotometer::acknowledged(std::uint8_t command, const std::uint8_t *ar
 
 int Spectrophotometer::get_device_info(std::uint8_t *destination)
 {
-    return fixed_answer(m_protocol, command::device_info, nullptr, 0, device_info_size, destination, timeouts().device_info);
+    return fixed_answer(m_protocol, command::device_info, nullptr, 0, device_info_size, destination,
+                        timeouts().device_info);
 }
 
 int Spectrophotometer::get_instrument_status(std::uint8_t *destination)
@@ -257,7 +259,8 @@ int Spectrophotometer::delete_sample(std::int32_t a, std::int32_t b)
 
 int Spectrophotometer::get_measurement_parameter(std::uint8_t *value)
 {
-    return fixed_answer(m_protocol, command::get_measurement_parameter, nullptr, 0, 1, value, timeouts().measurement_parameter);
+    return fixed_answer(m_protocol, command::get_measurement_parameter, nullptr, 0, 1, value,
+                        timeouts().measurement_parameter);
 }
 
 int Spectrophotometer::set_measurement_parameter(std::uint8_t value)
