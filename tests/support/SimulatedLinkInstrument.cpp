@@ -59,6 +59,13 @@ Bytes acknowledgement(std::uint8_t session, std::uint32_t word)
     return bytes;
 }
 
+Bytes with_command(std::uint8_t command, const Bytes &data)
+{
+    Bytes message(1 + data.size(), command);
+    std::copy(data.begin(), data.end(), message.begin() + 1);
+    return message;
+}
+
 Bytes records(std::uint32_t count)
 {
     Bytes bytes;
@@ -385,8 +392,7 @@ void SimulatedLinkInstrument::queue_response(std::uint8_t command, const Answer 
         }
         return;
     }
-    Bytes message{answer.command >= 0 ? std::uint8_t(answer.command) : command};
-    message.insert(message.end(), answer.bytes.begin(), answer.bytes.end());
+    const Bytes message = with_command(answer.command >= 0 ? std::uint8_t(answer.command) : command, answer.bytes);
     std::size_t limit;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -493,8 +499,7 @@ SimulatedLinkInstrument::Answer SimulatedLinkInstrument::answer_for(std::uint8_t
 
 void SimulatedLinkInstrument::push(std::uint8_t command, const Bytes &data, std::size_t payload, int bad_fragment)
 {
-    Bytes message{command};
-    message.insert(message.end(), data.begin(), data.end());
+    const Bytes message = with_command(command, data);
     Bytes all;
     for (const Bytes &frame : fragments(message, payload, bad_fragment))
         all.insert(all.end(), frame.begin(), frame.end());
