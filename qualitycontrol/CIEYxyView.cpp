@@ -149,7 +149,7 @@ void CIEYxyView::drawGrid(QPainter &painter, int width, int height)
 void CIEYxyView::computeLocus(QPainter &painter, int width, int height)
 {
     const illuminantEx &tables = std::as_const(*kq::QualityControlEx::instance()).illuminants();
-    tx::computeSpectralLocus(&locus, tables.illuminant1(), tables.illuminant2(), tables.illuminant3(),
+    tx::computeSpectralLocus(this, tables.illuminant1(), tables.illuminant2(), tables.illuminant3(),
                              illuminantIndex);
     drawLocus(painter, width, height);
 }
@@ -157,13 +157,13 @@ void CIEYxyView::computeLocus(QPainter &painter, int width, int height)
 void CIEYxyView::drawLocus(QPainter &painter, int width, int height)
 {
     Q_UNUSED(width)
-    const QPointF whitePixel = toPixel(QPointF(locus.whiteX, locus.whiteY), height);
-    const QPointF first(locus.locusX[0], locus.locusY[0]);
+    const QPointF whitePixel = toPixel(QPointF(whiteX, whiteY), height);
+    const QPointF first(locusX[0], locusY[0]);
     QPointF previous = first;
     for (int j = 0; j < tx::bandCount - 1; ++j) {
-        painter.setPen(QPen(packedColor(locus.bandColors[j]), 1));
+        painter.setPen(QPen(packedColor(bandColors[j]), 1));
         for (int k = 1; k <= segmentsPerBand; ++k) {
-            const QPointF next = tx::spectralLocusPoint(locus, j, k, segmentsPerBand);
+            const QPointF next = tx::spectralLocusPoint(*this, j, k, segmentsPerBand);
             painter.drawLine(toPixel(previous, height), toPixel(next, height));
             if (k == 1)
                 painter.drawLine(toPixel(previous, height), whitePixel);
@@ -174,7 +174,7 @@ void CIEYxyView::drawLocus(QPainter &painter, int width, int height)
     painter.setPen(QPen(Qt::black));
     painter.drawLine(toPixel(first, height), toPixel(previous, height));
 
-    const QColor white = packedColor(locus.whiteColor);
+    const QColor white = packedColor(whiteColor);
     painter.setPen(white);
     painter.setBrush(white);
     painter.drawEllipse(QRectF(whitePixel.x() - 0.01 * scaleX, whitePixel.y() - 0.01 * scaleY, 0.02 * scaleX,

@@ -15,7 +15,10 @@ class QPainter;
 // The CIE x,y chromaticity diagram of the quality-control list: a grid, the spectral locus
 // of the current observer with rays to the white point of the shown illuminant, and the
 // standard (red) and the samples (green). Everything is one picture the size of the view.
-class CIEYxyView : public QGraphicsView
+// The locus members (whiteX, whiteY, whiteColor, wavelengths, locusX, locusXSecond,
+// locusXSteps, locusY, locusYSecond, locusYSteps, bandColors) come from the core's record,
+// which the core fills at every redraw.
+class CIEYxyView : public QGraphicsView, private tx::SpectralLocus
 {
     Q_OBJECT
 
@@ -48,8 +51,6 @@ private:
 
     QGraphicsScene *scene;
     QGraphicsPixmapItem *pixmapItem = nullptr;
-    // The white point, the band chromaticities and their spline, from the last redraw.
-    tx::SpectralLocus locus;
     int illuminantIndex = 0;
     int margin = 20;
     double scaleX = 1.0;
