@@ -10,10 +10,13 @@
 #include "Configure.h"
 #include "DataBaseManager.h"
 #include "FileDialog.h"
+#include "FittingView.h"
 #include "FormulationByCombinations.h"
 #include "IndexFormulas.h"
 #include "Indice.h"
 #include "KeyboardDialog.h"
+#include "KSCurve2ByWaveLength.h"
+#include "KsLessageCurve.h"
 #include "LabCrossView.h"
 #include "LabCrossView_.h"
 #include "MenuLayoutFile.h"
@@ -534,13 +537,14 @@ void MainWindow::on_action_approach_search_triggered()
 {
 }
 
-// The K/S dialogs are not part of the program yet.
 void MainWindow::on_actionBy_Concentration_triggered()
 {
+    showInMdiArea(new KsLessageCurve(nullptr));
 }
 
 void MainWindow::on_actionBy_WaveLength_triggered()
 {
+    showInMdiArea(new KSCurve2ByWaveLength(nullptr));
 }
 
 // The automatic colour-matching window is not part of the program yet.
@@ -548,9 +552,9 @@ void MainWindow::on_action_automatic_color_matching_triggered()
 {
 }
 
-// The fitting view is not part of the program yet.
 void MainWindow::on_action_fitting_ks_triggered()
 {
+    runFittingDialog(characterization());
 }
 
 void MainWindow::on_actionModify_DataBases_triggered()

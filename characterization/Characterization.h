@@ -56,6 +56,8 @@ public:
     const kq::ColorantIdentity &colorantIdentity() const { return identity; }
     // The spectral file and number each letdown was read from, in letdown order.
     const QVector<kq::LetdownSource> &origins() const { return letdownOrigins; }
+    // The working set's letdowns, which the fitting view edits in place.
+    QVector<tx::letdown> &workingLetdowns() const { return *letdowns; }
 
 public slots:
     void updateUi();

@@ -1,0 +1,6 @@
+#include "FittingScene.h"
+
+FittingScene::FittingScene(QObject *parent)
+    : QGraphicsScene(parent)
+{
+}
