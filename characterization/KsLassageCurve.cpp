@@ -34,7 +34,7 @@ void KsLassageCurve::setChartType(int type)
     chart->setLabelMode(type);
     if (!chart->graphicsProxyWidget())
         scene->addWidget(chart);
-    chart->resize(size());
+    chart->resize(viewport()->size());
 }
 
 void KsLassageCurve::setParam(const KSChartParam &p)
@@ -45,6 +45,7 @@ void KsLassageCurve::setParam(const KSChartParam &p)
     chart->setParam(&m_param);
 }
 
+// The event is the viewport's: the chart fills what the view shows.
 void KsLassageCurve::resizeEvent(QResizeEvent *event)
 {
     QGraphicsView::resizeEvent(event);
