@@ -2,6 +2,11 @@
 #include "Characterization.h"
 #include "Configure.h"
 #include "DatabaseFixture.h"
+#include "FittingDrag.h"
+#include "FittingToolBar.h"
+#include "FittingView.h"
+#include "KSCurve2ByWaveLength.h"
+#include "KsLessageCurve.h"
 #include "MainWindow.h"
 #include "MessageBoxFixture.h"
 #include "QualityControlEx.h"
@@ -14,7 +19,11 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -50,6 +59,15 @@ QStringList itemTexts(const QComboBox *box)
     return texts;
 }
 
+QMdiArea *chartArea()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *area = qobject_cast<QMdiArea *>(widget))
+            return area;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 // The characterization window in its dock of the main window: its place, its action, the
@@ -66,6 +84,8 @@ private slots:
     void treeClicksChooseFilesEvenWhenHidden();
     void languageSwitchReachesTheWindow();
     void settingsRefreshReloadsTheLists();
+    void kSDialogsOpenAsSubWindows();
+    void fittingDialogEditsTheWorkingSet();
 
 private:
     void useDemoDatabase();
@@ -199,6 +219,55 @@ void TestCharacterizationDock::settingsRefreshReloadsTheLists()
     QVERIFY(settings.seen());
     QCOMPARE(itemTexts(files), QStringList{"Second"});
     QCOMPARE(itemTexts(part<QComboBox>(window, "comboBox_spectral_file")), QStringList{"Second tints"});
+}
+
+// Each trigger opens one more dialog in the chart area; closing its sub-window deletes it.
+void TestCharacterizationDock::kSDialogsOpenAsSubWindows()
+{
+    MainWindow window;
+    action(window, "actionBy_Concentration")->trigger();
+    action(window, "actionBy_Concentration")->trigger();
+    action(window, "actionBy_WaveLength")->trigger();
+    QMdiArea *area = chartArea();
+    QVERIFY(area);
+    QTRY_VERIFY(area->isVisible());
+    const QList<QMdiSubWindow *> windows = area->subWindowList();
+    QCOMPARE(windows.size(), 3);
+    QVERIFY(qobject_cast<KsLessageCurve *>(windows[0]->widget()));
+    QVERIFY(qobject_cast<KsLessageCurve *>(windows[1]->widget()));
+    QVERIFY(windows[0]->widget() != windows[1]->widget());
+    QVERIFY(qobject_cast<KSCurve2ByWaveLength *>(windows[2]->widget()));
+    QPointer<QWidget> dialog = windows[0]->widget();
+    windows[0]->close();
+    QTRY_VERIFY(!dialog);
+    QCOMPARE(area->subWindowList().size(), 2);
+}
+
+void TestCharacterizationDock::fittingDialogEditsTheWorkingSet()
+{
+    tx::letdown record;
+    record.cc = 0.5;
+    record.K[0] = 10;
+    kq::QualityControlEx::instance()->setLetdowns({record});
+    MainWindow window;
+    Characterization *characterization = windowOf(window);
+    QString title;
+    bool modal = false;
+    ModalDialog<QDialog> fitting([&](QDialog *dialog) {
+        title = dialog->windowTitle();
+        modal = dialog->isModal();
+        auto *view = dialog->findChild<FittingView *>();
+        QVERIFY(view);
+        dialog->resize(760, 560);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        view->fittingToolBar()->findChild<QRadioButton *>(QStringLiteral("radioK"))->click();
+        dragFittingPoint(*view, QPointF(0.5, 10), QPointF(0.5, 80));
+    });
+    action(window, "action_fitting_ks")->trigger();
+    QVERIFY(fitting.seen());
+    QCOMPARE(title, QStringLiteral("Fitting"));
+    QVERIFY(modal);
+    QVERIFY(qAbs(characterization->workingLetdowns()[0].K[0] - 80) < 0.5);
 }
 
 QTEST_MAIN(TestCharacterizationDock)
