@@ -600,16 +600,9 @@ void Characterization::on_pushButton_verify_clicked()
 
 kq::SampleEx Characterization::verificationSample(int letdown, const QVector<double> &saunderson) const
 {
-    tx::letdown predicted = letdowns->at(letdown);
-    tx::predictLetdown(predicted, *colorant, saunderson.constData());
-    tx::sample record;
-    for (int band = 0; band < tx::bandCount; ++band)
-        record.reflectance[band] = predicted.reflectance[band] * 100;
-    record.flag_spec = 1;
-    record.visible = 1;
-    // One substitution for both, so that a name holding "%2" stays as it is.
-    const QString name = QStringLiteral("%1 %2").arg(letdownIdentities->value(letdown).name(), number(predicted.cc * 100));
-    kq::SampleEx entry(name, record, kq::OriginPredictedLetdown);
+    kq::SampleEx entry = tx::predictedLetdownSample(letdowns->at(letdown), *colorant, saunderson.constData(),
+                                                    letdownIdentities->value(letdown).name(),
+                                                    kq::OriginPredictedLetdown);
     entry.temporary = temporaryVerification;
     return entry;
 }

@@ -1,6 +1,7 @@
 #include "CharacterizationCalculation.h"
 
 #include "KubelkaMunk.h"
+#include "LetdownKS.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,6 +72,20 @@ bool takeStoredCoefficients(double *coefficients, char *types, const QVector<dou
 double k1FromLowestReflectance(double lowestPercent)
 {
     return std::clamp(lowestPercent * 0.01 - lowestK1, lowestK1, highestK1);
+}
+
+kq::SampleEx predictedLetdownSample(const letdown &record, const colorant &coefficients, const double *saunderson,
+                                    const QString &name, int origin)
+{
+    letdown predicted = record;
+    predictLetdown(predicted, coefficients, saunderson);
+    sample spectrum;
+    for (int band = 0; band < bandCount; ++band)
+        spectrum.reflectance[band] = predicted.reflectance[band] * 100;
+    spectrum.flag_spec = 1;
+    spectrum.visible = 1;
+    // One substitution for both, so that a name holding "%2" stays as it is.
+    return kq::SampleEx(QStringLiteral("%1 %2").arg(name, QStringLiteral("%1").arg(record.cc * 100)), spectrum, origin);
 }
 
 } // namespace tx

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Records.h"
+#include "SampleEx.h"
 
+#include <QString>
 #include <QVector>
 
 // The arithmetic of the characterization window that is not Kubelka-Munk proper: turning a
@@ -29,5 +31,10 @@ bool takeStoredCoefficients(double *coefficients, char *types, const QVector<dou
 // K1 from the lowest reflectance in percent of a set of curves: the darkest curve's
 // reflectance less a tenth of a percent, kept within 0.001 to 0.04.
 double k1FromLowestReflectance(double lowestPercent);
+
+// The quality-control entry of the reflectance the colorant predicts for a letdown: the
+// spectrum in percent, shown, named "<name> <concentration in percent>", of that origin.
+kq::SampleEx predictedLetdownSample(const letdown &record, const colorant &coefficients, const double *saunderson,
+                                    const QString &name, int origin);
 
 } // namespace tx

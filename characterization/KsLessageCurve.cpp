@@ -1,8 +1,8 @@
 #include "KsLessageCurve.h"
 #include "ui_KsLessageCurve.h"
 
+#include "CharacterizationCalculation.h"
 #include "CurveFitting.h"
-#include "KubelkaMunk.h"
 #include "QualityControlEx.h"
 
 #include <QKeyEvent>
@@ -117,29 +117,13 @@ QVector<kq::SampleEx> KsLessageCurve::refitAll(bool addToQualityControl)
     QVector<tx::letdown> &letdowns = model->letdowns();
     tx::fitColorant(model->colorant(), letdowns.constData(), letdowns.size(), cubicFit, cubicFit, 1);
 
+    const double saunderson[] = {model->k1(), model->ka2(), model->kb2(), model->kc2(), model->kd2()};
     const QVector<kq::ColorantIdentity> &identities = model->letdownIdentities();
     QVector<kq::SampleEx> result;
     for (int i = 0; i < letdowns.size(); ++i) {
-        tx::letdown copy = letdowns.at(i);
-        tx::evaluateColorant(model->colorant(), copy);
-        if (copy.cc < 1) {
-            for (int band = 0; band < tx::bandCount; ++band) {
-                copy.K[band] += copy.K_2[band];
-                copy.S[band] += copy.S_2[band];
-            }
-        }
-        tx::rintFromKS(copy);
-        tx::inverseSaunderson(copy, model->k1(), model->ka2(), model->kb2(), model->kc2(), model->kd2());
-
-        tx::sample record;
-        record.flag_spec = 1;
-        record.visible = 1;
-        for (int band = 0; band < tx::bandCount; ++band)
-            record.reflectance[band] = copy.reflectance[band] * 100;
-        const QString name = i < identities.size() ? identities.at(i).name() : QString();
-        kq::SampleEx entry(QStringLiteral("%1 %2").arg(name).arg(letdowns.at(i).cc * 100), record, kq::OriginNone);
-        entry.temporary = true;
-        result.append(entry);
+        result.append(tx::predictedLetdownSample(letdowns.at(i), model->colorant(), saunderson,
+                                                 identities.value(i).name(), kq::OriginNone));
+        result.last().temporary = true;
     }
     // One recomputation for the whole set: a long list would otherwise be recomputed once
     // per letdown.
