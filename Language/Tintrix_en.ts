@@ -188,6 +188,36 @@
     </message>
 </context>
 <context>
+    <name>FittingToolBar</name>
+    <message>
+        <source>Min Scale</source>
+        <translation>Min Scale</translation>
+    </message>
+    <message>
+        <source>Max Scale</source>
+        <translation>Max Scale</translation>
+    </message>
+</context>
+<context>
+    <name>FittingView</name>
+    <message>
+        <source>Fitting K&amp;S</source>
+        <translation>Fitting K&amp;S</translation>
+    </message>
+    <message>
+        <source>Consistence</source>
+        <translation>Consistence</translation>
+    </message>
+    <message>
+        <source>K</source>
+        <translation>K</translation>
+    </message>
+    <message>
+        <source>S</source>
+        <translation>S</translation>
+    </message>
+</context>
+<context>
     <name>DataBaseManager</name>
     <message>
         <source>Modify Database</source>
@@ -1065,6 +1095,72 @@
     <message>
         <source>Cancel</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>KSCurve2ByWaveLength</name>
+    <message>
+        <source>Fitting K&amp;S(By WaveLength)</source>
+        <translation>Fitting K&amp;S(By WaveLength）</translation>
+    </message>
+    <message>
+        <source>Min Scale</source>
+        <translation>Min Scale</translation>
+    </message>
+    <message>
+        <source>Max Scale</source>
+        <translation>Max Scale</translation>
+    </message>
+    <message>
+        <source>K</source>
+        <translation>K</translation>
+    </message>
+    <message>
+        <source>S</source>
+        <translation>S</translation>
+    </message>
+</context>
+<context>
+    <name>KsLessageCurve</name>
+    <message>
+        <source>KS  Lessage</source>
+        <translation>KS  Lessage</translation>
+    </message>
+    <message>
+        <source>最小比例</source>
+        <translation>Min Scale</translation>
+    </message>
+    <message>
+        <source>最大比例</source>
+        <translation>Max Scale</translation>
+    </message>
+    <message>
+        <source>nm</source>
+        <translation>nm</translation>
+    </message>
+    <message>
+        <source>K</source>
+        <translation>K</translation>
+    </message>
+    <message>
+        <source>S</source>
+        <translation>S</translation>
+    </message>
+    <message>
+        <source>修改</source>
+        <translation>Modify</translation>
+    </message>
+    <message>
+        <source>自动</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>&lt;</source>
+        <translation>&lt;</translation>
+    </message>
+    <message>
+        <source>&gt;</source>
+        <translation>&gt;</translation>
     </message>
 </context>
 <context>

@@ -188,6 +188,36 @@
     </message>
 </context>
 <context>
+    <name>FittingToolBar</name>
+    <message>
+        <source>Min Scale</source>
+        <translation>最小比例</translation>
+    </message>
+    <message>
+        <source>Max Scale</source>
+        <translation>最大比例</translation>
+    </message>
+</context>
+<context>
+    <name>FittingView</name>
+    <message>
+        <source>Fitting K&amp;S</source>
+        <translation>K&amp;S拟合</translation>
+    </message>
+    <message>
+        <source>Consistence</source>
+        <translation>浓度</translation>
+    </message>
+    <message>
+        <source>K</source>
+        <translation>K</translation>
+    </message>
+    <message>
+        <source>S</source>
+        <translation>S</translation>
+    </message>
+</context>
+<context>
     <name>FormulationByCombinations</name>
     <message>
         <source>Formulation By Combinations</source>
@@ -1200,6 +1230,72 @@
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>KSCurve2ByWaveLength</name>
+    <message>
+        <source>Fitting K&amp;S(By WaveLength)</source>
+        <translation>K&amp;S平滑处理（按照波长）</translation>
+    </message>
+    <message>
+        <source>Min Scale</source>
+        <translation>最小比例</translation>
+    </message>
+    <message>
+        <source>Max Scale</source>
+        <translation>最大比例</translation>
+    </message>
+    <message>
+        <source>K</source>
+        <translation>K</translation>
+    </message>
+    <message>
+        <source>S</source>
+        <translation>S</translation>
+    </message>
+</context>
+<context>
+    <name>KsLessageCurve</name>
+    <message>
+        <source>KS  Lessage</source>
+        <translation>K&amp;S平滑</translation>
+    </message>
+    <message>
+        <source>最小比例</source>
+        <translation>最小比例</translation>
+    </message>
+    <message>
+        <source>最大比例</source>
+        <translation>最大比例</translation>
+    </message>
+    <message>
+        <source>nm</source>
+        <translation>nm</translation>
+    </message>
+    <message>
+        <source>K</source>
+        <translation>K</translation>
+    </message>
+    <message>
+        <source>S</source>
+        <translation>S</translation>
+    </message>
+    <message>
+        <source>修改</source>
+        <translation>修改</translation>
+    </message>
+    <message>
+        <source>自动</source>
+        <translation>自动</translation>
+    </message>
+    <message>
+        <source>&lt;</source>
+        <translation>&lt;</translation>
+    </message>
+    <message>
+        <source>&gt;</source>
+        <translation>&gt;</translation>
     </message>
 </context>
 <context>

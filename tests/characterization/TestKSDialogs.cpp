@@ -1,15 +1,18 @@
 #include "ChartBase.h"
+#include "FittingToolBar.h"
 #include "KSCurve2ByWaveLength.h"
 #include "KsLassageCurve.h"
 #include "KsLessageCurve.h"
 #include "QualityControlEx.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -81,6 +84,8 @@ private slots:
     void modifyEmitsKsChangedOncePerClick();
     void recordButtonsStepTheHistory();
     void languageChangePutsTheScaleTextsBack();
+    void textsAreTranslated_data();
+    void textsAreTranslated();
     void refitAllPredictsEveryLetdown();
     void refitWithoutQualityControlTouchesNothing();
 };
@@ -251,6 +256,41 @@ void TestKSDialogs::languageChangePutsTheScaleTextsBack()
     // The charts keep the scale until the next edit.
     QCOMPARE(shown(concentration).max, 4.0f);
     QCOMPARE(shown(wavelength).max, 4.0f);
+}
+
+void TestKSDialogs::textsAreTranslated_data()
+{
+    QTest::addColumn<QString>("translation");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("English") << ":/Language/Tintrix_en.qm"
+                             << QStringList{"KS  Lessage", "Min Scale", "Max Scale", "Modify", "Auto",
+                                            "Fitting K&S(By WaveLength）", "Min Scale", "Max Scale", "Min Scale", "Max Scale"};
+    QTest::newRow("Chinese") << ":/Language/Tintrix_zh.qm"
+                             << QStringList{"K&S平滑", "最小比例", "最大比例", "修改", "自动", "K&S平滑处理（按照波长）",
+                                            "最小比例", "最大比例", "最小比例", "最大比例"};
+}
+
+// The dialogs are built before the language is switched, as in the program.
+void TestKSDialogs::textsAreTranslated()
+{
+    QFETCH(QString, translation);
+    QFETCH(QStringList, texts);
+    KsLessageCurve concentration;
+    KSCurve2ByWaveLength wavelength;
+    QTranslator translator;
+    QVERIFY(translator.load(translation));
+    QCoreApplication::installTranslator(&translator);
+    emit model().languageChanged();
+    FittingToolBar toolBar(0.0, 120.0, 400);
+    const QList<QLabel *> toolBarLabels = toolBar.findChildren<QLabel *>();
+    const QStringList shown{concentration.windowTitle(), part<QLabel>(concentration, "label")->text(),
+                            part<QLabel>(concentration, "label_2")->text(),
+                            part<QPushButton>(concentration, "pushBtn_modify")->text(),
+                            part<QPushButton>(concentration, "pushButton_auto_fit")->text(), wavelength.windowTitle(),
+                            part<QLabel>(wavelength, "label")->text(), part<QLabel>(wavelength, "label_2")->text(),
+                            toolBarLabels[0]->text(), toolBarLabels[1]->text()};
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(shown, texts);
 }
 
 // Reference reflectances from refit_reference.py.
