@@ -113,6 +113,20 @@ struct Plot
     double y(double value, double lo = 0, double hi = 10) const { return (height - 20) - (value - lo) / (hi - lo) * (height - 40); }
 };
 
+// A concentration chart that counts its paintings.
+class CountingChart : public KSChart
+{
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        ++paints;
+        KSChart::paintEvent(event);
+    }
+};
+
 constexpr int chartWidth = 420;
 constexpr int chartHeight = 330;
 
@@ -138,6 +152,7 @@ private slots:
     void dragEditsTheValueAtTheBand();
     void doubleClickInvertsTheFlagOnce();
     void hostViewCreatesOneChartAndCopiesTheParameters();
+    void everyNewKSRecordRepaintsAtOnce();
 
 private:
     KSChartParam m_param;
@@ -423,6 +438,20 @@ void TestKSCharts::hostViewCreatesOneChartAndCopiesTheParameters()
     QCOMPARE(view.param().max, 5.0f);
     QVERIFY(view.hostedChart()->param() != &p);
     QCOMPARE(view.hostedChart()->param()->max, 5.0f);
+}
+
+void TestKSCharts::everyNewKSRecordRepaintsAtOnce()
+{
+    CountingChart chart;
+    chart.setParam(&m_param);
+    chart.resize(chartWidth, chartHeight);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    const int before = chart.paints;
+    emit model().updateKSCurve();
+    QCOMPARE(chart.paints, before + 1);
+    emit model().updateKSCurve();
+    QCOMPARE(chart.paints, before + 2);
 }
 
 QTEST_MAIN(TestKSCharts)
