@@ -69,13 +69,9 @@ void KSCurve2ByWaveLength::buildForm()
 void KSCurve2ByWaveLength::updateParam()
 {
     KSChartParam p;
-    // Text that is not a number reads as 0.
-    const double min = ui->lineEdit_minScale->text().trimmed().toDouble();
-    const double max = ui->lineEdit_maxScale->text().trimmed().toDouble();
-    if (max - min < 0.1)
+    // The wavelength chart needs a wider range than the concentration chart.
+    if (!readScale(ui->lineEdit_minScale->text(), ui->lineEdit_maxScale->text(), 0.1, p))
         return;
-    p.min = float(min);
-    p.max = float(max);
     p.isK = ui->radioButton_k->isChecked();
     ui->graphicsView->setParam(p);
 }

@@ -37,14 +37,8 @@ KsLessageCurve::~KsLessageCurve()
 void KsLessageCurve::updateParam()
 {
     KSChartParam p;
-    // Text that is not a number reads as 0.
-    const double min = ui->lineEdit->text().trimmed().toDouble();
-    const double max = ui->lineEdit_2->text().trimmed().toDouble();
-    // Also refuses a reversed range and two fields that are not numbers.
-    if (max - min < 0.01)
+    if (!readScale(ui->lineEdit->text(), ui->lineEdit_2->text(), 0.01, p))
         return;
-    p.min = float(min);
-    p.max = float(max);
     p.isK = ui->radioButton->isChecked();
     p.lambda = ui->spinBox_wavelength->text().trimmed().toInt();
     ui->graphicsView->setParam(p);
