@@ -6,6 +6,7 @@
 #include "MessageBoxFixture.h"
 #include "QualityControlEx.h"
 
+#include <QGraphicsSimpleTextItem>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -32,6 +33,17 @@ QValueAxis *axis(FittingView &view, Qt::Orientation orientation)
 template<class T> T *toolBarPart(FittingView &view, const char *name)
 {
     return view.fittingToolBar()->findChild<T *>(QLatin1String(name));
+}
+
+// The value a read-out of the chart shows after its prefix ("X: " or "Y: "); NaN without one.
+double readout(FittingView &view, const QString &prefix)
+{
+    for (QGraphicsItem *item : view.fittingChart()->childItems()) {
+        auto *text = dynamic_cast<QGraphicsSimpleTextItem *>(item);
+        if (text && text->text().startsWith(prefix))
+            return text->text().mid(prefix.size()).toDouble();
+    }
+    return qQNaN();
 }
 
 void enter(QLineEdit *edit, const QString &text)
@@ -201,6 +213,11 @@ void TestFittingView::dragStoresTheValueWithinItsLimits()
                  qPrintable(QString::number(model().letdowns()[i].K[0])));
         QCOMPARE(model().letdowns()[i].S[0], 5.0);
         QCOMPARE(model().letdowns()[i].K[1], 20 * model().letdowns()[i].cc);
+    }
+    // The read-outs show where the mouse last was, in chart values.
+    if (to != from.y()) {
+        QVERIFY(qAbs(readout(view, QStringLiteral("X: ")) - from.x()) < 0.01);
+        QVERIFY(qAbs(readout(view, QStringLiteral("Y: ")) - to) < 0.5);
     }
     QVERIFY(view.fittingSeries()->points().contains(QPointF(from.x(), model().letdowns()[from.x() == 0.25 ? 0 : 1].K[0])));
 }
