@@ -577,6 +577,22 @@
         <source>Unable to export empty data!</source>
         <translation>Unable to export empty data!</translation>
     </message>
+    <message>
+        <source>Unable to save empty data!</source>
+        <translation>Unable to save empty data!</translation>
+    </message>
+    <message>
+        <source>Please enter a colorant name!</source>
+        <translation>Please enter a colorant name!</translation>
+    </message>
+    <message>
+        <source>Save success</source>
+        <translation>Save success</translation>
+    </message>
+    <message>
+        <source>Save failed!</source>
+        <translation>Save failed!</translation>
+    </message>
 </context>
 <context>
     <name>CIEYxyDiagram</name>

@@ -712,6 +712,22 @@
         <source>Unable to export empty data!</source>
         <translation>无法导出空数据！</translation>
     </message>
+    <message>
+        <source>Unable to save empty data!</source>
+        <translation>无法保存空数据！</translation>
+    </message>
+    <message>
+        <source>Please enter a colorant name!</source>
+        <translation>请输入颜料名称！</translation>
+    </message>
+    <message>
+        <source>Save success</source>
+        <translation>保存成功</translation>
+    </message>
+    <message>
+        <source>Save failed!</source>
+        <translation>保存失败！</translation>
+    </message>
 </context>
 <context>
     <name>CIEYxyDiagram</name>

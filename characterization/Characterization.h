@@ -13,6 +13,11 @@
 
 class QComboBox;
 
+namespace kq {
+struct LetdownRow;
+struct StoredRecord;
+} // namespace kq
+
 namespace Ui {
 class Characterization;
 }
@@ -70,6 +75,7 @@ public slots:
     void on_lineEdit_k1_returnPressed();
     void on_pushButton_k1_clicked();
     void on_pushButton_verify_clicked();
+    void on_pushButton_save_clicked();
     void on_pushButton_delete_all_clicked();
     void on_pushButton_use_all_clicked();
     void on_pushButton_used_clicked();
@@ -111,6 +117,29 @@ private:
     QString pairCell(int letdown, int pair, int band) const;
     QString ownCell(int letdown, int band) const;
     QVector<double> saundersonCoefficients() const;
+    void clearWorkingSet();
+
+    // Saving: run in one transaction; numero is the colorant's MATIERES number, a new one
+    // until the transaction commits.
+    bool refusesToSave();
+    bool saveColorant(int &numero);
+    bool saveLetDown(int numero);
+    bool saveKS(int letdown, int numero);
+    kq::LetdownRow letdownRow(int letdown, const kq::StoredRecord &record, int colorantNumero,
+                              const QString &savedAt) const;
+    int checkedNature() const;
+    double typedPrice() const;
+    void takeSavedNumero(int numero);
+    void reloadColorantFiles();
+
+    // Loading the chosen colorant into an emptied working set.
+    void loadColorant();
+    void showNature(int nature);
+    void loadCoefficients(const QString &table, double *coefficients, char *types);
+    void loadLetDowns();
+    void appendStoredLetdown(const QVector<QList<QVariant>> &rows, int row);
+    void loadKS(tx::letdown &letdown, int numero);
+    void loadSourceSpectra();
 
     Ui::Characterization *ui;
     QVector<tx::letdown> *letdowns;

@@ -43,6 +43,10 @@ const QString spectres = QStringLiteral("SPECTRES");
 const QString formules = QStringLiteral("FORMULES");
 // A FORMULES row has ten colorant and ten concentration columns.
 constexpr int maximumFormulaColorants = 10;
+// The letdown rows of a colorant, bound to the file twice and the colorant's number, in the
+// order they are its letdowns.
+const QString letdownCondition = QStringLiteral("fichier = ? AND fichMatiere = ? AND estCoupage = 1 "
+                                                "AND numMatiere1 = ? ORDER BY numero, rowid");
 
 void assertGuiThread()
 {
@@ -931,7 +935,9 @@ bool TxSql::storedRecipe(const StoredRecord &record, QVector<double> &spectrum, 
 bool TxSql::quietTransaction(const std::function<bool()> &writes, QString *error)
 {
     m_lastError.clear();
-    if (database.transaction()) {
+    if (!ensureOpen()) {
+        m_lastError = database.lastError().text();
+    } else if (database.transaction()) {
         if (writes() && database.commit())
             return true;
         if (m_lastError.isEmpty())
@@ -1034,9 +1040,7 @@ TxSql::Removal TxSql::removeColorant(const QString &file, const QString &name, Q
             return false;
         }
         RemovedRows letdowns{formules, {}};
-        const QString letdownRows = QStringLiteral("fichier = ? AND fichMatiere = ? AND estCoupage = 1 "
-                                                   "AND numMatiere1 = ? ORDER BY numero, rowid");
-        if (!takeRows(formules, letdownRows, {file, file, numero}, letdowns.rows))
+        if (!takeRows(formules, letdownCondition, {file, file, numero}, letdowns.rows))
             return false;
         if (letdowns.rows.isEmpty())
             return true;
@@ -1109,6 +1113,197 @@ bool TxSql::storeFileK1(const QString &file, double k1, QString *error)
         return run(query, QStringLiteral("UPDATE MATIERES SET K1 = ? WHERE fichier = ?"),
                    {ColourSchema::storedReal(k1), file}, Failure::Quiet);
     }, error);
+}
+
+// A characterized colorant -------------------------------------------------------------------
+
+namespace {
+
+QVariantList storedValues(const double *values, int count)
+{
+    QVariantList list;
+    list.reserve(count);
+    for (int i = 0; i < count; ++i)
+        list << values[i];
+    return list;
+}
+
+QString assignments(const QStringList &columns)
+{
+    QStringList set;
+    for (const QString &column : columns)
+        set << QStringLiteral("%1 = ?").arg(column);
+    return joined(set);
+}
+
+QString keyCondition(const QStringList &keys)
+{
+    QStringList conditions;
+    for (const QString &key : keys)
+        conditions << QStringLiteral("%1 = ?").arg(key);
+    return conditions.join(QStringLiteral(" AND "));
+}
+
+} // namespace
+
+bool TxSql::highestNumero(const QString &table, const QString &file, int &numero)
+{
+    const QString name = ColourSchema::table(table);
+    if (!tableHas(name, {QStringLiteral("fichier"), QStringLiteral("numero")})) {
+        m_lastError = QStringLiteral("%1: not a table of numbered records").arg(table);
+        return false;
+    }
+    QSqlQuery query(database);
+    const QString statement =
+        QStringLiteral("SELECT max(CAST(numero AS INTEGER)) FROM %1 WHERE fichier = ?").arg(name);
+    if (!run(query, statement, {file}, Failure::Quiet))
+        return false;
+    numero = query.next() ? query.value(0).toInt() : 0;
+    return true;
+}
+
+bool TxSql::firstRowid(const QString &table, const QStringList &keys, const QVariantList &keyValues,
+                       qint64 &rowid)
+{
+    QSqlQuery query(database);
+    const QString statement = QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY rowid LIMIT 1")
+                                  .arg(table, keyCondition(keys));
+    if (!run(query, statement, keyValues, Failure::Quiet))
+        return false;
+    rowid = query.next() ? query.value(0).toLongLong() : 0;
+    return true;
+}
+
+bool TxSql::writeRow(const QString &table, qint64 rowid, const QStringList &created,
+                     const QVariantList &createdValues, const QStringList &columns, const QVariantList &values)
+{
+    const QStringList named = rowid == 0 ? created + columns : columns;
+    const QVariantList given = rowid == 0 ? createdValues + values : values;
+    if (!tableHas(table, named)) {
+        m_lastError = QStringLiteral("%1: a column outside the schema").arg(table);
+        return false;
+    }
+    // A file made by an older program may lack a column; its value is not stored.
+    const QSqlRecord present = database.record(table);
+    QStringList kept;
+    QVariantList bound;
+    for (int i = 0; i < named.size(); ++i) {
+        if (present.indexOf(named[i]) >= 0) {
+            kept << named[i];
+            bound << given[i];
+        }
+    }
+    if (kept.isEmpty())
+        return true;
+    QSqlQuery query(database);
+    if (rowid != 0) {
+        bound << rowid;
+        return run(query, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, assignments(kept)), bound,
+                   Failure::Quiet);
+    }
+    return run(query,
+               QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, joined(kept), placeholders(kept.size())),
+               bound, Failure::Quiet);
+}
+
+bool TxSql::writeFirstRow(const QString &table, const QStringList &keys, const QVariantList &keyValues,
+                          const QStringList &columns, const QVariantList &values)
+{
+    qint64 rowid = 0;
+    return firstRowid(table, keys, keyValues, rowid) && writeRow(table, rowid, keys, keyValues, columns, values);
+}
+
+bool TxSql::storeColorantRow(const ColorantIdentity &colorant, double k1, double price, int nature)
+{
+    qint64 rowid = 0;
+    return firstRowid(matieres, {"fichier", "numero"}, {colorant.file(), colorant.numero()}, rowid)
+           && writeRow(matieres, rowid, {"numero", "fichier", "nom"},
+                       {colorant.numero(), colorant.file(), colorant.name()}, {"K1", "prix", "nature"},
+                       {k1, price, nature});
+}
+
+bool TxSql::storeCoefficientRow(const QString &table, const QString &file, int numero,
+                                const double *coefficients, const char *types)
+{
+    const QString name = ColourSchema::table(table);
+    if (name != QLatin1String("COEFK") && name != QLatin1String("COEFS")) {
+        m_lastError = QStringLiteral("%1: not a table of coefficients").arg(table);
+        return false;
+    }
+    // The schema lists the coefficient and fit-type columns after the keys fichier and numero.
+    return writeFirstRow(name, {"fichier", "numero"}, {file, numero}, ColourSchema::columns(name).mid(2),
+                         storedValues(coefficients, 3 * tx::bandCount) + integers(types, tx::bandCount));
+}
+
+bool TxSql::letdownRows(const QString &file, int colorantNumero, QVector<StoredRecord> &rows)
+{
+    rows.clear();
+    QSqlQuery query(database);
+    const QString statement = QStringLiteral("SELECT %1 FROM FORMULES WHERE %2").arg(recordColumns, letdownCondition);
+    if (!run(query, statement, {file, file, colorantNumero}, Failure::Quiet))
+        return false;
+    while (query.next())
+        rows << storedRecord(query);
+    return true;
+}
+
+bool TxSql::storeLetdownRow(const LetdownRow &row, const tx::letdown &letdown)
+{
+    QVariantList reflectance;
+    reflectance.reserve(tx::bandCount);
+    for (double value : letdown.reflectance)
+        reflectance << value * 100;
+    const QStringList columns = QStringList{"nom", "estCoupage"} + spectrumColumns()
+                                + QStringList{"fichMatiere", "nbMatieresConstituantes", "numMatiere1",
+                                              "concentration1", "numMatiere2", "concentration2", "operateur",
+                                              "dateHeure", "spectresNumero", "spectresFichier"};
+    const StoredRecord &record = row.record;
+    const QVariantList values = QVariantList{record.name, 1} + reflectance
+                                + QVariantList{record.file, 2, row.colorantNumero, letdown.cc, row.mixNumero,
+                                               1 - letdown.cc, QStringLiteral("K&S"), row.savedAt,
+                                               row.spectrumNumero, row.spectralFile};
+    return writeRow(formules, record.rowid, {"fichier", "numero"}, {record.file, record.numero}, columns, values);
+}
+
+bool TxSql::storeLetdownKS(const QString &file, int numero, const tx::letdown &letdown)
+{
+    const QStringList columns = ColourSchema::bandColumns(QStringLiteral("K_%1"))
+                                + ColourSchema::bandColumns(QStringLiteral("K_%1_Ok"))
+                                + ColourSchema::bandColumns(QStringLiteral("S_%1"))
+                                + ColourSchema::bandColumns(QStringLiteral("S_%1_Ok"));
+    const QVariantList values = storedValues(letdown.K, tx::bandCount) + integers(letdown.flag_use_K, tx::bandCount)
+                                + storedValues(letdown.S, tx::bandCount) + integers(letdown.flag_use_S, tx::bandCount);
+    return writeFirstRow(QStringLiteral("KS"), {"fichFormule", "numFormule"}, {file, numero}, columns, values);
+}
+
+bool TxSql::removeLetdownRow(const StoredRecord &row)
+{
+    QSqlQuery letdown(database);
+    QSqlQuery ks(database);
+    return run(letdown, QStringLiteral("DELETE FROM FORMULES WHERE rowid = ?"), {row.rowid}, Failure::Quiet)
+           && run(ks, QStringLiteral("DELETE FROM KS WHERE fichFormule = ? AND numFormule = ?"),
+                  {row.file, row.numero}, Failure::Quiet);
+}
+
+bool TxSql::colorantRecord(const QString &file, int numero, const QStringList &columns,
+                           QVector<QList<QVariant>> &result)
+{
+    return selectColumns(QStringLiteral("SELECT * FROM MATIERES WHERE fichier = ? AND numero = ? ORDER BY rowid"),
+                         {file, numero}, columns, result);
+}
+
+bool TxSql::letdownRecords(const QString &file, int colorantNumero, const QStringList &columns,
+                           QVector<QList<QVariant>> &result)
+{
+    return selectColumns(QStringLiteral("SELECT * FROM FORMULES WHERE %1").arg(letdownCondition),
+                         {file, file, colorantNumero}, columns, result);
+}
+
+bool TxSql::ksRecord(const QString &file, int numero, const QStringList &columns,
+                     QVector<QList<QVariant>> &result)
+{
+    return selectColumns(QStringLiteral("SELECT * FROM KS WHERE fichFormule = ? AND numFormule = ? ORDER BY rowid"),
+                         {file, numero}, columns, result);
 }
 
 } // namespace kq

@@ -42,6 +42,18 @@ struct RemovedRows
     QList<QSqlRecord> rows;
 };
 
+// What a characterization stores in the FORMULES row of one letdown besides its reflectance
+// and concentration. record names the row (rowid 0 for a new one) and holds the letdown's name.
+struct LetdownRow
+{
+    StoredRecord record;
+    int colorantNumero = 0;
+    int mixNumero = 0;
+    QString spectralFile;
+    int spectrumNumero = 0;
+    QString savedAt; // dateHeure
+};
+
 // The program's one connection to the current colour database (Databases/<file> beside
 // the program, chosen by Database/dbName in config.ini) and the queries every window runs.
 // GUI thread only: a worker thread opens a connection of its own.
@@ -145,6 +157,44 @@ public:
     // K1 of every colorant of the file, all rows or none.
     bool storeFileK1(const QString &file, double k1, QString *error);
 
+    // Runs the writes in one transaction: all of them or, after a failure, none, with the
+    // database's text in error. The program goes on. The writers below are meant to run in it.
+    bool quietTransaction(const std::function<bool()> &writes, QString *error);
+
+    // A characterized colorant, quiet. Every value is stored as computed (no rounding), and a
+    // column that the open file's table lacks is left out. Each writer updates the first row
+    // of its keys (by rowid) or inserts one.
+    //
+    // The highest number of the file in the table, 0 for none; a number stored as text or NULL
+    // counts as 0.
+    bool highestNumero(const QString &table, const QString &file, int &numero);
+    // The MATIERES row of the colorant's file and number: K1, price and nature, and for a new
+    // row its number, file and name.
+    bool storeColorantRow(const ColorantIdentity &colorant, double k1, double price, int nature);
+    // The COEFK or COEFS row: three coefficients a band (a1 of every band, then a2, then a3)
+    // and the fit types.
+    bool storeCoefficientRow(const QString &table, const QString &file, int numero,
+                             const double *coefficients, const char *types);
+    // The colorant's letdown rows in FORMULES (estCoupage 1, fichier = fichMatiere = the file,
+    // numMatiere1 = the colorant), by number.
+    bool letdownRows(const QString &file, int colorantNumero, QVector<StoredRecord> &rows);
+    // The FORMULES row of a letdown: row.rowid 0 makes a new row of row.file and row.numero.
+    bool storeLetdownRow(const LetdownRow &row, const tx::letdown &letdown);
+    // The KS row of the letdown row file/numero: K, S and their use flags.
+    bool storeLetdownKS(const QString &file, int numero, const tx::letdown &letdown);
+    // A letdown row and its KS rows.
+    bool removeLetdownRow(const StoredRecord &row);
+
+    // Quiet readers of a stored colorant, each with selectColumns' result: the MATIERES rows
+    // of the number (by rowid), its letdown rows (by number) and the KS rows of a letdown row
+    // (by rowid). A failed read gives false, like an empty one.
+    bool colorantRecord(const QString &file, int numero, const QStringList &columns,
+                        QVector<QList<QVariant>> &result);
+    bool letdownRecords(const QString &file, int colorantNumero, const QStringList &columns,
+                        QVector<QList<QVariant>> &result);
+    bool ksRecord(const QString &file, int numero, const QStringList &columns,
+                  QVector<QList<QVariant>> &result);
+
     // The connection: table models of other windows are built on it.
     QSqlDatabase database;
 
@@ -178,15 +228,22 @@ private:
                         const tx::sample &sample);
     bool readColorantNumbers(const QString &file, QHash<QString, int> &numbers);
     bool readCoefficients(const QString &table, const QString &file, CoefficientRows &rows);
-    // Runs the writes in one transaction; after a failure nothing is stored and error gets
-    // the database's text. The program goes on.
-    bool quietTransaction(const std::function<bool()> &writes, QString *error);
     QVector<StoredRecord> readStoredRecords(const QString &statement, const QVariantList &values);
     // Deletes the rows the condition selects, last to first, and appends them to taken in
     // that order.
     bool takeRows(const QString &table, const QString &condition, const QVariantList &values,
                   QList<QSqlRecord> &taken);
     bool insertRecord(const QString &table, const QSqlRecord &row);
+    // The first row of the keys by rowid; 0 for none. Quiet.
+    bool firstRowid(const QString &table, const QStringList &keys, const QVariantList &keyValues,
+                    qint64 &rowid);
+    // Sets the columns of that row, or inserts a row with created and columns when rowid is 0,
+    // leaving out the columns the open file's table lacks. Quiet.
+    bool writeRow(const QString &table, qint64 rowid, const QStringList &created,
+                  const QVariantList &createdValues, const QStringList &columns, const QVariantList &values);
+    // The first row of the keys, or a new one holding the keys.
+    bool writeFirstRow(const QString &table, const QStringList &keys, const QVariantList &keyValues,
+                       const QStringList &columns, const QVariantList &values);
 
     QString m_lastFailure;
     QString m_lastError; // the database's text of the last failed statement

@@ -85,6 +85,20 @@ protected:
         model().clear();
     }
 
+    // Paints: White 1, Yellow 2, Red 3 (first K1 0.02); Other: Black. Tints: A, B, C whose band
+    // i holds 10 + i, 40 + i and 15 + i percent, so that A and C differ by 5 % everywhere.
+    void fillPaintsDatabase()
+    {
+        const QString insert = QStringLiteral("INSERT INTO MATIERES (fichier, numero, nom, K1) VALUES (?, ?, ?, ?)");
+        QVERIFY(m_database->exec(insert, {"Paints", 3, "Red", 0.03}));
+        QVERIFY(m_database->exec(insert, {"Paints", 1, "White", 0.02}));
+        QVERIFY(m_database->exec(insert, {"Paints", 2, "Yellow", 0.03}));
+        QVERIFY(m_database->exec(insert, {"Other", 1, "Black", 0.01}));
+        QVERIFY(m_database->insertSpectrum("SPECTRES", "Tints", 1, "A", 10.0));
+        QVERIFY(m_database->insertSpectrum("SPECTRES", "Tints", 2, "B", 40.0));
+        QVERIFY(m_database->insertSpectrum("SPECTRES", "Tints", 3, "C", 15.0));
+    }
+
     // The window with its lists filled; drops land on its letdown box.
     void openWindow()
     {

@@ -76,7 +76,6 @@ private slots:
 
 private:
     void useDemoDatabase();
-    void fillPaintsDatabase();
     // Paints' Yellow and the curves of Tints chosen.
     void openOnPaints();
     // The rows of a refusal: no colorant file, no colorant, and the last check's own.
@@ -99,20 +98,6 @@ void TestCharacterization::useDemoDatabase()
 {
     m_database = std::make_unique<DatabaseFixture>(QStringLiteral("Demo.sqlite"));
     QVERIFY(m_database->copyDemoDatabase());
-}
-
-// Paints: White 1, Yellow 2, Red 3 (first K1 0.02); Other: Black. Tints: A, B, C whose band
-// i holds 10 + i, 40 + i and 15 + i percent, so that A and C differ by 5 % everywhere.
-void TestCharacterization::fillPaintsDatabase()
-{
-    const QString insert = QStringLiteral("INSERT INTO MATIERES (fichier, numero, nom, K1) VALUES (?, ?, ?, ?)");
-    QVERIFY(m_database->exec(insert, {"Paints", 3, "Red", 0.03}));
-    QVERIFY(m_database->exec(insert, {"Paints", 1, "White", 0.02}));
-    QVERIFY(m_database->exec(insert, {"Paints", 2, "Yellow", 0.03}));
-    QVERIFY(m_database->exec(insert, {"Other", 1, "Black", 0.01}));
-    QVERIFY(m_database->insertSpectrum("SPECTRES", "Tints", 1, "A", 10.0));
-    QVERIFY(m_database->insertSpectrum("SPECTRES", "Tints", 2, "B", 40.0));
-    QVERIFY(m_database->insertSpectrum("SPECTRES", "Tints", 3, "C", 15.0));
 }
 
 void TestCharacterization::openOnPaints()
@@ -214,19 +199,18 @@ void TestCharacterization::typedColorantNames()
     openWindow();
     m_window->setColorant(QStringLiteral("Paints"), QStringLiteral("White"));
     m_window->setSpectralFile(QStringLiteral("Tints"));
+    auto *colorants = child<QComboBox>("comboBox_colorant");
+
+    typeInto(colorants, QStringLiteral("Yellow"));
+    QCOMPARE(colorants->currentText(), QStringLiteral("Yellow"));
+    QCOMPARE(m_window->colorantIdentity().numero(), 2);
+
     dropCurves({0, 1});
     for (tx::letdown &letdown : model().letdowns()) {
         letdown.flag_use_K[3] = 0;
         letdown.flag_use_S[30] = 0;
     }
     child<QRadioButton>("radioButton_nature_white")->setChecked(true);
-    auto *colorants = child<QComboBox>("comboBox_colorant");
-
-    typeInto(colorants, QStringLiteral("Yellow"));
-    QCOMPARE(colorants->currentText(), QStringLiteral("Yellow"));
-    QCOMPARE(m_window->colorantIdentity().numero(), 2);
-    QCOMPARE(int(model().letdowns()[0].flag_use_K[3]), 0);
-
     typeInto(colorants, QStringLiteral("yellow"));
     const kq::ColorantIdentity &identity = m_window->colorantIdentity();
     QCOMPARE(identity.numero(), 0);

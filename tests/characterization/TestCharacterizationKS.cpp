@@ -301,6 +301,8 @@ void TestCharacterizationKS::demoYellowMatchesItsStoredAbsorption()
     QVERIFY(m_database->copyDemoDatabase());
     openWindow();
     m_window->setColorant(QStringLiteral("Demo colorants"), QStringLiteral("Yellow"));
+    // Choosing Yellow loads its stored letdowns; the four tints dropped below go alone.
+    QTest::mouseClick(child<QPushButton>("pushButton_delete_all"), Qt::LeftButton);
     m_window->setSpectralFile(QStringLiteral("Demo letdowns"));
     QCOMPARE(curves()->item(0)->text(), QStringLiteral("Yellow 1%"));
     QCOMPARE(curves()->item(3)->text(), QStringLiteral("Yellow 25%"));
