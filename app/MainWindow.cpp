@@ -2,6 +2,7 @@
 #include "ui_MainWindow.h"
 
 #include "AppFolder.h"
+#include "ApproachSearch.h"
 #include "Characterization.h"
 #include "CIEYxyDiagram.h"
 #include "CLogManager.h"
@@ -27,6 +28,7 @@
 #include "QualityControlEx.h"
 #include "Settings.h"
 #include "SpectralCurveView.h"
+#include "TestRecipe.h"
 #include "TxSql.h"
 #include "Warehouse.h"
 
@@ -532,9 +534,9 @@ void MainWindow::on_action_labCross_triggered()
     dialog.exec();
 }
 
-// The nearest-record search is not part of the program yet.
 void MainWindow::on_action_approach_search_triggered()
 {
+    openApproachSearch();
 }
 
 void MainWindow::on_actionBy_Concentration_triggered()
@@ -582,9 +584,9 @@ void MainWindow::on_action_spectrometers_triggered()
 {
 }
 
-// The recipe test is not part of the program yet.
 void MainWindow::on_actionTest_Recipe_triggered()
 {
+    openTestRecipe();
 }
 
 bool MainWindow::hasStandardAndSample() const

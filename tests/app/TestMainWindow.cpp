@@ -835,8 +835,7 @@ void TestMainWindow::actionsOfMissingWindowsDoNothing()
     ModalDialog<QDialog> anyDialog;
     for (const char *name : {"action_qualityControl", "action_spectrometer", "action_formulation_by_combinations",
                              "action_automatic_manual_formula", "action_correction_formula",
-                             "action_approach_search", "action_automatic_color_matching", "action_spectrometers",
-                             "actionTest_Recipe"})
+                             "action_automatic_color_matching", "action_spectrometers"})
         action(window, QLatin1String(name))->trigger();
     QCoreApplication::processEvents();
     QVERIFY(!anyDialog.seen());
