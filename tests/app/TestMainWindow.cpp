@@ -1,3 +1,4 @@
+#include "ApproachSearch.h"
 #include "CIEYxyDiagram.h"
 #include "ColorStrengthDialog.h"
 #include "ColorSystem.h"
@@ -19,6 +20,7 @@
 #include "QualityControlEx.h"
 #include "Settings.h"
 #include "SpectralCurveView.h"
+#include "TestRecipe.h"
 #include "TxSql.h"
 #include "Warehouse.h"
 
@@ -35,6 +37,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -219,6 +222,7 @@ private slots:
     void subWindowsAreCentredInTheChartArea_data();
     void subWindowsAreCentredInTheChartArea();
     void opacityStartsAMeasurementEachTime();
+    void searchAndRecipeTestOpenModeless();
     void fileBrowsersAndDatabaseEditorOpen();
     void spectralCurveActionFloatsTheDock();
     void changeLogAndManualsOpenThroughTheSystem_data();
@@ -721,6 +725,42 @@ void TestMainWindow::opacityStartsAMeasurementEachTime()
         }
     }
     QCOMPARE(open, 2);
+}
+
+// Each trigger opens one more, without parent; a closed one is gone, and the main window
+// closes the rest with itself.
+void TestMainWindow::searchAndRecipeTestOpenModeless()
+{
+    QVERIFY(m_database->insertColorant(QStringLiteral("Paints"), 1, QStringLiteral("White"), tx::colorant()));
+    auto window = std::make_unique<MainWindow>();
+    window->show();
+    for (const char *name : {"action_approach_search", "action_approach_search", "actionTest_Recipe"})
+        action(*window, QLatin1String(name))->trigger();
+    QVector<QPointer<QWidget>> searches;
+    QVector<QPointer<QWidget>> tests;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible())
+            continue;
+        if (qobject_cast<ApproachSearch *>(widget)) {
+            QVERIFY(widget->windowFlags() & Qt::WindowStaysOnTopHint);
+            searches << widget;
+        } else if (qobject_cast<TestRecipe *>(widget)) {
+            QCOMPARE(widget->findChild<QComboBox *>(QStringLiteral("comboBox_color_file"))->currentText(),
+                     QStringLiteral("Paints"));
+            tests << widget;
+        } else {
+            continue;
+        }
+        QVERIFY(!widget->parentWidget());
+        QVERIFY(!widget->isModal());
+    }
+    QCOMPARE(searches.size(), 2);
+    QCOMPARE(tests.size(), 1);
+    searches.first()->close();
+    QTRY_VERIFY(searches.first().isNull());
+    QVERIFY(searches.last());
+    window->close();
+    QTRY_VERIFY(searches.last().isNull() && tests.first().isNull());
 }
 
 void TestMainWindow::fileBrowsersAndDatabaseEditorOpen()
