@@ -2,6 +2,69 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>ApproachSearch</name>
+    <message>
+        <source>ApproachSearch</source>
+        <translation>Approach Search</translation>
+    </message>
+    <message>
+        <source>FileType</source>
+        <translation>FileType</translation>
+    </message>
+    <message>
+        <source>Source Curve</source>
+        <translation>Source Curve</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>Criterion</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MI</source>
+        <translation>MI</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>dE*</source>
+        <translation>dE*</translation>
+    </message>
+    <message>
+        <source>Records</source>
+        <translation>Records</translation>
+    </message>
+    <message>
+        <source>spectrum</source>
+        <translation>spectrum</translation>
+    </message>
+    <message>
+        <source>standard</source>
+        <translation>standard</translation>
+    </message>
+    <message>
+        <source>formula</source>
+        <translation>formula</translation>
+    </message>
+    <message>
+        <source>please set the source curve!</source>
+        <translation>please set the source curve!</translation>
+    </message>
+</context>
+<context>
     <name>kq::TxSql</name>
     <message>
         <source>A recipe of %1 colorants cannot be saved: a recipe holds at most %2.</source>
@@ -88,6 +151,61 @@
     <message>
         <source>Please insert the database name!</source>
         <translation>Please insert the database name!</translation>
+    </message>
+</context>
+<context>
+    <name>TestRecipe</name>
+    <message>
+        <source>配方修改</source>
+        <translation>Modify Recipe</translation>
+    </message>
+    <message>
+        <source>色料文件</source>
+        <translation>Colorant File</translation>
+    </message>
+    <message>
+        <source>生成</source>
+        <translation>Make</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>色料</source>
+        <translation>Colorant</translation>
+    </message>
+    <message>
+        <source>总数:</source>
+        <translation>Total:</translation>
+    </message>
+    <message>
+        <source>(None)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>手动</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warnning</translation>
+    </message>
+    <message>
+        <source>请输入色料量!</source>
+        <translation>Please insert the colorant qulity!</translation>
+    </message>
+    <message>
+        <source>请确认输入的色料量</source>
+        <translation>Please insert the right colorant quality!</translation>
+    </message>
+    <message>
+        <source>所选色料不在当前色料文件中</source>
+        <translation>The chosen colorant is not in the current colorant file</translation>
+    </message>
+    <message>
+        <source>色料缺少K或S系数</source>
+        <translation>The colorant has no K or S coefficients</translation>
     </message>
 </context>
 <context>

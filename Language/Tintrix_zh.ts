@@ -2,6 +2,128 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>ApproachSearch</name>
+    <message>
+        <source>ApproachSearch</source>
+        <translation>搜索</translation>
+    </message>
+    <message>
+        <source>FileType</source>
+        <translation>文件类型</translation>
+    </message>
+    <message>
+        <source>Source Curve</source>
+        <translation>拖动光谱至此</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>文件</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>确认</translation>
+    </message>
+    <message>
+        <source>Criterion</source>
+        <translation>标准</translation>
+    </message>
+    <message>
+        <source>MI</source>
+        <translation>MI</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>搜索</translation>
+    </message>
+    <message>
+        <source>dE*</source>
+        <translation>dE*</translation>
+    </message>
+    <message>
+        <source>Records</source>
+        <translation>记录</translation>
+    </message>
+    <message>
+        <source>spectrum</source>
+        <translation>样品</translation>
+    </message>
+    <message>
+        <source>standard</source>
+        <translation>标样</translation>
+    </message>
+    <message>
+        <source>formula</source>
+        <translation>配方</translation>
+    </message>
+    <message>
+        <source>please set the source curve!</source>
+        <translation>请设置原始曲线！</translation>
+    </message>
+</context>
+<context>
+    <name>AutomaticManualFormula</name>
+    <message>
+        <source>Automatic/Manual Formula</source>
+        <translation>自动/手动配方</translation>
+    </message>
+    <message>
+        <source>Initialization</source>
+        <translation>初始化</translation>
+    </message>
+    <message>
+        <source>Automation</source>
+        <translation>自动</translation>
+    </message>
+    <message>
+        <source>Optimisation</source>
+        <translation>优化</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Colorant File</source>
+        <translation>颜料文件</translation>
+    </message>
+    <message>
+        <source>Curve</source>
+        <translation>曲线</translation>
+    </message>
+    <message>
+        <source>Coordinates</source>
+        <translation>坐标</translation>
+    </message>
+    <message>
+        <source>Colorants                                         Fixed Qty</source>
+        <translation>颜料                                         固定量</translation>
+    </message>
+    <message>
+        <source>(None)</source>
+        <translation>(无)</translation>
+    </message>
+    <message>
+        <source>Please set the standard!</source>
+        <translation>请设置标样！</translation>
+    </message>
+    <message>
+        <source>It needs at least 4 colorants!</source>
+        <translation>至少需要4种颜料！</translation>
+    </message>
+    <message>
+        <source>It needs at least 2 colorants!</source>
+        <translation>至少需要2种颜料！</translation>
+    </message>
+    <message>
+        <source>Please initialize first!</source>
+        <translation>请先初始化！</translation>
+    </message>
+</context>
+<context>
     <name>kq::TxSql</name>
     <message>
         <source>A recipe of %1 colorants cannot be saved: a recipe holds at most %2.</source>
@@ -88,6 +210,61 @@
     <message>
         <source>Please insert the database name!</source>
         <translation>请输入数据库名！</translation>
+    </message>
+</context>
+<context>
+    <name>TestRecipe</name>
+    <message>
+        <source>配方修改</source>
+        <translation>手工配色</translation>
+    </message>
+    <message>
+        <source>色料文件</source>
+        <translation>颜料文件</translation>
+    </message>
+    <message>
+        <source>生成</source>
+        <translation>生成</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>色料</source>
+        <translation>颜料</translation>
+    </message>
+    <message>
+        <source>总数:</source>
+        <translation>总数:</translation>
+    </message>
+    <message>
+        <source>(None)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>手动</source>
+        <translation>手动</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>请输入色料量!</source>
+        <translation>请输入颜料量!</translation>
+    </message>
+    <message>
+        <source>请确认输入的色料量</source>
+        <translation>请确认输入的颜料量</translation>
+    </message>
+    <message>
+        <source>所选色料不在当前色料文件中</source>
+        <translation>所选颜料不在当前颜料文件中</translation>
+    </message>
+    <message>
+        <source>色料缺少K或S系数</source>
+        <translation>颜料缺少K或S系数</translation>
     </message>
 </context>
 <context>
