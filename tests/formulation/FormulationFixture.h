@@ -19,6 +19,7 @@
 #include <QThread>
 #include <QToolButton>
 
+#include <algorithm>
 #include <atomic>
 #include <numeric>
 #include <memory>
@@ -54,9 +55,9 @@ inline bool addColorantFile(const DatabaseFixture &database, const QString &file
     return true;
 }
 
-// The standard: the synthetic colorants at those indices mixed at the fractions, as the
-// window's optimiser predicts a mixture with its own Saunderson coefficients.
-inline void setMixedStandard(const QVector<int> &colorants, const QVector<double> &fractions, double k1 = 0.04)
+// The reflectance in percent of the synthetic colorants at those indices mixed at the
+// fractions, predicted with K1 and the constants 0.65, 0.06, 1.0 and 0.4.
+inline QVector<double> mixedSpectrum(const QVector<int> &colorants, const QVector<double> &fractions, double k1)
 {
     const double coefficients[5] = {k1, 0.65, 0.06, 1.0, 0.4};
     QVector<tx::colorant> records;
@@ -66,9 +67,19 @@ inline void setMixedStandard(const QVector<int> &colorants, const QVector<double
         mixture[i].cc = fractions[i];
     }
     tx::predictReflectance(records.constData(), mixture.data(), records.size(), tx::ksFactor(), false, coefficients);
-    tx::sample standard;
+    QVector<double> percent;
     for (int band = 0; band < tx::bandCount; ++band)
-        standard.reflectance[band] = 100.0 * mixture[0].reflectance[band];
+        percent << 100.0 * mixture[0].reflectance[band];
+    return percent;
+}
+
+// The standard: the synthetic colorants at those indices mixed at the fractions, as the
+// window's optimiser predicts a mixture with its own Saunderson coefficients.
+inline void setMixedStandard(const QVector<int> &colorants, const QVector<double> &fractions, double k1 = 0.04)
+{
+    const QVector<double> spectrum = mixedSpectrum(colorants, fractions, k1);
+    tx::sample standard;
+    std::copy(spectrum.begin(), spectrum.end(), standard.reflectance);
     standard.flag_spec = 1;
     standard.visible = 1;
     kq::QualityControlEx::instance()->setStandarSample(kq::SampleEx(QStringLiteral("standard"), standard, kq::OriginNone));

@@ -59,6 +59,8 @@ private slots:
 
 private:
     std::unique_ptr<AutomaticManualFormula> newWindow();
+    // A standard of two colorants and a window initialized on two, by curve.
+    std::unique_ptr<AutomaticManualFormula> initializedWithTwoColorants();
     void click(AutomaticManualFormula &window, const char *button);
 
     std::unique_ptr<DatabaseFixture> m_database;
@@ -85,6 +87,17 @@ std::unique_ptr<AutomaticManualFormula> TestAutomaticManualFormula::newWindow()
     auto window = std::make_unique<AutomaticManualFormula>();
     window->updateColorantFiles();
     window->show();
+    return window;
+}
+
+std::unique_ptr<AutomaticManualFormula> TestAutomaticManualFormula::initializedWithTwoColorants()
+{
+    setMixedStandard({2, 3}, {0.4, 0.6}, 0.03);
+    auto window = newWindow();
+    colorantBox(*window, 1)->setCurrentIndex(3);
+    colorantBox(*window, 2)->setCurrentIndex(4);
+    child<QRadioButton>(*window, "radioButton_curve")->click();
+    click(*window, "toolButton_initialization");
     return window;
 }
 
@@ -188,12 +201,7 @@ void TestAutomaticManualFormula::initializationRefusals()
 // model predicts it with the file's first K1 and the window's own constants.
 void TestAutomaticManualFormula::initializationAddsTheZeroRecipe()
 {
-    setMixedStandard({2, 3}, {0.4, 0.6}, 0.03);
-    auto window = newWindow();
-    colorantBox(*window, 1)->setCurrentIndex(3);
-    colorantBox(*window, 2)->setCurrentIndex(4);
-    child<QRadioButton>(*window, "radioButton_curve")->click();
-    click(*window, "toolButton_initialization");
+    auto window = initializedWithTwoColorants();
     QCOMPARE(model().samples().size(), 1);
     const kq::SampleEx &entry = model().samples().first();
     QCOMPARE(entry.name(0), QStringLiteral("Fomulation"));
@@ -265,12 +273,7 @@ void TestAutomaticManualFormula::automationWritesTheOptimisedRecipe()
 // Once the entry has left the list there is nothing to write into.
 void TestAutomaticManualFormula::automationNeedsItsEntry()
 {
-    setMixedStandard({2, 3}, {0.4, 0.6}, 0.03);
-    auto window = newWindow();
-    colorantBox(*window, 1)->setCurrentIndex(3);
-    colorantBox(*window, 2)->setCurrentIndex(4);
-    child<QRadioButton>(*window, "radioButton_curve")->click();
-    click(*window, "toolButton_initialization");
+    auto window = initializedWithTwoColorants();
     model().addSample(kq::SampleEx("Fomulation", tx::sample(), kq::OriginNone));
     model().deleteSample(1);
     QCOMPARE(model().samples().size(), 1);

@@ -5,7 +5,6 @@
 #include "FormulationFixture.h"
 #include "MessageBoxFixture.h"
 #include "QualityControlEx.h"
-#include "RecipePrediction.h"
 #include "SampleEx.h"
 
 #include <QComboBox>
@@ -32,24 +31,6 @@ QComboBox *colorantBox(const TestRecipe &dialog, int row)
 QLineEdit *amountField(const TestRecipe &dialog, int row)
 {
     return dialog.findChild<QLineEdit *>(QStringLiteral("lineEdit_quality_%1").arg(row));
-}
-
-// The reflectance in percent of the synthetic colorants mixed at the fractions, predicted
-// with the Saunderson coefficients the dialog is meant to use.
-QVector<double> predicted(const QVector<int> &colorants, const QVector<double> &fractions, double k1)
-{
-    const double coefficients[5] = {k1, 0.65, 0.06, 1.0, 0.4};
-    QVector<tx::colorant> records;
-    QVector<tx::letdown> mixture(colorants.size());
-    for (int i = 0; i < colorants.size(); ++i) {
-        records << colorantFixtures::synthetic(colorants[i]);
-        mixture[i].cc = fractions[i];
-    }
-    tx::predictReflectance(records.constData(), mixture.data(), records.size(), tx::ksFactor(), false, coefficients);
-    QVector<double> percent;
-    for (int band = 0; band < tx::bandCount; ++band)
-        percent << 100.0 * mixture[0].reflectance[band];
-    return percent;
 }
 
 void compareSpectra(const tx::sample &record, const QVector<double> &expected)
@@ -239,7 +220,7 @@ void TestTestRecipe::makeAddsThePrediction()
     QCOMPARE(entry.sample().flag_spec, 1);
     QCOMPARE(entry.sample().visible, 1);
     QVERIFY(entry.sample().Y1 > 0.0);
-    compareSpectra(entry.sample(), predicted({2, 3}, fractions, 0.04));
+    compareSpectra(entry.sample(), formulationFixture::mixedSpectrum({2, 3}, fractions, 0.04));
     // Each Make adds one more.
     make(*dialog);
     QCOMPARE(model().samples().size(), 2);
@@ -249,7 +230,7 @@ void TestTestRecipe::makeAddsThePrediction()
 void TestTestRecipe::makeComparesWithTheStandard()
 {
     tx::sample standard;
-    const QVector<double> spectrum = predicted({2, 4}, {0.5, 0.5}, 0.04);
+    const QVector<double> spectrum = formulationFixture::mixedSpectrum({2, 4}, {0.5, 0.5}, 0.04);
     std::copy(spectrum.begin(), spectrum.end(), standard.reflectance);
     standard.flag_spec = 1;
     model().setStandarSample(kq::SampleEx("standard", standard, kq::OriginNone));
