@@ -1,8 +1,6 @@
 #include "Meterlink.h"
 
-#include "QsApi.h"
-
 int meterlinkVersion()
 {
-    return qsApiVersion();
+    return 1;
 }

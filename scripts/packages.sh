@@ -1,6 +1,7 @@
 # Debian packages the build needs; sourced by scripts/run and scripts/test.
 TINTRIX_PACKAGES=(
     build-essential cmake
+    colord-data  # CIE colour-matching functions and illuminants for QsApi's weighting tables
     qtbase5-dev libqt5sql5-sqlite libqt5charts5-dev libqt5serialport5-dev
     qttools5-dev qttools5-dev-tools
     libsqlite3-dev sqlite3
