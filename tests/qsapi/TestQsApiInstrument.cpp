@@ -92,6 +92,8 @@ private slots:
     void portName();
     void measurementParameterWrittenOnFailure();
     void pushedMeasurementsReachTheCallback();
+    void replacingOrClosingWaitsForARunningCallback_data();
+    void replacingOrClosingWaitsForARunningCallback();
     void closeFromTheCallback();
     void closeDuringACall();
     void callsOnOneHandleTakeTurns();
@@ -268,6 +270,16 @@ void TestQsApiInstrument::uploadsIntoTheCallersArray()
     QCOMPARE(bytesOf(&records[3], 256), Bytes(256, 0));
     QCOMPARE(records[4].flags, 0xEE);
 
+    // A download asks for the capacity and the count first, then sends the records whole.
+    std::memset(records, 0x5A, sizeof records);
+    QCOMPARE(qsDownloadStandards(open.handle, records, 2), int(QS_SUCCESS));
+    auto sent = open.requests();
+    QCOMPARE(sent.size(), std::size_t(4));
+    QCOMPARE(int(sent[1].command), 33);
+    QCOMPARE(int(sent[2].command), 42);
+    QCOMPARE(int(sent[3].command), 46);
+    QCOMPARE(sent[3].arguments, Bytes(2 * 256, 0x5A));
+
     // Every standard from 3 on, of 10: seven asked for and copied.
     std::memset(records, 0xEE, sizeof records);
     QCOMPARE(qsUploadStandards(open.handle, records, 3, -1), int(QS_SUCCESS));
@@ -398,6 +410,54 @@ void TestQsApiInstrument::pushedMeasurementsReachTheCallback()
     std::lock_guard<std::mutex> lock(log.mutex);
     QCOMPARE(log.kinds, (std::vector<int>{1, 0}));
     QCOMPARE(log.lastRecord, pattern(256, 2));
+}
+
+struct BlockingCallback {
+    std::promise<void> entered;
+    std::shared_future<void> release;
+    std::atomic<bool> returned{false};
+};
+
+void CALLBACK blockUntilReleased(int, const QsMeasurementResult *, void *userData)
+{
+    auto *blocking = static_cast<BlockingCallback *>(userData);
+    blocking->entered.set_value();
+    blocking->release.wait();
+    blocking->returned = true;
+}
+
+void TestQsApiInstrument::replacingOrClosingWaitsForARunningCallback_data()
+{
+    QTest::addColumn<bool>("closing");
+    QTest::newRow("replacing") << false;
+    QTest::newRow("closing") << true;
+}
+
+// After either call returns, the callback has returned: its user data may go.
+void TestQsApiInstrument::replacingOrClosingWaitsForARunningCallback()
+{
+    QFETCH(bool, closing);
+    OpenInstrument open;
+    QVERIFY(open.handle);
+    std::promise<void> release;
+    BlockingCallback blocking;
+    blocking.release = release.get_future().share();
+    QCOMPARE(qsSetMeasurementResultReceivedCallback(open.handle, blockUntilReleased, &blocking), int(QS_SUCCESS));
+    open.instrument.push(35, pattern(256, 1), 100);
+    QCOMPARE(blocking.entered.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    QsHandle handle = open.handle;
+    auto call = std::async(std::launch::async, [&blocking, handle, closing] {
+        if (closing)
+            qsClose(handle);
+        else
+            qsSetMeasurementResultReceivedCallback(handle, nullptr, nullptr);
+        return blocking.returned.load();
+    });
+    call.wait_for(std::chrono::milliseconds(50));
+    release.set_value();
+    QVERIFY(call.get());
+    if (closing)
+        open.handle = nullptr;
 }
 
 // The callback closes its own instrument: nothing hangs, the handle is gone, and the
