@@ -5,6 +5,8 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <atomic>
+
 namespace kq {
 
 SampleEx::SampleEx()
@@ -20,6 +22,12 @@ SampleEx::SampleEx(const tx::sample &record)
 SampleEx::SampleEx(const QString &name, const tx::sample &record, int origin)
     : m_name(name), m_sample(record), m_origin(origin)
 {
+}
+
+quint64 SampleEx::nextIdentity()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
 }
 
 QString SampleEx::name(int illuminant) const

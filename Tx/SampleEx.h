@@ -66,6 +66,10 @@ public:
     Composition composition() const { return m_composition; }
     void setComposition(const Composition &composition) { m_composition = composition; }
 
+    // Tells this entry from every other one made in this process; copies keep it. It is not
+    // part of the stored record, so an entry read back from a file gets a new one.
+    quint64 identity() const { return m_identity; }
+
     // Empties the name and zeroes the colour record; the other members stay.
     void reset();
 
@@ -77,6 +81,8 @@ public:
     static QString colorName(qint32 packed);
 
 private:
+    static quint64 nextIdentity();
+
     friend QDataStream &operator<<(QDataStream &out, const SampleEx &entry);
     friend QDataStream &operator>>(QDataStream &in, SampleEx &entry);
 
@@ -92,6 +98,7 @@ private:
     qint32 m_origin = OriginNone;
     QString m_colorantFile;
     Composition m_composition;
+    quint64 m_identity = nextIdentity();
 };
 
 // The qc.dat record. The reader checks every count against the bytes left; a damaged

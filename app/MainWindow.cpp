@@ -4,6 +4,7 @@
 #include "AppFolder.h"
 #include "ApproachSearch.h"
 #include "Characterization.h"
+#include "CorrectionFormula.h"
 #include "CIEYxyDiagram.h"
 #include "CLogManager.h"
 #include "ColorStrengthDialog.h"
@@ -114,6 +115,8 @@ void MainWindow::deleteComponents()
     delete takeCentralWidget();
     delete characterizationDock;
     characterizationDock = nullptr;
+    delete correctionFormulaDock;
+    correctionFormulaDock = nullptr;
     delete spectralCurveDock;
     spectralCurveDock = nullptr;
     qualityControl = nullptr;
@@ -139,10 +142,13 @@ void MainWindow::initGui()
     createQualityControl();
     createFormulation();
     createCharacterizationDock();
+    createCorrectionFormulaDock();
     createSpectralCurveDock();
     mainSplitter->show();
     characterizationDock->hide();
-    tabifyDockWidget(spectralCurveDock, characterizationDock);
+    correctionFormulaDock->hide();
+    tabifyDockWidget(correctionFormulaDock, spectralCurveDock);
+    tabifyDockWidget(correctionFormulaDock, characterizationDock);
     showMaximized();
     logStep("MainWindow Init GUI end ");
 }
@@ -194,6 +200,24 @@ void MainWindow::createCharacterizationDock()
 Characterization *MainWindow::characterization() const
 {
     return characterizationDock ? qobject_cast<Characterization *>(characterizationDock->widget()) : nullptr;
+}
+
+void MainWindow::createCorrectionFormulaDock()
+{
+    logStep("MainWindow Init Correct Formula ");
+    correctionFormulaDock = new QDockWidget(tr("Correction formula"), this);
+    // Without a name the saved window state cannot bring the dock back.
+    correctionFormulaDock->setObjectName(QStringLiteral("correctionFormulaDock"));
+    auto *window = new CorrectionFormula(correctionFormulaDock);
+    correctionFormulaDock->setWidget(window);
+    correctionFormulaDock->setTitleBarWidget(new QWidget(correctionFormulaDock));
+    addDockWidget(Qt::RightDockWidgetArea, correctionFormulaDock);
+    window->reset();
+}
+
+CorrectionFormula *MainWindow::correctionFormula() const
+{
+    return correctionFormulaDock ? qobject_cast<CorrectionFormula *>(correctionFormulaDock->widget()) : nullptr;
 }
 
 void MainWindow::createSpectralCurveDock()
@@ -395,6 +419,8 @@ void MainWindow::changeEvent(QEvent *event)
             qualityControl->updateLanguage();
         if (formulation)
             formulation->updateLanguage();
+        if (CorrectionFormula *window = correctionFormula())
+            window->updateLanguage();
         if (Characterization *window = characterization())
             window->updateLanguage();
     }
@@ -405,6 +431,8 @@ void MainWindow::retranslateDocks()
 {
     if (spectralCurveDock)
         spectralCurveDock->setWindowTitle(tr("SpectralCurveView"));
+    if (correctionFormulaDock)
+        correctionFormulaDock->setWindowTitle(tr("Correction formula"));
     if (characterizationDock)
         characterizationDock->setWindowTitle(tr("Characterization"));
 }
@@ -508,9 +536,15 @@ void MainWindow::on_action_automatic_manual_formula_triggered()
 {
 }
 
-// The recipe-correction window is not part of the program yet.
+// Raised as well, so that shown it is the visible tab of its group.
 void MainWindow::on_action_correction_formula_triggered()
 {
+    if (correctionFormulaDock->isVisible()) {
+        correctionFormulaDock->hide();
+        return;
+    }
+    correctionFormulaDock->show();
+    correctionFormulaDock->raise();
 }
 
 void MainWindow::on_action_labCross_triggered()

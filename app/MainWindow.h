@@ -8,6 +8,7 @@
 #include <memory>
 
 class Characterization;
+class CorrectionFormula;
 class FormulationByCombinations;
 class QDockWidget;
 class QMdiArea;
@@ -101,6 +102,8 @@ private:
     void createFormulation();
     void createCharacterizationDock();
     Characterization *characterization() const;
+    void createCorrectionFormulaDock();
+    CorrectionFormula *correctionFormula() const;
     void createSpectralCurveDock();
     void placeSpectralCurveDock();
     void readLayout();
@@ -123,6 +126,7 @@ private:
     std::shared_ptr<QMdiArea> mdiArea;
     QTranslator translator;
     QDockWidget *characterizationDock = nullptr;
+    QDockWidget *correctionFormulaDock = nullptr;
     QDockWidget *spectralCurveDock = nullptr;
     QualityControl *qualityControl = nullptr;
     FormulationByCombinations *formulation = nullptr;

@@ -345,10 +345,12 @@ void TestMainWindow::firstStartShowsTreeQualityControlAndCurves()
     QCOMPARE(dock->features(), QDockWidget::DockWidgetFloatable);
     QCOMPARE(dock->windowTitle(), QStringLiteral("SpectralCurveView"));
     QVERIFY(qobject_cast<SpectralCurveView *>(dock->widget()));
-    QCOMPARE(window.findChildren<QDockWidget *>().size(), 2);
-    auto *characterizationDock = window.findChild<QDockWidget *>(QStringLiteral("characterizationDock"));
-    QVERIFY(characterizationDock);
-    QVERIFY(!characterizationDock->isVisible());
+    QCOMPARE(window.findChildren<QDockWidget *>().size(), 3);
+    for (const char *name : {"characterizationDock", "correctionFormulaDock"}) {
+        auto *hidden = window.findChild<QDockWidget *>(QLatin1String(name));
+        QVERIFY(hidden);
+        QVERIFY(!hidden->isVisible());
+    }
     QVERIFY(chartArea());
     QVERIFY(!chartArea()->isVisible());
 }
@@ -874,7 +876,7 @@ void TestMainWindow::actionsOfMissingWindowsDoNothing()
     const int children = window.findChildren<QWidget *>().size();
     ModalDialog<QDialog> anyDialog;
     for (const char *name : {"action_qualityControl", "action_spectrometer", "action_formulation_by_combinations",
-                             "action_automatic_manual_formula", "action_correction_formula",
+                             "action_automatic_manual_formula",
                              "action_automatic_color_matching", "action_spectrometers"})
         action(window, QLatin1String(name))->trigger();
     QCoreApplication::processEvents();

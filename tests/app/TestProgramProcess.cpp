@@ -25,6 +25,7 @@ const QStringList startUpLines = {
     "MainWindow Init QualityControl ",
     "MainWindow Init Combina ",
     "MainWindow Init Character ",
+    "MainWindow Init Correct Formula ",
     "MainWindow Init Curve ",
     "MainWindow Init GUI end ",
     "MainWindow Read Layout ",

@@ -1,0 +1,77 @@
+#include "CorrectionCalculation.h"
+
+#include "KubelkaMunk.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace tx {
+
+QVector<double> recipeFractions(const QVector<double> &quantities)
+{
+    double sum = std::accumulate(quantities.cbegin(), quantities.cend(), 0.0);
+    if (sum == 0.0)
+        sum = 1.0;
+    QVector<double> fractions;
+    fractions.reserve(quantities.size());
+    for (double quantity : quantities)
+        fractions << quantity / sum;
+    return fractions;
+}
+
+int sliderPosition(double fraction)
+{
+    // Converting a value outside int's range (NaN included) to int is undefined.
+    const double position = fraction * sliderScale;
+    if (!std::isfinite(position))
+        return 0;
+    return static_cast<int>(std::clamp(position, 0.0, double(sliderScale)));
+}
+
+double compositionScale(const QVector<float> &quantities)
+{
+    double sum = 0.0;
+    for (float quantity : quantities)
+        sum += quantity;
+    return quantities.isEmpty() || sum < 1.5 ? 100.0 : 1.0;
+}
+
+int storedColorantCount(int count)
+{
+    return std::clamp(count, 0, storedRecipeColorants);
+}
+
+bool coefficientsFromRows(double *coefficients, char *types, const QVector<double> &fitTypes,
+                          const QVector<double> &first, const QVector<double> &second,
+                          const QVector<double> &third)
+{
+    for (const QVector<double> *values : {&fitTypes, &first, &second, &third}) {
+        if (values->size() < bandCount)
+            return false;
+    }
+    for (int band = 0; band < bandCount; ++band) {
+        const double stored = fitTypes[band];
+        const int type = std::isfinite(stored) ? static_cast<int>(std::clamp(stored, -128.0, 127.0)) : 0;
+        types[band] = static_cast<char>(type);
+        coefficients[band] = first[band];
+        coefficients[bandCount + band] = type >= 1 ? second[band] : 0.0;
+        coefficients[2 * bandCount + band] = type >= 3 ? third[band] : 0.0;
+    }
+    return true;
+}
+
+void computeBatchFactor(ksFactor &factor, const colorant *colorants, letdown *mixture, int count,
+                        const double *coefficients)
+{
+    mixColorants(colorants, mixture, count, factor, false);
+    letdown measured;
+    std::copy(factor.reflectance, factor.reflectance + bandCount, measured.reflectance);
+    saundersonCorrection(measured, coefficients[0], coefficients[1], coefficients[2], coefficients[3],
+                         coefficients[4]);
+    computeKSRatio(measured);
+    std::copy(measured.K_by_S, measured.K_by_S + bandCount, factor.K_by_S);
+    computeKSFactor(factor, mixture[0]);
+}
+
+} // namespace tx

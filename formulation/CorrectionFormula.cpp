@@ -1,0 +1,645 @@
+#include "CorrectionFormula.h"
+#include "ui_CorrectionFormula.h"
+
+#include "ColourSchema.h"
+#include "CorrectionCalculation.h"
+#include "MessageBox.h"
+#include "QualityControlEx.h"
+#include "RecipePrediction.h"
+#include "RecordReference.h"
+#include "TxSql.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+
+namespace {
+
+kq::QualityControlEx &model()
+{
+    return *kq::QualityControlEx::instance();
+}
+
+bool isMeasuredOrigin(int origin)
+{
+    return origin == kq::OriginSpectrumRecord || origin == kq::OriginStandardRecord || origin == kq::OriginMeasurement
+           || origin == kq::OriginPredictedLetdown || origin == kq::OriginUnused;
+}
+
+bool isRecipeOrigin(int origin)
+{
+    return origin == kq::OriginRecipeRecord || origin == kq::OriginCorrectedRecipe
+           || origin == kq::OriginCombinationRecipe || origin == kq::OriginAutomaticMatch;
+}
+
+// The number a field holds, 0 when it is empty or holds no number.
+double fieldValue(const QLineEdit *field)
+{
+    return field->text().trimmed().toDouble();
+}
+
+// The columns of one stored row, or false when the table has no such row.
+bool readRow(const QString &table, const QString &file, int numero, const QStringList &columns,
+             QVector<QList<QVariant>> &values)
+{
+    const QString statement =
+        QStringLiteral("SELECT * FROM %1 WHERE FICHIER = ? AND NUMERO = ? ORDER BY rowid LIMIT 1").arg(table);
+    return kq::TxSql::instance().selectColumns(statement, {file, numero}, columns, values);
+}
+
+void copyPercent(const double *percent, double *fraction)
+{
+    for (int band = 0; band < tx::bandCount; ++band)
+        fraction[band] = percent[band] * 0.01;
+}
+
+} // namespace
+
+CorrectionFormula::CorrectionFormula(QWidget *parent)
+    : QWidget(parent), ui(new Ui::CorrectionFormula), m_methodGroup(std::make_shared<QButtonGroup>())
+{
+    ui->setupUi(this);
+    collectRows();
+    connect(ui->lineEdit_repro, &TxLineEdit::dropRecord, this, &CorrectionFormula::reproUpdate);
+    connect(ui->lineEdit_repro2, &TxLineEdit::dropRecord, this, &CorrectionFormula::reproUpdate);
+    m_methodGroup->addButton(ui->radioButton_curve, 0);
+    m_methodGroup->addButton(ui->radioButton_coordinates, 1);
+    m_methodGroup->setExclusive(true);
+    connectRows();
+    ui->label_add->hide();
+    ui->label_equal->hide();
+    ui->lineEdit_add_sum->hide();
+    const kq::QualityControlEx &values = model();
+    m_coefficients = {values.k1(), values.ka2(), values.kb2(), values.kc2(), values.kd2()};
+}
+
+CorrectionFormula::~CorrectionFormula()
+{
+    delete ui;
+}
+
+void CorrectionFormula::collectRows()
+{
+    m_rows.resize(rowCount);
+    for (int r = 1; r <= rowCount; ++r) {
+        Row &row = m_rows[r - 1];
+        const auto name = [r](const char *pattern) { return QString::fromLatin1(pattern).arg(r); };
+        row.colorant = findChild<QComboBox *>(name("comboBox_colorant_%1"));
+        row.slider = findChild<QSlider *>(name("horizontalSlider_%1"));
+        row.fixed = r > 1 ? findChild<QCheckBox *>(name("checkBox_%1")) : nullptr;
+        row.repro1 = findChild<QLineEdit *>(name("lineEdit_repro1_%1"));
+        row.repro2 = findChild<QLineEdit *>(name("lineEdit_repro2_%1"));
+        row.addition = findChild<QLineEdit *>(name("lineEdit_add_%1"));
+        row.sum = findChild<QLineEdit *>(name("lineEdit_sum_%1"));
+        row.slider->setMaximum(tx::sliderScale);
+    }
+}
+
+void CorrectionFormula::connectRows()
+{
+    for (Row &row : m_rows) {
+        connect(row.colorant, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                &CorrectionFormula::updateColorant);
+        if (row.fixed)
+            connect(row.fixed, &QCheckBox::clicked, this, &CorrectionFormula::updateFixFlag);
+        row.addition->hide();
+        connect(row.slider, &QSlider::valueChanged, this, &CorrectionFormula::slideValueChanged);
+    }
+}
+
+void CorrectionFormula::reset()
+{
+    m_colorants.clear();
+    m_rowColorants.clear();
+    m_colorantNumeros.clear();
+    m_mixture.clear();
+    m_batchFactor.clear();
+    ui->comboBox_colorant_file->setCurrentIndex(-1);
+    ui->lineEdit_repro->clear();
+    ui->lineEdit_repro2->clear();
+    ui->checkBox_repro2->setChecked(false);
+    setWindowTitle(tr("CorrectionFormula"));
+    showStartingRows();
+    ui->checkBox_add->show();
+    ui->label_add->hide();
+    ui->label_equal->hide();
+    ui->lineEdit_add_sum->hide();
+    ui->checkBox_add->setChecked(false);
+    loadColorantFiles();
+}
+
+// Showing lifts none of the zero and one pixel maximum sizes of the form.
+void CorrectionFormula::showStartingRows()
+{
+    for (QWidget *widget : {static_cast<QWidget *>(ui->lineEdit_repro), static_cast<QWidget *>(ui->lineEdit_repro2),
+                            static_cast<QWidget *>(ui->checkBox_repro2), static_cast<QWidget *>(ui->label),
+                            static_cast<QWidget *>(ui->label_2), static_cast<QWidget *>(ui->label_3),
+                            static_cast<QWidget *>(ui->lineEdit_repro2_sum), static_cast<QWidget *>(ui->lineEdit_sum_sum),
+                            static_cast<QWidget *>(ui->lineEdit_repro1_sum)})
+        widget->show();
+    for (Row &row : m_rows) {
+        row.repro1->show();
+        row.repro2->show();
+        row.sum->show();
+        row.addition->hide();
+        row.colorant->show();
+        row.slider->setValue(0);
+        if (row.fixed) {
+            row.fixed->setEnabled(true);
+            row.fixed->setChecked(false);
+        }
+    }
+}
+
+void CorrectionFormula::updateLanguage()
+{
+    ui->retranslateUi(this);
+}
+
+// Filling the empty box chooses its first file, which loads that file's colorants.
+void CorrectionFormula::loadColorantFiles()
+{
+    ui->comboBox_colorant_file->clear();
+    ui->comboBox_colorant_file->addItems(kq::TxSql::instance().colorantFiles());
+}
+
+void CorrectionFormula::on_comboBox_colorant_file_currentIndexChanged(const QString &file)
+{
+    m_colorantNumeros.clear();
+    QVector<QList<QVariant>> rows;
+    const QString statement = QStringLiteral("SELECT FICHIER, NOM, NUMERO, K1 FROM MATIERES WHERE FICHIER = ? "
+                                             "ORDER BY NUMERO");
+    if (!kq::TxSql::instance().selectColumns(statement, {file}, {"K1", "nom", "numero"}, rows))
+        return;
+    QStringList items{tr("(None)")};
+    for (int i = 0; i < rows[1].size(); ++i) {
+        items << rows[1][i].toString();
+        m_colorantNumeros << rows[2][i].toInt();
+        // Every row in turn, so that the file's last colorant leaves its K1 in the model.
+        model().setK1(rows[0][i].toDouble());
+    }
+    for (int r = 0; r < rowCount; ++r) {
+        Row &row = m_rows[r];
+        row.colorant->clear();
+        row.colorant->addItems(items);
+        row.colorant->setEnabled(r == 0);
+        row.repro1->setEnabled(false);
+        row.repro2->setEnabled(false);
+        row.sum->setEnabled(false);
+    }
+    const kq::QualityControlEx &values = model();
+    m_coefficients = {values.k1(), values.ka2(), values.kb2(), values.kc2(), values.kd2()};
+}
+
+void CorrectionFormula::updateColorant(int index)
+{
+    int changed = -1;
+    for (int r = 0; r < rowCount; ++r) {
+        if (sender() == m_rows[r].colorant)
+            changed = r;
+    }
+    if (changed < 0)
+        return;
+    if (index >= 1) {
+        Row &row = m_rows[changed];
+        row.repro1->clear();
+        row.repro2->clear();
+        row.sum->clear();
+        row.repro1->setEnabled(true);
+        row.sum->setEnabled(true);
+        row.repro2->setEnabled(model().isExpertCorrection());
+        if (changed + 1 < rowCount)
+            m_rows[changed + 1].colorant->setEnabled(true);
+    } else {
+        for (int r = rowCount - 1; r >= changed; --r) {
+            if (r != changed) {
+                m_rows[r].colorant->setEnabled(false);
+                m_rows[r].colorant->setCurrentIndex(0);
+            }
+            clearRow(m_rows[r], true);
+        }
+    }
+    recount();
+}
+
+void CorrectionFormula::clearRow(Row &row, bool disable)
+{
+    for (QLineEdit *field : {row.repro1, row.repro2, row.sum}) {
+        field->clear();
+        field->setEnabled(!disable);
+    }
+}
+
+QStringList CorrectionFormula::chosenColorants() const
+{
+    QStringList names;
+    for (const Row &row : m_rows) {
+        if (row.colorant->currentIndex() < 1)
+            break;
+        names << row.colorant->currentText().trimmed();
+    }
+    return names;
+}
+
+void CorrectionFormula::recount()
+{
+    m_colorantCount = chosenColorants().size();
+    m_fixedCount = 0;
+    m_variableCount = m_colorantCount > 0 ? 1 : 0;
+    for (int r = 1; r < m_colorantCount; ++r) {
+        if (m_rows[r].fixed->isChecked())
+            ++m_fixedCount;
+        else
+            ++m_variableCount;
+    }
+}
+
+void CorrectionFormula::updateFixFlag(bool)
+{
+    recount();
+}
+
+// Moving a slider by hand changes nothing.
+void CorrectionFormula::slideValueChanged()
+{
+}
+
+void CorrectionFormula::updateTotals()
+{
+    double repro1 = 0.0;
+    double repro2 = 0.0;
+    double addition = 0.0;
+    double sum = 0.0;
+    for (const Row &row : m_rows) {
+        repro1 += fieldValue(row.repro1);
+        repro2 += fieldValue(row.repro2);
+        addition += fieldValue(row.addition);
+        sum += fieldValue(row.sum);
+    }
+    ui->lineEdit_repro1_sum->setText(QString::number(repro1, 'f', 2));
+    ui->lineEdit_repro2_sum->setText(QString::number(repro2, 'f', 2));
+    ui->lineEdit_add_sum->setText(QString::number(addition, 'f', 2));
+    ui->lineEdit_sum_sum->setText(QString::number(sum, 'f', 2));
+}
+
+void CorrectionFormula::on_checkBox_add_clicked(bool checked)
+{
+    for (Row &row : m_rows) {
+        if (row.fixed)
+            row.fixed->setEnabled(!checked);
+        row.addition->setVisible(checked);
+        row.addition->clear();
+    }
+    if (checked)
+        updateTotals();
+    ui->label_add->setVisible(checked);
+    ui->label_equal->setVisible(checked);
+    ui->lineEdit_add_sum->setVisible(checked);
+}
+
+void CorrectionFormula::on_checkBox_repro2_stateChanged(int state)
+{
+    const bool expert = model().isExpertCorrection();
+    if (state == Qt::Checked && !expert) {
+        model().setExpertCorrection(true);
+        setWindowTitle(tr("Expert Correction"));
+    } else if (state != Qt::Checked && expert) {
+        model().setExpertCorrection(false);
+        setWindowTitle(tr("CorrectionFormula"));
+        ui->lineEdit_repro2->clear();
+    } else {
+        return;
+    }
+    for (int r = 0; r < m_colorantCount; ++r)
+        m_rows[r].repro2->setEnabled(model().isExpertCorrection());
+}
+
+void CorrectionFormula::on_checkBox_repro2_toggled(bool)
+{
+}
+
+void CorrectionFormula::closeEvent(QCloseEvent *event)
+{
+    model().setCorrectionOpen(false);
+    QWidget::closeEvent(event);
+}
+
+// Intake
+
+void CorrectionFormula::reproUpdate(const RecordReference &record)
+{
+    auto *target = qobject_cast<QLineEdit *>(sender());
+    if (target != ui->lineEdit_repro && target != ui->lineEdit_repro2)
+        return;
+    if (!record.isValid()) {
+        loadQualityControlEntry(target);
+        return;
+    }
+    const bool repro1 = target == ui->lineEdit_repro;
+    const bool found = repro1 ? loadRepro1Record(record.fileName(), record.sourceTag(), record.number())
+                              : loadRepro2Record(record.fileName(), record.sourceTag(), record.number());
+    // A record that is gone leaves the field empty, so that Initialization asks for it
+    // again rather than run on the spectrum of the record dropped before.
+    target->setText(found ? record.name() : QString());
+    if (!repro1)
+        ui->checkBox_repro2->setChecked(true);
+}
+
+bool CorrectionFormula::loadRepro1Record(const QString &file, const QString &tag, int numero)
+{
+    if (tag == QLatin1String("fromSpecFile"))
+        return readSpectrum(QStringLiteral("SPECTRES"), file, numero, true);
+    if (tag == QLatin1String("fromFoFile"))
+        return readSpectrum(QStringLiteral("FORMULES"), file, numero, true) && loadStoredRecipe(file, numero, false);
+    return true;
+}
+
+bool CorrectionFormula::loadRepro2Record(const QString &file, const QString &tag, int numero)
+{
+    if (tag == QLatin1String("fromSpecFile"))
+        return readSpectrum(QStringLiteral("SPECTRES"), file, numero, false);
+    if (tag == QLatin1String("fromFoFile"))
+        return readSpectrum(QStringLiteral("FORMULES"), file, numero, false) && loadStoredRecipe(file, numero, true);
+    return true;
+}
+
+bool CorrectionFormula::readSpectrum(const QString &table, const QString &file, int numero, bool intoBatch)
+{
+    QVector<QList<QVariant>> values;
+    if (!readRow(table, file, numero, kq::ColourSchema::bandColumns(QStringLiteral("ref%1")), values))
+        return false;
+    if (intoBatch) {
+        for (int band = 0; band < tx::bandCount; ++band)
+            m_batchFactor.reflectance[band] = values[band].value(0).toDouble() * 0.01;
+    }
+    return true;
+}
+
+// Rows of colorants the current file does not hold stay as they were; the recipe's own
+// colorant file is chosen first for repro 2 only.
+bool CorrectionFormula::loadStoredRecipe(const QString &file, int numero, bool repro2)
+{
+    const int count = tx::storedColorantCount(kq::TxSql::instance().formulaColorantCount(file, numero));
+    QStringList columns{QStringLiteral("fichMatiere")};
+    for (int k = 1; k <= count; ++k)
+        columns << QStringLiteral("numMatiere%1").arg(k) << QStringLiteral("concentration%1").arg(k);
+    QVector<QList<QVariant>> values;
+    if (!readRow(QStringLiteral("FORMULES"), file, numero, columns, values))
+        return false;
+    if (repro2)
+        selectColorantFile(values[0].value(0).toString());
+    const double batchQuantity = model().batchQuantity();
+    for (int k = 1; k <= std::min(count, int(rowCount)); ++k) {
+        if (!selectColorant(k, values[2 * k - 1].value(0).toInt()))
+            continue;
+        const double concentration = values[2 * k].value(0).toDouble();
+        Row &row = m_rows[k - 1];
+        if (repro2)
+            row.repro2->setText(QString::number(concentration, 'f', 2));
+        else
+            row.repro1->setText(QString::number(batchQuantity * concentration, 'f', 2));
+        row.slider->setValue(tx::sliderPosition(concentration));
+    }
+    clearRowsFrom(count + 1);
+    return true;
+}
+
+void CorrectionFormula::loadQualityControlEntry(QLineEdit *target)
+{
+    const kq::QualityControlEx &values = model();
+    const int offset = values.hasStandarSample() ? 1 : 0;
+    const int row = values.currentRow() - offset;
+    if (row < -offset || row >= values.samples().size())
+        return;
+    const kq::SampleEx entry = row < 0 ? values.standarSamples().first() : values.samples().at(row);
+    const int origin = entry.origin();
+    if (!isMeasuredOrigin(origin) && !isRecipeOrigin(origin))
+        return;
+    if (target == ui->lineEdit_repro)
+        copyPercent(entry.sample().reflectance, m_batchFactor.reflectance);
+    if (isRecipeOrigin(origin)) {
+        selectColorantFile(entry.colorantFile());
+        const kq::Composition composition = entry.composition();
+        const double scale = tx::compositionScale(composition.second);
+        const int count = std::min(composition.first.size(), composition.second.size());
+        for (int k = 1; k <= std::min(count, int(rowCount)); ++k) {
+            if (!selectColorant(k, composition.first[k - 1]))
+                continue;
+            const double quantity = composition.second[k - 1];
+            Row &recipeRow = m_rows[k - 1];
+            (target == ui->lineEdit_repro ? recipeRow.repro1 : recipeRow.repro2)
+                ->setText(QString::number(scale * quantity, 'f', 4));
+            recipeRow.slider->setValue(tx::sliderPosition(quantity));
+        }
+        if (target == ui->lineEdit_repro2)
+            ui->checkBox_repro2->setChecked(true);
+        clearRowsFrom(count + 1);
+    }
+    target->setText(entry.name(0));
+}
+
+void CorrectionFormula::selectColorantFile(const QString &file)
+{
+    for (int i = 0; i < ui->comboBox_colorant_file->count(); ++i) {
+        if (ui->comboBox_colorant_file->itemText(i) == file)
+            ui->comboBox_colorant_file->setCurrentIndex(i);
+    }
+}
+
+bool CorrectionFormula::selectColorant(int row, int numero)
+{
+    const int position = m_colorantNumeros.indexOf(numero);
+    if (position < 0)
+        return false;
+    m_rows[row - 1].colorant->setCurrentIndex(position + 1);
+    return true;
+}
+
+void CorrectionFormula::clearRowsFrom(int row)
+{
+    for (int r = row; r <= rowCount; ++r) {
+        m_rows[r - 1].colorant->setCurrentIndex(0);
+        m_rows[r - 1].slider->setValue(0);
+    }
+}
+
+// Initialization
+
+void CorrectionFormula::on_toolButton_initialization_clicked()
+{
+    if (!initializationInputsComplete())
+        return;
+    for (Row &row : m_rows) {
+        row.slider->setValue(0);
+        row.sum->clear();
+    }
+    if (!loadColorants())
+        return;
+    computeBatchFactor();
+    showFractions();
+    if (ui->checkBox_add->isChecked()) {
+        for (int r = 0; r < m_colorantCount; ++r)
+            m_rows[r].addition->setText(QString::number(0.0, 'f', 2));
+        updateTotals();
+    }
+    predictMixture();
+    addCorrectSample();
+    writePrediction();
+    model().recalculate();
+    model().emitSampleChanged();
+}
+
+bool CorrectionFormula::initializationInputsComplete()
+{
+    if (!model().hasStandarSample()) {
+        warningBox(tr("Please set the standard!"));
+        return false;
+    }
+    if (chosenColorants().size() < 2) {
+        warningBox(tr("It needs at least 2 colorants!"));
+        return false;
+    }
+    if (ui->lineEdit_repro->text().trimmed().isEmpty()) {
+        warningBox(tr("Please insert the repro 1"));
+        return false;
+    }
+    if (emptyQuantity(&Row::repro1))
+        return false;
+    if (model().isExpertCorrection()) {
+        if (ui->lineEdit_repro2->text().trimmed().isEmpty()) {
+            warningBox(tr("please insert the repro 2!"));
+            return false;
+        }
+        if (emptyQuantity(&Row::repro2))
+            return false;
+    }
+    return true;
+}
+
+bool CorrectionFormula::emptyQuantity(QLineEdit *Row::*field)
+{
+    const int chosen = chosenColorants().size();
+    for (int r = 0; r < chosen; ++r) {
+        QLineEdit *quantity = m_rows[r].*field;
+        if (quantity->text().trimmed().isEmpty()) {
+            warningBox(tr("please insert the concentration! "));
+            quantity->setFocus();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CorrectionFormula::rowNumero(int row, int &numero)
+{
+    const int position = m_rows[row].colorant->currentIndex() - 1;
+    if (position < 0 || position >= m_colorantNumeros.size()) {
+        warningBox(tr("The colorant %1 is not in the colorant file %2.")
+                       .arg(m_rows[row].colorant->currentText(), ui->comboBox_colorant_file->currentText()));
+        return false;
+    }
+    numero = m_colorantNumeros[position];
+    return true;
+}
+
+bool CorrectionFormula::loadColorants()
+{
+    m_colorants.clear();
+    const int chosen = chosenColorants().size();
+    for (int r = 0; r < chosen; ++r) {
+        tx::colorant record;
+        if (!loadColorant(r, record))
+            return false;
+        m_colorants << record;
+    }
+    return true;
+}
+
+// A colorant without its price row ends the loading without a word, one without its
+// coefficient rows with a warning that names it.
+bool CorrectionFormula::loadColorant(int row, tx::colorant &record)
+{
+    int numero = 0;
+    if (!rowNumero(row, numero))
+        return false;
+    const QString file = ui->comboBox_colorant_file->currentText().trimmed();
+    QVector<QList<QVariant>> price;
+    if (!readRow(QStringLiteral("MATIERES"), file, numero, {QStringLiteral("prix")}, price))
+        return false;
+    record.price = price[0].value(0).toDouble();
+    QVector<double> types, first, second, third;
+    kq::TxSql &sql = kq::TxSql::instance();
+    sql.coefficients(QStringLiteral("COEFK"), file, numero, types, first, second, third);
+    bool complete = tx::coefficientsFromRows(record.coefK, record.typek, types, first, second, third);
+    sql.coefficients(QStringLiteral("COEFS"), file, numero, types, first, second, third);
+    complete = complete && tx::coefficientsFromRows(record.coefS, record.typeS, types, first, second, third);
+    if (!complete) {
+        warningBox(tr("The colorant %1 has no K and S coefficients in the colorant file %2.")
+                       .arg(m_rows[row].colorant->currentText(), file));
+    }
+    return complete;
+}
+
+QVector<double> CorrectionFormula::repro1Quantities() const
+{
+    QVector<double> quantities;
+    for (int r = 0; r < m_colorants.size(); ++r)
+        quantities << fieldValue(m_rows[r].repro1);
+    return quantities;
+}
+
+void CorrectionFormula::computeBatchFactor()
+{
+    m_mixture = QVector<tx::letdown>(m_colorants.size());
+    const QVector<double> fractions = tx::recipeFractions(repro1Quantities());
+    for (int r = 0; r < m_mixture.size(); ++r)
+        m_mixture[r].cc = fractions[r];
+    tx::computeBatchFactor(m_batchFactor, m_colorants.constData(), m_mixture.data(), m_colorants.size(),
+                           m_coefficients.constData());
+}
+
+void CorrectionFormula::showFractions()
+{
+    const QVector<double> fractions = tx::recipeFractions(repro1Quantities());
+    for (int r = 0; r < m_mixture.size(); ++r) {
+        m_mixture[r].cc = fractions[r];
+        m_rows[r].sum->setText(QString::number(fractions[r] * 100.0, 'g', 6));
+        m_rows[r].slider->setValue(tx::sliderPosition(fractions[r]));
+    }
+}
+
+void CorrectionFormula::predictMixture()
+{
+    tx::predictReflectance(m_colorants.constData(), m_mixture.data(), m_colorants.size(), m_batchFactor, true,
+                           m_coefficients.constData());
+}
+
+void CorrectionFormula::addCorrectSample()
+{
+    tx::sample record;
+    record.flag_spec = 1;
+    record.visible = 1;
+    const kq::SampleEx entry(tr("correct"), record, kq::OriginNone);
+    m_correctSample = entry.identity();
+    model().addSample(entry);
+}
+
+int CorrectionFormula::correctSampleIndex() const
+{
+    const QVector<kq::SampleEx> &samples = model().samples();
+    for (int i = 0; i < samples.size(); ++i) {
+        if (m_correctSample != 0 && samples[i].identity() == m_correctSample)
+            return i;
+    }
+    return -1;
+}
+
+void CorrectionFormula::writePrediction()
+{
+    const int index = correctSampleIndex();
+    if (index < 0 || m_mixture.isEmpty())
+        return;
+    tx::sample &record = model().samples()[index].sample();
+    for (int band = 0; band < tx::bandCount; ++band)
+        record.reflectance[band] = m_mixture[0].reflectance[band] * 100.0;
+    model().evaluateSample(record);
+}

@@ -1,0 +1,169 @@
+#include "ColorantFixtures.h"
+#include "CorrectionCalculation.h"
+#include "RecipePrediction.h"
+
+#include <QtTest>
+
+#include <limits>
+
+// The arithmetic of recipe correction: the recipe's shares, the slider positions, the
+// stored quantities, the coefficient rows and the batch correction factor.
+class TestCorrectionCalculation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fractionsOfTheQuantities_data();
+    void fractionsOfTheQuantities();
+    void sliderPositionOfAShare_data();
+    void sliderPositionOfAShare();
+    void storedQuantitiesScale_data();
+    void storedQuantitiesScale();
+    void storedColorantCountStaysInTheColumns();
+    void coefficientRowsByFitType();
+    void shortCoefficientRowsAreRefused();
+    void batchFactor_data();
+    void batchFactor();
+};
+
+void TestCorrectionCalculation::fractionsOfTheQuantities_data()
+{
+    QTest::addColumn<QVector<double>>("quantities");
+    QTest::addColumn<QVector<double>>("fractions");
+    QTest::newRow("25 and 75") << QVector<double>{25, 75} << QVector<double>{0.25, 0.75};
+    QTest::newRow("three") << QVector<double>{1, 1, 2} << QVector<double>{0.25, 0.25, 0.5};
+    QTest::newRow("all zero") << QVector<double>{0, 0} << QVector<double>{0, 0};
+    QTest::newRow("none") << QVector<double>{} << QVector<double>{};
+}
+
+void TestCorrectionCalculation::fractionsOfTheQuantities()
+{
+    QFETCH(QVector<double>, quantities);
+    QFETCH(QVector<double>, fractions);
+    QCOMPARE(tx::recipeFractions(quantities), fractions);
+}
+
+void TestCorrectionCalculation::sliderPositionOfAShare_data()
+{
+    QTest::addColumn<double>("fraction");
+    QTest::addColumn<int>("position");
+    QTest::newRow("quarter") << 0.25 << 2500;
+    QTest::newRow("truncated") << 0.33339 << 3333;
+    QTest::newRow("whole") << 1.0 << 10000;
+    QTest::newRow("above the whole") << 1.5 << 10000;
+    QTest::newRow("negative") << -0.1 << 0;
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 0;
+    QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << 0;
+    QTest::newRow("beyond int") << 1e300 << 10000;
+}
+
+void TestCorrectionCalculation::sliderPositionOfAShare()
+{
+    QFETCH(double, fraction);
+    QFETCH(int, position);
+    QCOMPARE(tx::sliderPosition(fraction), position);
+}
+
+void TestCorrectionCalculation::storedQuantitiesScale_data()
+{
+    QTest::addColumn<QVector<float>>("quantities");
+    QTest::addColumn<double>("scale");
+    QTest::newRow("shares") << QVector<float>{0.25f, 0.75f} << 100.0;
+    QTest::newRow("just below 1.5") << QVector<float>{0.7f, 0.79f} << 100.0;
+    QTest::newRow("1.5 exactly") << QVector<float>{1.0f, 0.5f} << 1.0;
+    QTest::newRow("amounts") << QVector<float>{50.0f, 100.0f} << 1.0;
+    QTest::newRow("none") << QVector<float>{} << 100.0;
+}
+
+void TestCorrectionCalculation::storedQuantitiesScale()
+{
+    QFETCH(QVector<float>, quantities);
+    QFETCH(double, scale);
+    QCOMPARE(tx::compositionScale(quantities), scale);
+}
+
+void TestCorrectionCalculation::storedColorantCountStaysInTheColumns()
+{
+    QCOMPARE(tx::storedColorantCount(-1), 0);
+    QCOMPARE(tx::storedColorantCount(0), 0);
+    QCOMPARE(tx::storedColorantCount(8), 8);
+    QCOMPARE(tx::storedColorantCount(10), 10);
+    QCOMPARE(tx::storedColorantCount(11), 10);
+}
+
+// Fit types 0, 1, 2, 3 and 4 over the bands; a second row after the first is not read.
+void TestCorrectionCalculation::coefficientRowsByFitType()
+{
+    QVector<double> types, first, second, third;
+    for (int row = 0; row < 2; ++row) {
+        for (int band = 0; band < tx::bandCount; ++band) {
+            types << (row == 0 ? band % 5 : 4);
+            first << 1.0 + band + 100 * row;
+            second << 2.0 + band + 100 * row;
+            third << 3.0 + band + 100 * row;
+        }
+    }
+    double coefficients[3 * tx::bandCount];
+    char fitTypes[tx::bandCount];
+    QVERIFY(tx::coefficientsFromRows(coefficients, fitTypes, types, first, second, third));
+    for (int band = 0; band < tx::bandCount; ++band) {
+        const int type = band % 5;
+        QCOMPARE(int(fitTypes[band]), type);
+        QCOMPARE(coefficients[band], 1.0 + band);
+        QCOMPARE(coefficients[tx::bandCount + band], type >= 1 ? 2.0 + band : 0.0);
+        QCOMPARE(coefficients[2 * tx::bandCount + band], type >= 3 ? 3.0 + band : 0.0);
+    }
+}
+
+// A colorant without its row gets nothing rather than a read past the values.
+void TestCorrectionCalculation::shortCoefficientRowsAreRefused()
+{
+    const QVector<double> full(tx::bandCount, 1.0);
+    double coefficients[3 * tx::bandCount] = {};
+    char fitTypes[tx::bandCount] = {};
+    QVERIFY(!tx::coefficientsFromRows(coefficients, fitTypes, {}, {}, {}, {}));
+    QVERIFY(!tx::coefficientsFromRows(coefficients, fitTypes, full, full, full, QVector<double>(31, 1.0)));
+    QCOMPARE(coefficients[0], 0.0);
+}
+
+void TestCorrectionCalculation::batchFactor_data()
+{
+    QTest::addColumn<double>("strength");
+    QTest::newRow("the recipe itself") << 1.0;
+    QTest::newRow("every K times 1.1") << 1.1;
+    QTest::newRow("every K times 0.8") << 0.8;
+}
+
+// The batch is the recipe mixed with every K multiplied by a strength; the factor that
+// brings the recipe's prediction to the batch is that strength in every band.
+void TestCorrectionCalculation::batchFactor()
+{
+    QFETCH(double, strength);
+    const double coefficients[5] = {0.04, 0.65, 0.06, 1.0, 0.4};
+    const QVector<tx::colorant> colorants{colorantFixtures::synthetic(0), colorantFixtures::synthetic(3),
+                                          colorantFixtures::synthetic(5)};
+    const QVector<double> fractions{0.6, 0.3, 0.1};
+    QVector<tx::letdown> batch(colorants.size());
+    for (int i = 0; i < batch.size(); ++i)
+        batch[i].cc = fractions[i];
+    tx::ksFactor stronger;
+    std::fill(stronger.factor, stronger.factor + tx::bandCount, strength);
+    tx::predictReflectance(colorants.constData(), batch.data(), colorants.size(), stronger, true, coefficients);
+
+    tx::ksFactor factor;
+    std::copy(batch[0].reflectance, batch[0].reflectance + tx::bandCount, factor.reflectance);
+    QVector<tx::letdown> mixture(colorants.size());
+    for (int i = 0; i < mixture.size(); ++i)
+        mixture[i].cc = fractions[i];
+    tx::computeBatchFactor(factor, colorants.constData(), mixture.data(), colorants.size(), coefficients);
+    for (int band = 0; band < tx::bandCount; ++band)
+        QVERIFY2(std::abs(factor.factor[band] - strength) < 1e-4, qPrintable(QString::number(band)));
+
+    // With the factor the prediction meets the batch.
+    tx::predictReflectance(colorants.constData(), mixture.data(), colorants.size(), factor, true, coefficients);
+    for (int band = 0; band < tx::bandCount; ++band)
+        QVERIFY(std::abs(mixture[0].reflectance[band] - batch[0].reflectance[band]) < 1e-6);
+}
+
+QTEST_APPLESS_MAIN(TestCorrectionCalculation)
+#include "TestCorrectionCalculation.moc"
