@@ -1,0 +1,562 @@
+#include "CorrectionFormula.h"
+#include "DragFixture.h"
+#include "FormulationFixture.h"
+#include "MessageBoxFixture.h"
+#include "RecordReference.h"
+#include "TxLineEdit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <memory>
+
+using namespace formulationFixture;
+
+namespace {
+
+kq::QualityControlEx &model()
+{
+    return *kq::QualityControlEx::instance();
+}
+
+// A file name with a comma, quotes and Chinese letters: it reaches every statement bound.
+const QString paints = QStringLiteral("Paints, \"新\"");
+
+template<class T> T *part(const CorrectionFormula &window, const QString &name)
+{
+    T *widget = window.findChild<T *>(name);
+    if (!widget)
+        qFatal("no widget %s", qPrintable(name));
+    return widget;
+}
+
+QComboBox *colorantBox(const CorrectionFormula &window, int row)
+{
+    return part<QComboBox>(window, QStringLiteral("comboBox_colorant_%1").arg(row));
+}
+
+QLineEdit *field(const CorrectionFormula &window, const char *column, int row)
+{
+    return part<QLineEdit>(window, QStringLiteral("lineEdit_%1_%2").arg(QLatin1String(column)).arg(row));
+}
+
+QSlider *slider(const CorrectionFormula &window, int row)
+{
+    return part<QSlider>(window, QStringLiteral("horizontalSlider_%1").arg(row));
+}
+
+QCheckBox *fixBox(const CorrectionFormula &window, int row)
+{
+    return part<QCheckBox>(window, QStringLiteral("checkBox_%1").arg(row));
+}
+
+// Colorants by list position (1 is the file's first) in rows 1, 2, ...
+void chooseColorants(const CorrectionFormula &window, const QVector<int> &items)
+{
+    for (int r = 0; r < items.size(); ++r)
+        colorantBox(window, r + 1)->setCurrentIndex(items[r]);
+}
+
+void typeQuantities(const CorrectionFormula &window, const QStringList &quantities)
+{
+    for (int r = 0; r < quantities.size(); ++r)
+        field(window, "repro1", r + 1)->setText(quantities[r]);
+}
+
+kq::SampleEx recipeEntry(const QString &file, const QVector<int> &numeros, const QVector<float> &quantities,
+                         int origin = kq::OriginCombinationRecipe)
+{
+    tx::sample record;
+    for (int band = 0; band < tx::bandCount; ++band)
+        record.reflectance[band] = 40.0 + band;
+    kq::SampleEx entry(QStringLiteral("recipe"), record, origin);
+    entry.setColorantFile(file);
+    entry.setComposition({numeros, quantities});
+    return entry;
+}
+
+} // namespace
+
+// The correction window on a real database: the colorant rows, the batch dropped from the
+// record list or the quality-control table, and Initialization.
+class TestCorrectionFormula : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void startsOnTheFirstFile();
+    void noneEmptiesTheRowsBelow();
+    void fixBoxesCountWithinTheChosenRows();
+    void additionModeShowsTheAdditionFields();
+    void repro2BoxSwitchesExpertCorrection();
+    void recordDrops_data();
+    void recordDrops();
+    void storedRecipeDrop_data();
+    void storedRecipeDrop();
+    void tableDrops_data();
+    void tableDrops();
+    void initializationChecks_data();
+    void initializationChecks();
+    void initializationAddsTheCorrectSample();
+    void initializationWithZeroQuantities();
+    void missingCoefficientsStopInitialization();
+    void colorantsOfAFileThatLostItsRows();
+    void correctSampleIsFoundAfterListChanges();
+
+private:
+    std::unique_ptr<CorrectionFormula> makeWindow();
+    bool insertRecipe(int numero, const QString &name, int count, const QVector<int> &numeros,
+                      const QVector<double> &concentrations);
+    void dropRecord(QWidget *target, const RecordReference &record);
+    void dropFromTable(QWidget *target);
+    void prepareInitialization(CorrectionFormula &window, const QStringList &quantities);
+
+    std::unique_ptr<DatabaseFixture> m_database;
+    std::unique_ptr<MessageBoxFixture> m_messages;
+};
+
+void TestCorrectionFormula::init()
+{
+    m_database = std::make_unique<DatabaseFixture>();
+    model().clear();
+    QVERIFY(addColorantFile(*m_database, paints, 4, 0, 0.03));
+    QVERIFY(m_database->exec("UPDATE MATIERES SET K1 = 0.05 WHERE numero = ?", {colorantNumero(3)}));
+    QVERIFY(addColorantFile(*m_database, QStringLiteral("Other"), 3, 4, 0.02));
+    QVERIFY(m_database->insertSpectrum("SPECTRES", "Batches", 7, "batch, \"one\"", 20.0));
+    QVERIFY(m_database->insertSpectrum("STANDARD", "Standards", 1, "standard", 30.0));
+    m_messages = std::make_unique<MessageBoxFixture>();
+}
+
+void TestCorrectionFormula::cleanup()
+{
+    m_messages.reset();
+    model().clear();
+    m_database.reset();
+}
+
+std::unique_ptr<CorrectionFormula> TestCorrectionFormula::makeWindow()
+{
+    auto window = std::make_unique<CorrectionFormula>();
+    window->reset();
+    window->show();
+    return window;
+}
+
+bool TestCorrectionFormula::insertRecipe(int numero, const QString &name, int count, const QVector<int> &numeros,
+                                         const QVector<double> &concentrations)
+{
+    QStringList columns{"fichier", "numero", "nom", "fichMatiere", "nbMatieresConstituantes"};
+    QVariantList values{"Recipes", numero, name, paints, count};
+    for (int k = 0; k < numeros.size(); ++k) {
+        columns << QStringLiteral("numMatiere%1").arg(k + 1) << QStringLiteral("concentration%1").arg(k + 1);
+        values << numeros[k] << concentrations[k];
+    }
+    for (int band = 0; band < tx::bandCount; ++band) {
+        columns << QStringLiteral("ref%1").arg(400 + 10 * band);
+        values << 50.0 + band;
+    }
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    return m_database->exec(
+        QStringLiteral("INSERT INTO FORMULES (%1) VALUES (%2)").arg(columns.join(','), marks.join(',')), values);
+}
+
+// Through the real drop path, from the record list.
+void TestCorrectionFormula::dropRecord(QWidget *target, const RecordReference &record)
+{
+    QListWidget records;
+    records.setObjectName(QStringLiteral("listWidget_records"));
+    DragFixture drags;
+    drags.setTarget(target);
+    auto *data = new QMimeData;
+    record.writeMimeData(data);
+    DragFixture::drag(&records, data);
+}
+
+void TestCorrectionFormula::dropFromTable(QWidget *target)
+{
+    QTableWidget table;
+    table.setObjectName(QStringLiteral("tableWidget"));
+    DragFixture drags;
+    drags.setTarget(target);
+    DragFixture::drag(&table, new QMimeData);
+}
+
+void TestCorrectionFormula::startsOnTheFirstFile()
+{
+    auto window = makeWindow();
+    auto *files = part<QComboBox>(*window, "comboBox_colorant_file");
+    QCOMPARE(files->currentText(), paints);
+    QCOMPARE(colorantBox(*window, 1)->count(), 5);
+    QCOMPARE(colorantBox(*window, 1)->itemText(0), QStringLiteral("(None)"));
+    QCOMPARE(colorantBox(*window, 1)->itemText(4), colorantName(3));
+    QVERIFY(colorantBox(*window, 1)->isEnabled());
+    for (int r = 2; r <= 6; ++r)
+        QVERIFY(!colorantBox(*window, r)->isEnabled());
+    QCOMPARE(window->windowTitle(), QStringLiteral("CorrectionFormula"));
+    // The file's last colorant leaves its K1 in the model, and the window keeps it.
+    QCOMPARE(model().k1(), 0.05);
+    QCOMPARE(window->coefficients(), (QVector<double>{0.05, 0.65, 0.06, 1.0, 0.4}));
+    files->setCurrentText(QStringLiteral("Other"));
+    QCOMPARE(model().k1(), 0.02);
+    QCOMPARE(colorantBox(*window, 1)->itemText(1), colorantName(4));
+    window->updateLanguage();
+    QCOMPARE(window->windowTitle(), QStringLiteral("Correction formula"));
+}
+
+void TestCorrectionFormula::noneEmptiesTheRowsBelow()
+{
+    auto window = makeWindow();
+    chooseColorants(*window, {1, 2, 3, 4});
+    typeQuantities(*window, {"10", "20", "30", "40"});
+    QCOMPARE(window->colorantCount(), 4);
+    QVERIFY(colorantBox(*window, 5)->isEnabled());
+    colorantBox(*window, 2)->setCurrentIndex(0);
+    QCOMPARE(window->colorantCount(), 1);
+    QCOMPARE(window->variableCount(), 1);
+    QCOMPARE(window->fixedCount(), 0);
+    QCOMPARE(field(*window, "repro1", 1)->text(), QStringLiteral("10"));
+    for (int r = 2; r <= 6; ++r) {
+        QVERIFY(field(*window, "repro1", r)->text().isEmpty());
+        QVERIFY(!field(*window, "repro1", r)->isEnabled());
+        QVERIFY(!field(*window, "sum", r)->isEnabled());
+        if (r >= 3) {
+            QVERIFY(!colorantBox(*window, r)->isEnabled());
+            QCOMPARE(colorantBox(*window, r)->currentIndex(), 0);
+        }
+    }
+    colorantBox(*window, 1)->setCurrentIndex(0);
+    QCOMPARE(window->colorantCount(), 0);
+    QCOMPARE(window->variableCount(), 0);
+}
+
+void TestCorrectionFormula::fixBoxesCountWithinTheChosenRows()
+{
+    auto window = makeWindow();
+    chooseColorants(*window, {1, 2, 3});
+    fixBox(*window, 3)->click();
+    fixBox(*window, 5)->click();
+    QCOMPARE(window->colorantCount(), 3);
+    QCOMPARE(window->fixedCount(), 1);
+    QCOMPARE(window->variableCount(), 2);
+}
+
+void TestCorrectionFormula::additionModeShowsTheAdditionFields()
+{
+    auto window = makeWindow();
+    chooseColorants(*window, {1, 2});
+    typeQuantities(*window, {"12.5", "x"});
+    field(*window, "add", 1)->setText("3");
+    auto *add = part<QCheckBox>(*window, "checkBox_add");
+    add->click();
+    for (int r = 1; r <= 6; ++r) {
+        QVERIFY(field(*window, "add", r)->isVisible());
+        QVERIFY(field(*window, "add", r)->text().isEmpty());
+        if (r >= 2)
+            QVERIFY(!fixBox(*window, r)->isEnabled());
+    }
+    QVERIFY(part<QLineEdit>(*window, "lineEdit_add_sum")->isVisible());
+    QCOMPARE(part<QLineEdit>(*window, "lineEdit_repro1_sum")->text(), QStringLiteral("12.50"));
+    QCOMPARE(part<QLineEdit>(*window, "lineEdit_add_sum")->text(), QStringLiteral("0.00"));
+    add->click();
+    for (int r = 2; r <= 6; ++r) {
+        QVERIFY(!field(*window, "add", r)->isVisible());
+        QVERIFY(fixBox(*window, r)->isEnabled());
+    }
+    QVERIFY(!part<QLineEdit>(*window, "lineEdit_add_sum")->isVisible());
+}
+
+void TestCorrectionFormula::repro2BoxSwitchesExpertCorrection()
+{
+    auto window = makeWindow();
+    chooseColorants(*window, {1, 2});
+    auto *repro2 = part<QCheckBox>(*window, "checkBox_repro2");
+    repro2->setChecked(true);
+    QVERIFY(model().isExpertCorrection());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Expert Correction"));
+    QVERIFY(field(*window, "repro2", 2)->isEnabled());
+    repro2->setChecked(false);
+    QVERIFY(!model().isExpertCorrection());
+    QCOMPARE(window->windowTitle(), QStringLiteral("CorrectionFormula"));
+    QVERIFY(!field(*window, "repro2", 2)->isEnabled());
+}
+
+void TestCorrectionFormula::recordDrops_data()
+{
+    QTest::addColumn<RecordReference>("record");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("firstBand"); // batch reflectance at 400 nm, a fraction
+    QTest::newRow("spectrum") << RecordReference("batch, \"one\"", "Batches", "fromSpecFile", 7)
+                              << "batch, \"one\"" << 0.20;
+    QTest::newRow("standard loads nothing") << RecordReference("standard", "Standards", "fromStdFile", 1)
+                                            << "standard" << 0.0;
+    QTest::newRow("vanished spectrum") << RecordReference("gone", "Batches", "fromSpecFile", 8) << "" << 0.0;
+    QTest::newRow("vanished recipe") << RecordReference("gone", "Recipes", "fromFoFile", 99) << "" << 0.0;
+}
+
+void TestCorrectionFormula::recordDrops()
+{
+    QFETCH(RecordReference, record);
+    QFETCH(QString, shown);
+    QFETCH(double, firstBand);
+    auto window = makeWindow();
+    auto *repro = part<QLineEdit>(*window, "lineEdit_repro");
+    repro->setText(QStringLiteral("before"));
+    chooseColorants(*window, {1, 2});
+    typeQuantities(*window, {"5", "6"});
+    dropRecord(repro, record);
+    QCOMPARE(repro->text(), shown);
+    QCOMPARE(window->batchFactor().reflectance[0], firstBand);
+    QCOMPARE(field(*window, "repro1", 2)->text(), QStringLiteral("6"));
+}
+
+void TestCorrectionFormula::storedRecipeDrop_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QVector<int>>("numeros");
+    QTest::addColumn<QStringList>("shown"); // repro-1 fields of rows 1..6
+    QTest::addColumn<QVector<int>>("sliders");
+    const int n0 = colorantNumero(0), n1 = colorantNumero(1), n2 = colorantNumero(2), n3 = colorantNumero(3);
+    QTest::newRow("two") << 2 << QVector<int>{n1, n0} << QStringList{"25.00", "75.00", "", "", "", ""}
+                         << QVector<int>{2500, 7500, 0, 0, 0, 0};
+    QTest::newRow("unknown numero") << 2 << QVector<int>{99, n2} << QStringList{"kept", "75.00", "", "", "", ""}
+                                    << QVector<int>{1234, 7500, 0, 0, 0, 0};
+    QTest::newRow("eight colorants") << 8 << QVector<int>{n0, n1, n2, n3, n0, n1, n2, n3}
+                                     << QStringList{"25.00", "75.00", "10.00", "20.00", "30.00", "40.00"}
+                                     << QVector<int>{2500, 7500, 1000, 2000, 3000, 4000};
+    QTest::newRow("count beyond the columns") << 12 << QVector<int>{n0, n1} << QStringList{"25.00", "75.00", "", "", "", ""}
+                                              << QVector<int>{2500, 7500, 0, 0, 0, 0};
+}
+
+// Batch quantity 100: the stored concentration 0.25 shows as 25.00.
+void TestCorrectionFormula::storedRecipeDrop()
+{
+    QFETCH(int, count);
+    QFETCH(QVector<int>, numeros);
+    QFETCH(QStringList, shown);
+    QFETCH(QVector<int>, sliders);
+    const QVector<double> concentrations{0.25, 0.75, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6};
+    QVERIFY(insertRecipe(5, QStringLiteral("recipe 绿"), count, numeros, concentrations.mid(0, numeros.size())));
+    auto window = makeWindow();
+    chooseColorants(*window, {4});
+    field(*window, "repro1", 1)->setText(QStringLiteral("kept"));
+    slider(*window, 1)->setValue(1234);
+    auto *repro = part<QLineEdit>(*window, "lineEdit_repro");
+    dropRecord(repro, RecordReference(QStringLiteral("recipe 绿"), QStringLiteral("Recipes"),
+                                      QStringLiteral("fromFoFile"), 5));
+    QCOMPARE(repro->text(), QStringLiteral("recipe 绿"));
+    QCOMPARE(window->batchFactor().reflectance[1], 0.51);
+    for (int r = 1; r <= 6; ++r) {
+        QCOMPARE(field(*window, "repro1", r)->text(), shown[r - 1]);
+        QCOMPARE(slider(*window, r)->value(), sliders[r - 1]);
+    }
+}
+
+void TestCorrectionFormula::tableDrops_data()
+{
+    QTest::addColumn<int>("origin");
+    QTest::addColumn<QVector<float>>("quantities");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<double>("firstBand");
+    QTest::newRow("shares") << int(kq::OriginCombinationRecipe) << QVector<float>{0.25f, 0.75f} << 1 << "recipe"
+                            << QStringList{"25.0000", "75.0000"} << 0.40;
+    QTest::newRow("amounts") << int(kq::OriginAutomaticMatch) << QVector<float>{0.5f, 1.0f} << 1 << "recipe"
+                             << QStringList{"0.5000", "1.0000"} << 0.40;
+    QTest::newRow("corrected recipe") << int(kq::OriginCorrectedRecipe) << QVector<float>{0.4f, 0.6f} << 1
+                                      << "recipe" << QStringList{"40.0000", "60.0000"} << 0.40;
+    QTest::newRow("measurement") << int(kq::OriginMeasurement) << QVector<float>{} << 1 << "recipe"
+                                 << QStringList{"", ""} << 0.40;
+    QTest::newRow("no origin") << int(kq::OriginNone) << QVector<float>{0.25f, 0.75f} << 1 << "before"
+                               << QStringList{"", ""} << 0.0;
+    QTest::newRow("the standard") << int(kq::OriginNone) << QVector<float>{} << 0 << "standard"
+                                  << QStringList{"", ""} << 0.0;
+    QTest::newRow("past the list") << int(kq::OriginCombinationRecipe) << QVector<float>{0.25f, 0.75f} << 2
+                                   << "before" << QStringList{"", ""} << 0.0;
+    QTest::newRow("no row") << int(kq::OriginCombinationRecipe) << QVector<float>{0.25f, 0.75f} << -1 << "before"
+                            << QStringList{"", ""} << 0.0;
+}
+
+// The entry at the current row; with a standard row 0 is the standard.
+void TestCorrectionFormula::tableDrops()
+{
+    QFETCH(int, origin);
+    QFETCH(QVector<float>, quantities);
+    QFETCH(int, row);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, fields);
+    QFETCH(double, firstBand);
+    setMixedStandard({0, 1}, {0.5, 0.5});
+    model().standarSamples()[0].setOrigin(row == 0 ? kq::OriginStandardRecord : kq::OriginNone);
+    QVector<int> numeros{colorantNumero(0), colorantNumero(1)};
+    model().addSample(recipeEntry(paints, numeros.mid(0, quantities.size()), quantities, origin));
+    model().setCurrentRow(row);
+    auto window = makeWindow();
+    part<QComboBox>(*window, "comboBox_colorant_file")->setCurrentText(QStringLiteral("Other"));
+    auto *repro = part<QLineEdit>(*window, "lineEdit_repro");
+    repro->setText(QStringLiteral("before"));
+    dropFromTable(repro);
+    QCOMPARE(repro->text(), shown);
+    for (int r = 0; r < fields.size(); ++r)
+        QCOMPARE(field(*window, "repro1", r + 1)->text(), fields[r]);
+    if (!fields[0].isEmpty())
+        QCOMPARE(part<QComboBox>(*window, "comboBox_colorant_file")->currentText(), paints);
+    if (row != 0)
+        QCOMPARE(window->batchFactor().reflectance[0], firstBand);
+}
+
+void TestCorrectionFormula::prepareInitialization(CorrectionFormula &window, const QStringList &quantities)
+{
+    chooseColorants(window, QVector<int>{1, 2, 3, 4, 5, 6}.mid(0, quantities.size()));
+    typeQuantities(window, quantities);
+    dropRecord(part<QLineEdit>(window, "lineEdit_repro"),
+               RecordReference(QStringLiteral("batch"), QStringLiteral("Batches"), QStringLiteral("fromSpecFile"), 7));
+}
+
+void TestCorrectionFormula::initializationChecks_data()
+{
+    QTest::addColumn<bool>("standard");
+    QTest::addColumn<QStringList>("quantities");
+    QTest::addColumn<bool>("repro");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("no standard") << false << QStringList{"25", "75"} << true << "Please set the standard!" << "";
+    QTest::newRow("one colorant") << true << QStringList{"25"} << true << "It needs at least 2 colorants!" << "";
+    QTest::newRow("no repro") << true << QStringList{"25", "75"} << false << "Please insert the repro 1" << "";
+    QTest::newRow("empty quantity") << true << QStringList{"25", "  "} << true << "please insert the concentration! "
+                                    << "lineEdit_repro1_2";
+}
+
+void TestCorrectionFormula::initializationChecks()
+{
+    QFETCH(bool, standard);
+    QFETCH(QStringList, quantities);
+    QFETCH(bool, repro);
+    QFETCH(QString, message);
+    QFETCH(QString, focused);
+    if (standard)
+        setMixedStandard({0, 1}, {0.5, 0.5});
+    auto window = makeWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    prepareInitialization(*window, quantities);
+    if (!repro)
+        part<QLineEdit>(*window, "lineEdit_repro")->clear();
+    m_messages->expect();
+    QSignalSpy changes(&model(), &kq::QualityControlEx::sampleChanged);
+    part<QToolButton>(*window, "toolButton_initialization")->click();
+    QCOMPARE(m_messages->seen().size(), 1);
+    QCOMPARE(m_messages->seen().last().text, message);
+    QCOMPARE(changes.count(), 0);
+    QVERIFY(model().samples().isEmpty());
+    if (!focused.isEmpty())
+        QCOMPARE(window->focusWidget(), field(*window, "repro1", 2));
+}
+
+void TestCorrectionFormula::initializationAddsTheCorrectSample()
+{
+    setMixedStandard({0, 1}, {0.5, 0.5});
+    model().addSample(recipeEntry(paints, {}, {}, kq::OriginMeasurement));
+    auto window = makeWindow();
+    prepareInitialization(*window, {"25", "75"});
+    part<QCheckBox>(*window, "checkBox_add")->click();
+    QSignalSpy changes(&model(), &kq::QualityControlEx::sampleChanged);
+    part<QToolButton>(*window, "toolButton_initialization")->click();
+    QVERIFY(m_messages->seen().isEmpty());
+    QCOMPARE(window->mixture().size(), 2);
+    QCOMPARE(window->mixture()[0].cc, 0.25);
+    QCOMPARE(window->mixture()[1].cc, 0.75);
+    QCOMPARE(field(*window, "sum", 1)->text(), QStringLiteral("25"));
+    QCOMPARE(field(*window, "sum", 2)->text(), QStringLiteral("75"));
+    QCOMPARE(slider(*window, 1)->value(), 2500);
+    QCOMPARE(slider(*window, 2)->value(), 7500);
+    QCOMPARE(field(*window, "add", 1)->text(), QStringLiteral("0.00"));
+    QCOMPARE(part<QLineEdit>(*window, "lineEdit_sum_sum")->text(), QStringLiteral("100.00"));
+    QCOMPARE(model().samples().size(), 2);
+    const kq::SampleEx &correct = model().samples().last();
+    QCOMPARE(correct.name(0), QStringLiteral("correct"));
+    QCOMPARE(correct.origin(), int(kq::OriginNone));
+    QCOMPARE(window->correctSampleIndex(), 1);
+    QVERIFY(changes.count() >= 1);
+
+    // The prediction with the batch factor is the batch as measured: band i held 20 + i %.
+    for (int band = 0; band < tx::bandCount; ++band)
+        QVERIFY2(std::abs(correct.sample().reflectance[band] - (20.0 + band)) < 1e-6, qPrintable(QString::number(band)));
+    QVERIFY(correct.sample().X1 > 0.0);
+    QVERIFY(correct.sample().res1[6] > 0.0);
+}
+
+// Quantities that are no numbers count 0: the fractions are 0 and the prediction is shown
+// as it comes.
+void TestCorrectionFormula::initializationWithZeroQuantities()
+{
+    setMixedStandard({0, 1}, {0.5, 0.5});
+    auto window = makeWindow();
+    prepareInitialization(*window, {"0", "abc"});
+    part<QToolButton>(*window, "toolButton_initialization")->click();
+    QCOMPARE(window->mixture()[0].cc, 0.0);
+    QCOMPARE(field(*window, "sum", 1)->text(), QStringLiteral("0"));
+    QCOMPARE(slider(*window, 2)->value(), 0);
+    QCOMPARE(model().samples().size(), 1);
+}
+
+void TestCorrectionFormula::missingCoefficientsStopInitialization()
+{
+    QVERIFY(m_database->exec("DELETE FROM COEFS WHERE fichier = ? AND numero = ?", {paints, colorantNumero(1)}));
+    setMixedStandard({0, 1}, {0.5, 0.5});
+    auto window = makeWindow();
+    prepareInitialization(*window, {"25", "75"});
+    m_messages->expect();
+    part<QToolButton>(*window, "toolButton_initialization")->click();
+    QCOMPARE(m_messages->seen().size(), 1);
+    QVERIFY(m_messages->seen().last().text.contains(colorantName(1)));
+    QVERIFY(model().samples().isEmpty());
+    QVERIFY(window->mixture().isEmpty());
+}
+
+// A file whose colorants were deleted meanwhile keeps the old names in the lists, which
+// belong to no number any more.
+void TestCorrectionFormula::colorantsOfAFileThatLostItsRows()
+{
+    setMixedStandard({0, 1}, {0.5, 0.5});
+    auto window = makeWindow();
+    auto *files = part<QComboBox>(*window, "comboBox_colorant_file");
+    QVERIFY(m_database->exec("DELETE FROM MATIERES WHERE fichier = 'Other'"));
+    files->setCurrentText(QStringLiteral("Other"));
+    QCOMPARE(colorantBox(*window, 1)->itemText(1), colorantName(0));
+    prepareInitialization(*window, {"25", "75"});
+    m_messages->expect();
+    part<QToolButton>(*window, "toolButton_initialization")->click();
+    QCOMPARE(m_messages->seen().size(), 1);
+    QVERIFY(m_messages->seen().last().text.contains(colorantName(0)));
+    QVERIFY(model().samples().isEmpty());
+}
+
+void TestCorrectionFormula::correctSampleIsFoundAfterListChanges()
+{
+    setMixedStandard({0, 1}, {0.5, 0.5});
+    model().addSample(recipeEntry(paints, {}, {}, kq::OriginMeasurement));
+    auto window = makeWindow();
+    prepareInitialization(*window, {"25", "75"});
+    part<QToolButton>(*window, "toolButton_initialization")->click();
+    QCOMPARE(window->correctSampleIndex(), 1);
+    model().addSample(recipeEntry(paints, {}, {}, kq::OriginMeasurement));
+    model().deleteSample(1); // the first sample: row 0 is the standard
+    QCOMPARE(window->correctSampleIndex(), 0);
+    QCOMPARE(model().samples()[0].name(0), QStringLiteral("correct"));
+    model().deleteSample(1);
+    QCOMPARE(window->correctSampleIndex(), -1);
+}
+
+QTEST_MAIN(TestCorrectionFormula)
+#include "TestCorrectionFormula.moc"
