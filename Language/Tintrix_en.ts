@@ -767,6 +767,109 @@
     </message>
 </context>
 <context>
+    <name>CorrectionFormula</name>
+    <message>
+        <source>CorrectionFormula</source>
+        <translation>Correction Formula</translation>
+    </message>
+    <message>
+        <source>Expert Correction</source>
+        <translation>Expert Correction</translation>
+    </message>
+    <message>
+        <source>Colorant File</source>
+        <translation>Colorant File</translation>
+    </message>
+    <message>
+        <source>Curve</source>
+        <translation>Curve</translation>
+    </message>
+    <message>
+        <source>Coordinates</source>
+        <translation>Coordinates</translation>
+    </message>
+    <message>
+        <source>Repro #1</source>
+        <translation>Repro #1</translation>
+    </message>
+    <message>
+        <source>Repro #2</source>
+        <translation>Repro #2</translation>
+    </message>
+    <message>
+        <source>Repro 1</source>
+        <translation>Repro #1</translation>
+    </message>
+    <message>
+        <source>Repro 2</source>
+        <translation>Repro #2</translation>
+    </message>
+    <message>
+        <source>Initialization</source>
+        <translation>Initialization</translation>
+    </message>
+    <message>
+        <source>Automation</source>
+        <translation>Automation</translation>
+    </message>
+    <message>
+        <source>Optimisation</source>
+        <translation>Optimisation</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Colorants</source>
+        <translation>Colorants</translation>
+    </message>
+    <message>
+        <source>Fixed Qty</source>
+        <translation>Fixed Qty</translation>
+    </message>
+    <message>
+        <source>Total Quantity</source>
+        <translation>Total Quantity</translation>
+    </message>
+    <message>
+        <source>Please set the standard!</source>
+        <translation>Please set the standard!</translation>
+    </message>
+    <message>
+        <source>It needs at least 2 colorants!</source>
+        <translation>It needs at least 2 colorants!</translation>
+    </message>
+    <message>
+        <source>Please insert the repro 1</source>
+        <translation>Please insert the repro 1!</translation>
+    </message>
+    <message>
+        <source>please insert the concentration! </source>
+        <translation>please insert the concentration! </translation>
+    </message>
+    <message>
+        <source>please insert the repro 2!</source>
+        <translation>please insert the repro 2!</translation>
+    </message>
+    <message>
+        <source>correct</source>
+        <translation>correct</translation>
+    </message>
+    <message>
+        <source>The colorant %1 is not in the colorant file %2.</source>
+        <translation>The colorant %1 is not in the colorant file %2.</translation>
+    </message>
+    <message>
+        <source>The colorant %1 has no K and S coefficients in the colorant file %2.</source>
+        <translation>The colorant %1 has no K and S coefficients in the colorant file %2.</translation>
+    </message>
+</context>
+<context>
     <name>Indice</name>
     <message>
         <source>Indicate</source>

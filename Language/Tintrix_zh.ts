@@ -961,6 +961,113 @@
     </message>
 </context>
 <context>
+    <name>CorrectionFormula</name>
+    <message>
+        <source>Correction formula</source>
+        <translation>配方修正</translation>
+    </message>
+    <message>
+        <source>CorrectionFormula</source>
+        <translation>修色</translation>
+    </message>
+    <message>
+        <source>Expert Correction</source>
+        <translation>专家修色</translation>
+    </message>
+    <message>
+        <source>Colorant File</source>
+        <translation>颜料文件</translation>
+    </message>
+    <message>
+        <source>Curve</source>
+        <translation>光谱</translation>
+    </message>
+    <message>
+        <source>Coordinates</source>
+        <translation>L*a*b*</translation>
+    </message>
+    <message>
+        <source>Repro #1</source>
+        <translation>修正数据</translation>
+    </message>
+    <message>
+        <source>Repro #2</source>
+        <translation>复制#2</translation>
+    </message>
+    <message>
+        <source>Repro 1</source>
+        <translation>修正配方</translation>
+    </message>
+    <message>
+        <source>Repro 2</source>
+        <translation>数据#2</translation>
+    </message>
+    <message>
+        <source>Initialization</source>
+        <translation>初始化</translation>
+    </message>
+    <message>
+        <source>Automation</source>
+        <translation>自动</translation>
+    </message>
+    <message>
+        <source>Optimisation</source>
+        <translation>优选法</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Colorants</source>
+        <translation>颜料</translation>
+    </message>
+    <message>
+        <source>Fixed Qty</source>
+        <translation>配方数量</translation>
+    </message>
+    <message>
+        <source>Total Quantity</source>
+        <translation>总数量</translation>
+    </message>
+    <message>
+        <source>Please set the standard!</source>
+        <translation>请设置一个标样！</translation>
+    </message>
+    <message>
+        <source>It needs at least 2 colorants!</source>
+        <translation>至少需要2种颜料！</translation>
+    </message>
+    <message>
+        <source>Please insert the repro 1</source>
+        <translation>请输入#1！</translation>
+    </message>
+    <message>
+        <source>please insert the concentration! </source>
+        <translation>请输入对应的浓度！</translation>
+    </message>
+    <message>
+        <source>please insert the repro 2!</source>
+        <translation>请指定#2</translation>
+    </message>
+    <message>
+        <source>correct</source>
+        <translation>修正</translation>
+    </message>
+    <message>
+        <source>The colorant %1 is not in the colorant file %2.</source>
+        <translation>颜料 %1 不在颜料文件 %2 中。</translation>
+    </message>
+    <message>
+        <source>The colorant %1 has no K and S coefficients in the colorant file %2.</source>
+        <translation>颜料 %1 在颜料文件 %2 中没有 K 和 S 系数。</translation>
+    </message>
+</context>
+<context>
     <name>Indice</name>
     <message>
         <source>Indicate</source>
