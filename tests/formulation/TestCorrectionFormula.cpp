@@ -98,6 +98,7 @@ private slots:
     void fixBoxesCountWithinTheChosenRows();
     void additionModeShowsTheAdditionFields();
     void repro2BoxSwitchesExpertCorrection();
+    void closingTellsTheModel();
     void recordDrops_data();
     void recordDrops();
     void storedRecipeDrop_data();
@@ -289,6 +290,14 @@ void TestCorrectionFormula::repro2BoxSwitchesExpertCorrection()
     QVERIFY(!model().isExpertCorrection());
     QCOMPARE(window->windowTitle(), QStringLiteral("CorrectionFormula"));
     QVERIFY(!field(*window, "repro2", 2)->isEnabled());
+}
+
+void TestCorrectionFormula::closingTellsTheModel()
+{
+    auto window = makeWindow();
+    model().setCorrectionOpen(true);
+    QVERIFY(window->close());
+    QVERIFY(!model().isCorrectionOpen());
 }
 
 void TestCorrectionFormula::recordDrops_data()
