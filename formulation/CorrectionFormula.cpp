@@ -130,11 +130,10 @@ void CorrectionFormula::reset()
 // Showing lifts none of the zero and one pixel maximum sizes of the form.
 void CorrectionFormula::showStartingRows()
 {
-    for (QWidget *widget : {static_cast<QWidget *>(ui->lineEdit_repro), static_cast<QWidget *>(ui->lineEdit_repro2),
-                            static_cast<QWidget *>(ui->checkBox_repro2), static_cast<QWidget *>(ui->label),
-                            static_cast<QWidget *>(ui->label_2), static_cast<QWidget *>(ui->label_3),
-                            static_cast<QWidget *>(ui->lineEdit_repro2_sum), static_cast<QWidget *>(ui->lineEdit_sum_sum),
-                            static_cast<QWidget *>(ui->lineEdit_repro1_sum)})
+    const QVector<QWidget *> shown{ui->lineEdit_repro, ui->lineEdit_repro2, ui->checkBox_repro2, ui->label,
+                                   ui->label_2, ui->label_3, ui->lineEdit_repro2_sum, ui->lineEdit_sum_sum,
+                                   ui->lineEdit_repro1_sum};
+    for (QWidget *widget : shown)
         widget->show();
     for (Row &row : m_rows) {
         row.repro1->show();
