@@ -8,18 +8,6 @@
 
 namespace tx {
 
-QVector<double> recipeFractions(const QVector<double> &quantities)
-{
-    double sum = std::accumulate(quantities.cbegin(), quantities.cend(), 0.0);
-    if (sum == 0.0)
-        sum = 1.0;
-    QVector<double> fractions;
-    fractions.reserve(quantities.size());
-    for (double quantity : quantities)
-        fractions << quantity / sum;
-    return fractions;
-}
-
 int sliderPosition(double fraction)
 {
     // Converting a value outside int's range (NaN included) to int is undefined.
@@ -40,25 +28,6 @@ double compositionScale(const QVector<float> &quantities)
 int storedColorantCount(int count)
 {
     return std::clamp(count, 0, storedRecipeColorants);
-}
-
-bool coefficientsFromRows(double *coefficients, char *types, const QVector<double> &fitTypes,
-                          const QVector<double> &first, const QVector<double> &second,
-                          const QVector<double> &third)
-{
-    for (const QVector<double> *values : {&fitTypes, &first, &second, &third}) {
-        if (values->size() < bandCount)
-            return false;
-    }
-    for (int band = 0; band < bandCount; ++band) {
-        const double stored = fitTypes[band];
-        const int type = std::isfinite(stored) ? static_cast<int>(std::clamp(stored, -128.0, 127.0)) : 0;
-        types[band] = static_cast<char>(type);
-        coefficients[band] = first[band];
-        coefficients[bandCount + band] = type >= 1 ? second[band] : 0.0;
-        coefficients[2 * bandCount + band] = type >= 3 ? third[band] : 0.0;
-    }
-    return true;
 }
 
 void computeBatchFactor(ksFactor &factor, const colorant *colorants, letdown *mixture, int count,

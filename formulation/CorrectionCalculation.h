@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecipeCalculation.h"
 #include "Records.h"
 
 #include <QVector>
@@ -14,9 +15,6 @@ constexpr int storedRecipeColorants = 10;
 // Slider positions stand for shares of the recipe: 10000 is the whole of it.
 constexpr int sliderScale = 10000;
 
-// Each quantity over their sum; a sum of 0 counts as 1, so all-zero quantities give 0.
-QVector<double> recipeFractions(const QVector<double> &quantities);
-
 // The slider position of a share, truncated toward zero and kept to 0..sliderScale; a
 // share that is not a finite number gives 0.
 int sliderPosition(double fraction);
@@ -28,15 +26,6 @@ double compositionScale(const QVector<float> &quantities);
 // A stored recipe's colorant count as the columns it may name: 0..storedRecipeColorants
 // (-1, no row, reads nothing).
 int storedColorantCount(int count);
-
-// Fills one half (K or S) of a colorant from the rows the coefficient table gave: the fit
-// type per band, and the first, second and third coefficient. The second coefficient
-// counts from fit type 1 on, the third from fit type 3 on; the others stay 0. Only the
-// first row's 32 values are taken. False, with nothing written, when the rows hold fewer
-// than 32 values of any kind.
-bool coefficientsFromRows(double *coefficients, char *types, const QVector<double> &fitTypes,
-                          const QVector<double> &first, const QVector<double> &second,
-                          const QVector<double> &third);
 
 // The batch correction factor per band: the measured batch's K/S (its reflectance, a
 // fraction, through the Saunderson correction) over the K/S of its recipe as predicted

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QVector>
+
+// Arithmetic the recipe windows share: amounts as shares of a recipe, and one half (K or S)
+// of a colorant record from its stored coefficient rows.
+namespace tx {
+
+// Each quantity over their sum; a sum of 0 counts as 1, so all-zero quantities give 0.
+QVector<double> recipeFractions(const QVector<double> &quantities);
+
+// One of K or S of a colorant from the rows of its COEFK or COEFS table, as the reader hands
+// them over: per band the fit flag, cut to an integer whose low byte is the fit type, and
+// the coefficients a1, a2 (used from type 1 on) and a3 (from type 3 on). Of several rows the
+// first counts. False, with nothing written, when the rows hold fewer than 32 bands.
+bool coefficientsFromRows(double *coefficients, char *types, const QVector<double> &flags,
+                          const QVector<double> &first, const QVector<double> &second,
+                          const QVector<double> &third);
+
+} // namespace tx
