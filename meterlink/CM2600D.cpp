@@ -1,0 +1,77 @@
+#include "CM2600D.h"
+
+#include "Cm2600dReply.h"
+
+#include <QDebug>
+#include <QSerialPort>
+
+CM2600D::CM2600D(const QString &devicePath, QObject *parent)
+    : SpectroAbstract(parent), port(new QSerialPort(devicePath, this))
+{
+}
+
+bool CM2600D::open()
+{
+    close();
+    if (!serialexchange::openReadWrite(*port))
+        return false;
+    port->setBaudRate(QSerialPort::Baud9600, QSerialPort::AllDirections);
+    port->setDataBits(QSerialPort::Data8);
+    port->setParity(QSerialPort::NoParity);
+    port->setFlowControl(QSerialPort::NoFlowControl);
+    port->setStopBits(QSerialPort::OneStop);
+    // A USB adapter without modem lines (or a pseudo-terminal) refuses these; the
+    // instrument talks all the same.
+    port->setRequestToSend(true);
+    port->setDataTerminalReady(true);
+    port->clearError();
+    return true;
+}
+
+void CM2600D::close()
+{
+    port->close();
+}
+
+bool CM2600D::exchange(const char *command, int settleMs, QByteArray &reply)
+{
+    if (!port->isOpen())
+        return false;
+    // A late answer to an earlier command must not be read as the answer to this one.
+    port->clear(QSerialPort::Input);
+    if (!serialexchange::writeAll(*port, QByteArray(command), QDeadlineTimer(m_timeouts.firstBytesMs)))
+        return false;
+    reply = serialexchange::firstBytesThenSettle(*port, m_timeouts.firstBytesMs, settleMs);
+    return true;
+}
+
+bool CM2600D::zeroCalibration()
+{
+    QByteArray reply;
+    return exchange("UZC\r\n", m_timeouts.calibrationSettleMs, reply) && cm2600d::calibrationAccepted(reply);
+}
+
+bool CM2600D::whiteCalibration()
+{
+    QByteArray reply;
+    return exchange("CAL\r\n", m_timeouts.calibrationSettleMs, reply) && cm2600d::calibrationAccepted(reply);
+}
+
+bool CM2600D::measure(QVector<double> &values)
+{
+    QByteArray reply;
+    if (!exchange("MES\r\n", m_timeouts.measurementSettleMs, reply))
+        return false;
+    const int zero = reply.indexOf('\0');
+    qDebug() << QString::fromUtf8(zero < 0 ? reply : reply.left(zero)) << "length:" << reply.size();
+    return cm2600d::parseMeasurement(reply, values);
+}
+
+void CM2600D::setMode(int)
+{
+}
+
+bool CM2600D::isValid()
+{
+    return port->isOpen();
+}

@@ -1,0 +1,89 @@
+#include "WR2040.h"
+
+#include "Wr2040Reply.h"
+
+#include <QDebug>
+#include <QSerialPort>
+
+WR2040::WR2040(const QString &devicePath, QObject *parent)
+    : SpectroAbstract(parent), port(new QSerialPort(devicePath, this))
+{
+}
+
+bool WR2040::open()
+{
+    close();
+    const bool opened = serialexchange::openReadWrite(*port);
+    qInfo() << port->errorString();
+    if (!opened)
+        return false;
+    port->setBaudRate(QSerialPort::Baud115200, QSerialPort::AllDirections);
+    port->setDataBits(QSerialPort::Data8);
+    port->setParity(QSerialPort::NoParity);
+    port->setFlowControl(QSerialPort::NoFlowControl);
+    port->setStopBits(QSerialPort::OneStop);
+    // The status reply only wakes the instrument up; what it says does not matter.
+    exchange(wr2040::statusQuery(), [](const QByteArray &reply) { return !reply.isEmpty(); });
+    port->readAll();
+    return true;
+}
+
+void WR2040::close()
+{
+    port->close();
+}
+
+QByteArray WR2040::exchange(const QByteArray &request, const std::function<bool(const QByteArray &)> &isComplete)
+{
+    QByteArray reply;
+    const QDeadlineTimer deadline(m_timeouts.firstBytesMs);
+    if (serialexchange::writeAll(*port, request, deadline))
+        serialexchange::gather(*port, reply, deadline, isComplete);
+    return reply;
+}
+
+bool WR2040::calibrate(bool white)
+{
+    if (!port->isOpen())
+        return false;
+    const QByteArray reply = exchange(wr2040::calibrationRequest(white), [](const QByteArray &bytes) {
+        return bytes.size() >= wr2040::calibrationReplySize;
+    });
+    return wr2040::calibrationAccepted(reply);
+}
+
+bool WR2040::zeroCalibration()
+{
+    return calibrate(false);
+}
+
+bool WR2040::whiteCalibration()
+{
+    return calibrate(true);
+}
+
+bool WR2040::measure(QVector<double> &values)
+{
+    if (!port->isOpen())
+        return false;
+    port->clear(QSerialPort::AllDirections);
+    const QByteArray reply = exchange(wr2040::measurementRequest(), wr2040::measurementReplyComplete);
+    port->clear(QSerialPort::AllDirections);
+    wr2040::Measurement measurement;
+    const bool complete = wr2040::parseMeasurement(reply, measurement);
+    qDebug() << measurement.read;
+    if (!complete)
+        return false;
+    qDebug() << "result:::" << measurement.reflectances;
+    values = measurement.reflectances;
+    return true;
+}
+
+void WR2040::setMode(int)
+{
+}
+
+bool WR2040::isValid()
+{
+    return port->isOpen();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "SerialExchange.h"
+#include "SpectroAbstract.h"
+
+class QSerialPort;
+
+// The WR2040: one binary request frame and one reply frame per exchange, 115200 baud.
+class WR2040 : public SpectroAbstract
+{
+    Q_OBJECT
+public:
+    // devicePath: the serial device the port catalogue names for the instrument's port.
+    explicit WR2040(const QString &devicePath, QObject *parent = nullptr);
+
+    bool open() override;
+    void close() override;
+    bool zeroCalibration() override;
+    bool whiteCalibration() override;
+    bool measure(QVector<double> &values) override;
+    void setMode(int mode) override;
+    bool isValid() override;
+
+    void setTimeouts(const SerialTimeouts &timeouts) { m_timeouts = timeouts; }
+    const SerialTimeouts &timeouts() const { return m_timeouts; }
+
+private:
+    bool calibrate(bool white);
+    // Sends the frame and gathers the reply until isComplete or the first-bytes time-out.
+    QByteArray exchange(const QByteArray &request, const std::function<bool(const QByteArray &)> &isComplete);
+
+    QSerialPort *port;
+    SerialTimeouts m_timeouts;
+};

@@ -1,0 +1,212 @@
+#include "CM2600D.h"
+#include "SimulatedCm2600d.h"
+
+#include <QtTest>
+#include <memory>
+
+// The CM-2600d driver against the simulated instrument on a pseudo-terminal pair.
+class TestCM2600D : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void defaultWaits();
+    void commandsOnTheWire_data();
+    void commandsOnTheWire();
+    void measurementValues();
+    void replyInPieces();
+    void refusals_data();
+    void refusals();
+    void silenceFails();
+    void lateReplyIsNotTheNextAnswer();
+    void unpluggedDuringMeasurement();
+    void closedPortSendsNothing();
+    void reopenKeepsWorking();
+    void missingDeviceDoesNotOpen();
+
+private:
+    std::unique_ptr<SimulatedCm2600d> m_instrument;
+    std::unique_ptr<CM2600D> m_driver;
+};
+
+namespace {
+
+QVector<double> sentReflectances()
+{
+    const std::vector<double> sent = SimulatedCm2600d::defaultReflectances();
+    return QVector<double>(sent.begin(), sent.end());
+}
+
+// Short enough that a silent instrument costs little, long enough for a loaded machine.
+SerialTimeouts shortWaits()
+{
+    SerialTimeouts waits;
+    waits.firstBytesMs = 200;
+    waits.calibrationSettleMs = 50;
+    waits.measurementSettleMs = 50;
+    return waits;
+}
+
+} // namespace
+
+void TestCM2600D::init()
+{
+    m_instrument = std::make_unique<SimulatedCm2600d>();
+    QVERIFY(m_instrument->ok());
+    m_driver = std::make_unique<CM2600D>(QString::fromStdString(m_instrument->slavePath()));
+    QVERIFY(m_driver->open());
+    QVERIFY(m_driver->isValid());
+}
+
+void TestCM2600D::cleanup()
+{
+    m_driver.reset();
+    m_instrument.reset();
+}
+
+void TestCM2600D::defaultWaits()
+{
+    QCOMPARE(m_driver->timeouts().firstBytesMs, 12000);
+    QCOMPARE(m_driver->timeouts().calibrationSettleMs, 500);
+    QCOMPARE(m_driver->timeouts().measurementSettleMs, 1000);
+}
+
+void TestCM2600D::commandsOnTheWire_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<QByteArray>("command");
+    QTest::newRow("zero") << 0 << QByteArray("UZC\r\n");
+    QTest::newRow("white") << 1 << QByteArray("CAL\r\n");
+    QTest::newRow("measure") << 2 << QByteArray("MES\r\n");
+}
+
+void TestCM2600D::commandsOnTheWire()
+{
+    QFETCH(int, operation);
+    QFETCH(QByteArray, command);
+    QVector<double> values;
+    const bool done = operation == 0 ? m_driver->zeroCalibration()
+                    : operation == 1 ? m_driver->whiteCalibration()
+                                     : m_driver->measure(values);
+    QVERIFY(done);
+    QCOMPARE(QByteArray::fromStdString(m_instrument->received()), command);
+}
+
+void TestCM2600D::measurementValues()
+{
+    QVector<double> values{1.0, 2.0, 3.0};
+    QVERIFY(m_driver->measure(values));
+    QCOMPARE(values, sentReflectances());
+}
+
+void TestCM2600D::replyInPieces()
+{
+    PtyInstrument::Switches pieces;
+    pieces.chunk = 7;
+    pieces.chunkPauseMs = 2;
+    m_instrument->setSwitches(pieces);
+    QVector<double> values;
+    QVERIFY(m_driver->measure(values));
+    QCOMPARE(values, sentReflectances());
+    QVERIFY(m_driver->whiteCalibration());
+}
+
+void TestCM2600D::refusals_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("zero refused") << QByteArray("UZC") << QByteArray("OK12\r\n");
+    QTest::newRow("white code not a number") << QByteArray("CAL") << QByteArray("OK?!\r\n");
+    QTest::newRow("measure refused") << QByteArray("MES") << QByteArray("ER20\r\n");
+    QTest::newRow("measure 39 fields")
+        << QByteArray("MES")
+        << QByteArray::fromStdString(SimulatedCm2600d::measurementReply(std::vector<double>(32, 5.0), 39));
+}
+
+void TestCM2600D::refusals()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, answer);
+    m_instrument->setAnswer(command.toStdString(), answer.toStdString());
+    QVector<double> values{7.0};
+    const bool done = command == "UZC" ? m_driver->zeroCalibration()
+                    : command == "CAL" ? m_driver->whiteCalibration()
+                                       : m_driver->measure(values);
+    QVERIFY(!done);
+    QCOMPARE(values, QVector<double>{7.0});
+}
+
+void TestCM2600D::silenceFails()
+{
+    m_driver->setTimeouts(shortWaits());
+    PtyInstrument::Switches silent;
+    silent.silent = true;
+    m_instrument->setSwitches(silent);
+    QVector<double> values{7.0};
+    QVERIFY(!m_driver->zeroCalibration());
+    QVERIFY(!m_driver->whiteCalibration());
+    QVERIFY(!m_driver->measure(values));
+    QCOMPARE(values, QVector<double>{7.0});
+    QCOMPARE(m_instrument->requests(), 3);
+}
+
+void TestCM2600D::lateReplyIsNotTheNextAnswer()
+{
+    m_driver->setTimeouts(shortWaits());
+    PtyInstrument::Switches late;
+    late.answerDelayMs = 400;
+    m_instrument->setSwitches(late);
+    m_instrument->setAnswer("UZC", "OK00\r\n");
+    QVERIFY(!m_driver->zeroCalibration());
+    QTRY_COMPARE(m_instrument->answersSent(), 1);
+
+    // The late "OK00" waits in the port; the refusal that answers the next command decides.
+    m_instrument->setSwitches(PtyInstrument::Switches());
+    m_instrument->setAnswer("CAL", "OK05\r\n");
+    QVERIFY(!m_driver->whiteCalibration());
+}
+
+void TestCM2600D::unpluggedDuringMeasurement()
+{
+    PtyInstrument::Switches unplug;
+    unplug.unplugOnRequest = true;
+    m_instrument->setSwitches(unplug);
+    QVector<double> values{7.0};
+    QVERIFY(!m_driver->measure(values));
+    QCOMPARE(values, QVector<double>{7.0});
+    QVERIFY(!m_driver->whiteCalibration());
+}
+
+void TestCM2600D::closedPortSendsNothing()
+{
+    QTRY_VERIFY(m_instrument->hostOpen());
+    m_driver->close();
+    QVERIFY(!m_driver->isValid());
+    QVector<double> values{7.0};
+    QVERIFY(!m_driver->zeroCalibration());
+    QVERIFY(!m_driver->whiteCalibration());
+    QVERIFY(!m_driver->measure(values));
+    QCOMPARE(values, QVector<double>{7.0});
+    QTRY_COMPARE(m_instrument->hostCloses(), 1);
+    QVERIFY(m_instrument->received().empty());
+}
+
+void TestCM2600D::reopenKeepsWorking()
+{
+    QVERIFY(m_driver->open());
+    QVERIFY(m_driver->open());
+    QVERIFY(m_driver->isValid());
+    QVERIFY(m_driver->zeroCalibration());
+}
+
+void TestCM2600D::missingDeviceDoesNotOpen()
+{
+    CM2600D driver(QStringLiteral("/dev/nonexistent-tintrix-port"));
+    QVERIFY(!driver.open());
+    QVERIFY(!driver.isValid());
+    QVERIFY(!driver.zeroCalibration());
+}
+
+QTEST_GUILESS_MAIN(TestCM2600D)
+#include "TestCM2600D.moc"

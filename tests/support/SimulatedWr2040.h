@@ -1,0 +1,34 @@
+#pragma once
+
+// The WR2040 on a pseudo-terminal pair. Request frames: 55 AA, type, u32 length L
+// (big-endian, data bytes + 2), data, u16 checksum; 7 + L bytes in all. It answers the
+// status query (A1), the calibrations (A5, 10 bytes 55 AA A5 00 ...) and the measurement
+// (A6: 55 AA A6 00, u32 L, two bytes, the values as big-endian floats, a checksum). Any
+// answer can be replaced.
+
+#include "PtyInstrument.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class SimulatedWr2040 : public PtyInstrument
+{
+public:
+    SimulatedWr2040();
+    ~SimulatedWr2040() override;
+
+    void setAnswer(std::uint8_t type, const std::string &answer);
+    // A measurement reply carrying the values; length -1 gives L = 10 + 4 × count, the
+    // smallest that announces every value.
+    static std::string measurementReply(const std::vector<float> &values, std::int64_t length = -1,
+                                        std::uint8_t status = 0);
+    // 30 values 0.10, 0.11, ... for 400 to 690 nm.
+    static std::vector<float> defaultValues();
+
+protected:
+    bool takeRequest(std::string &pending, std::string &answer) override;
+
+private:
+    std::map<std::uint8_t, std::string> m_answers;
+};
