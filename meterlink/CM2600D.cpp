@@ -2,11 +2,13 @@
 
 #include "Cm2600dReply.h"
 
+#include "portcatalogue.h"
+
 #include <QDebug>
 #include <QSerialPort>
 
-CM2600D::CM2600D(const QString &devicePath, QObject *parent)
-    : SpectroAbstract(parent), port(new QSerialPort(devicePath, this))
+CM2600D::CM2600D(const orv::PortInfo &port, QObject *parent)
+    : SpectroAbstract(parent), port(new QSerialPort(QString::fromStdString(port.path), this))
 {
 }
 

@@ -5,13 +5,17 @@
 
 class QSerialPort;
 
+namespace orv {
+struct PortInfo;
+}
+
 // The Konica Minolta CM-2600d: three-letter ASCII commands at 9600 baud, ASCII replies.
 class CM2600D : public SpectroAbstract
 {
     Q_OBJECT
 public:
-    // devicePath: the serial device the port catalogue names for the instrument's port.
-    explicit CM2600D(const QString &devicePath, QObject *parent = nullptr);
+    // port: the catalogue's record of the instrument's port; its device is opened.
+    explicit CM2600D(const orv::PortInfo &port, QObject *parent = nullptr);
 
     bool open() override;
     void close() override;

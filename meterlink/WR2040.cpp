@@ -2,11 +2,13 @@
 
 #include "Wr2040Reply.h"
 
+#include "portcatalogue.h"
+
 #include <QDebug>
 #include <QSerialPort>
 
-WR2040::WR2040(const QString &devicePath, QObject *parent)
-    : SpectroAbstract(parent), port(new QSerialPort(devicePath, this))
+WR2040::WR2040(const orv::PortInfo &port, QObject *parent)
+    : SpectroAbstract(parent), port(new QSerialPort(QString::fromStdString(port.path), this))
 {
 }
 

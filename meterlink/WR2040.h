@@ -5,13 +5,17 @@
 
 class QSerialPort;
 
+namespace orv {
+struct PortInfo;
+}
+
 // The WR2040: one binary request frame and one reply frame per exchange, 115200 baud.
 class WR2040 : public SpectroAbstract
 {
     Q_OBJECT
 public:
-    // devicePath: the serial device the port catalogue names for the instrument's port.
-    explicit WR2040(const QString &devicePath, QObject *parent = nullptr);
+    // port: the catalogue's record of the instrument's port; its device is opened.
+    explicit WR2040(const orv::PortInfo &port, QObject *parent = nullptr);
 
     bool open() override;
     void close() override;

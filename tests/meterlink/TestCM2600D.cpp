@@ -54,7 +54,7 @@ void TestCM2600D::init()
 {
     m_instrument = std::make_unique<SimulatedCm2600d>();
     QVERIFY(m_instrument->ok());
-    m_driver = std::make_unique<CM2600D>(QString::fromStdString(m_instrument->slavePath()));
+    m_driver = std::make_unique<CM2600D>(m_instrument->port());
     QVERIFY(m_driver->open());
     QVERIFY(m_driver->isValid());
 }
@@ -202,7 +202,10 @@ void TestCM2600D::reopenKeepsWorking()
 
 void TestCM2600D::missingDeviceDoesNotOpen()
 {
-    CM2600D driver(QStringLiteral("/dev/nonexistent-tintrix-port"));
+    orv::PortInfo missing;
+    missing.name = "COM9";
+    missing.path = "/dev/nonexistent-tintrix-port";
+    CM2600D driver(missing);
     QVERIFY(!driver.open());
     QVERIFY(!driver.isValid());
     QVERIFY(!driver.zeroCalibration());

@@ -69,7 +69,7 @@ void TestWR2040::init()
 {
     m_instrument = std::make_unique<SimulatedWr2040>();
     QVERIFY(m_instrument->ok());
-    m_driver = std::make_unique<WR2040>(QString::fromStdString(m_instrument->slavePath()));
+    m_driver = std::make_unique<WR2040>(m_instrument->port());
 }
 
 void TestWR2040::openDriver()

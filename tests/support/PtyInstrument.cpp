@@ -24,6 +24,23 @@ PtyInstrument::PtyInstrument()
     fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
 }
 
+orv::PortInfo PtyInstrument::port(const std::string &name, const std::string &description,
+                                  const std::string &manufacturer) const
+{
+    orv::PortInfo port;
+    port.name = name;
+    port.path = m_slavePath;
+    port.description = description;
+    port.manufacturer = manufacturer;
+    return port;
+}
+
+std::string PtyInstrument::catalogueEntry(const std::string &name, const std::string &description,
+                                          const std::string &manufacturer) const
+{
+    return name + "=" + m_slavePath + "|" + description + "|" + manufacturer;
+}
+
 void PtyInstrument::start()
 {
     if (m_master >= 0)

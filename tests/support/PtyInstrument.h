@@ -10,6 +10,8 @@
 // late, in pieces, with garbage in front, or not at all. Closing the master unplugs the
 // instrument.
 
+#include "portcatalogue.h"
+
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -36,6 +38,11 @@ public:
 
     bool ok() const { return m_master >= 0; }
     const std::string &slavePath() const { return m_slavePath; }
+    // The instrument's port as the catalogue lists it, and its TINTRIX_SERIAL_PORTS entry.
+    orv::PortInfo port(const std::string &name = "COM7", const std::string &description = std::string(),
+                       const std::string &manufacturer = std::string()) const;
+    std::string catalogueEntry(const std::string &name, const std::string &description,
+                               const std::string &manufacturer = std::string()) const;
 
     void setSwitches(const Switches &switches);
     std::string received() const;          // every byte the host sent, in order

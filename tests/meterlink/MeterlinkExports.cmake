@@ -1,0 +1,21 @@
+# Fails unless the shared library's dynamic symbol table defines members of Meterlink and
+# nothing else (no driver, no instrument link, no template instance).
+execute_process(COMMAND nm -D --defined-only -C ${LIBRARY}
+                OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "nm could not read ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${symbols}")
+set(members 0)
+foreach(line IN LISTS lines)
+    if(line STREQUAL "")
+        continue()
+    endif()
+    if(NOT line MATCHES "^[0-9a-f]+ [A-Za-z] Meterlink::(~?Meterlink|[a-zA-Z]+)\\(")
+        message(FATAL_ERROR "exported beside Meterlink: ${line}")
+    endif()
+    math(EXPR members "${members} + 1")
+endforeach()
+if(members LESS 10)
+    message(FATAL_ERROR "only ${members} members of Meterlink are exported")
+endif()
