@@ -24,6 +24,7 @@ private slots:
     void sessionIdZeroLeavesCommandsFailing();
     void calibrationVerdicts_data();
     void calibrationVerdicts();
+    void measurementRecord_data();
     void measurementRecord();
     void refusedMeasurementLeavesValues();
     void closeSessionWithoutAnswer();
@@ -198,9 +199,21 @@ void TestWR5040::calibrationVerdicts()
     QCOMPARE(requests[1].arguments, SimulatedLinkInstrument::Bytes{1});
 }
 
+void TestWR5040::measurementRecord_data()
+{
+    QTest::addColumn<int>("chunk");
+    QTest::newRow("whole frames") << 0;
+    QTest::newRow("in pieces of 5 bytes") << 5;
+}
+
 void TestWR5040::measurementRecord()
 {
+    QFETCH(int, chunk);
     const auto wr5040 = instrument(0);
+    SimulatedLinkInstrument::Switches switches = wr5040->switches();
+    switches.chunk = std::size_t(chunk);
+    switches.chunk_pause_ms = chunk ? 1 : 0;
+    wr5040->set_switches(switches);
     SimulatedLinkInstrument::Bytes record(256, 0);
     record[32] = 0x88;
     record[33] = 0x13;
