@@ -1,6 +1,6 @@
 // Meterlink against simulated instruments that answer at once. Goals:
 // - findSpecroDevice over 32 listed ports, the instrument's port last: under 10 ms;
-// - connection and one measurement: under 50 ms for the WR2040 and the WR5040; the CM2600D
+// - connection and one measurement: under 50 ms for the WR2040, QS4100 and WR5040; the CM2600D
 //   adds its fixed 1000 ms wait for the rest of a reply;
 // - the WR5040 behind the eighth of eight "STMicroelectronics Virtual COM Port" ports whose
 //   first seven answer with device type 2: under 500 ms.
@@ -118,6 +118,12 @@ int main(int argc, char **argv)
         const auto instrument = linkInstrument(0);
         connectAndMeasure("connection + measure, WR5040",
                           QString::fromStdString(instrument->catalogue_entry("COM4")), 50);
+    }
+    {
+        const auto instrument = linkInstrument(2);
+        instrument->set_data(35, SimulatedLinkInstrument::Bytes(256, 0));   // mode 0: block A
+        connectAndMeasure("connection + measure, QS4100",
+                          QString::fromStdString(instrument->catalogue_entry("COM6", "USB-SERIAL CH340")), 50);
     }
     {
         SimulatedCm2600d instrument;

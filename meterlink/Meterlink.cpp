@@ -1,6 +1,7 @@
 #include "Meterlink.h"
 
 #include "CM2600D.h"
+#include "QS4100.h"
 #include "WR2040.h"
 #include "WR5040.h"
 #include "portcatalogue.h"
@@ -60,6 +61,8 @@ struct Meterlink::Private
             return new WR2040(port);
         if (model == QLatin1String("WR5040"))
             return new WR5040(port);
+        if (model == QLatin1String("QS4100"))
+            return new QS4100(port);
         if (model == QLatin1String("CM2600D"))
             return new CM2600D(port);
         return nullptr;
