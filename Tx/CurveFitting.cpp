@@ -124,17 +124,23 @@ double pinnedValue(const Source &source, int n, bool ofK, int b, int reference)
 
 // x and y are working storage of n values each.
 template <typename Source>
+void fitOneBand(const Source &source, int n, bool ofK, char type, int fallback, double *x, double *y,
+                Output out, int b)
+{
+    int reference = -1;
+    const int count = gatherPoints(source, n, ofK, b, x, y, reference);
+    const double v = pinnedValue(source, n, ofK, b, reference);
+    fitBand(type, x, y, count, v, fallback, out.coefficients[b], out.coefficients[bandCount + b],
+            out.coefficients[2 * bandCount + b]);
+    out.types[b] = type;
+}
+
+template <typename Source>
 void fitAllBands(const Source &source, int n, bool ofK, char type, int fallback, double *x,
                  double *y, Output out)
 {
-    for (int b = 0; b < bandCount; ++b) {
-        int reference = -1;
-        const int count = gatherPoints(source, n, ofK, b, x, y, reference);
-        const double v = pinnedValue(source, n, ofK, b, reference);
-        fitBand(type, x, y, count, v, fallback, out.coefficients[b],
-                out.coefficients[bandCount + b], out.coefficients[2 * bandCount + b]);
-        out.types[b] = type;
-    }
+    for (int b = 0; b < bandCount; ++b)
+        fitOneBand(source, n, ofK, type, fallback, x, y, out, b);
 }
 
 template <typename Source>
@@ -261,6 +267,29 @@ void fitColorant(colorant &coefficients, const letdown *letdowns, int n, char ty
     fitBothCoefficients(LetdownRecords{letdowns}, n, typeK, typeS, fallback,
                         Output{coefficients.coefK, coefficients.typek},
                         Output{coefficients.coefS, coefficients.typeS});
+}
+
+void fitKSAtWavelength(colorant *coefficients, const letdown *letdowns, int count, int kFitType,
+                       int sFitType, bool rootTest, int band)
+{
+    // A characterization holds at most 21 letdowns; the search calls this in its loop, so the
+    // usual sizes work on the stack.
+    constexpr int onStack = 64;
+    double xs[onStack], ys[onStack];
+    std::vector<double> xv, yv;
+    double *x = xs, *y = ys;
+    if (count > onStack) {
+        xv.resize(count);
+        yv.resize(count);
+        x = xv.data();
+        y = yv.data();
+    }
+    const LetdownRecords source{letdowns};
+    const int fallback = rootTest ? 1 : 0;
+    fitOneBand(source, count, true, static_cast<char>(kFitType), fallback, x, y,
+               Output{coefficients->coefK, coefficients->typek}, band);
+    fitOneBand(source, count, false, static_cast<char>(sFitType), fallback, x, y,
+               Output{coefficients->coefS, coefficients->typeS}, band);
 }
 
 void fitColorantArrays(const double *K, const double *S, const double *concentrations,

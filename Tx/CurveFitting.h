@@ -35,6 +35,10 @@ void fitCubicPinned(const double *x, const double *y, int n, double v, double &a
 void fitColorant(colorant &coefficients, const letdown *letdowns, int n, char typeK, char typeS,
                  int fallback);
 
+// fitColorant at one band only; the other bands of the colorant stay as they are.
+void fitKSAtWavelength(colorant *coefficients, const letdown *letdowns, int count, int kFitType,
+                       int sFitType, bool rootTest, int band);
+
 // The same on separate arrays: K and S values and the use flags are n rows of 32
 // (letdown by letdown); coefficients are written as three runs of 32.
 void fitColorantArrays(const double *K, const double *S, const double *concentrations,

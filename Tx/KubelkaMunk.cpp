@@ -59,6 +59,20 @@ double polynomialSlope(int degree, const double *coefficients, int band, double 
     }
 }
 
+double internalFromKS(double K, double S)
+{
+    if (S == 0.0)
+        return std::exp(-K);
+    const double a = K / S;
+    return 1 + a - std::sqrt(a * a + 2 * a);
+}
+
+double surfaceFromInternal(double rho, double k1, double ka2, double kb2, double kc2, double kd2)
+{
+    const double k2 = internalReflection(rho, ka2, kb2, kc2, kd2);
+    return (k1 + rho * (1 - k1 - k2)) / (1 - rho * k2);
+}
+
 double nonZeroConcentration(double c)
 {
     return c == 0.0 ? smallestConcentration : c;
@@ -141,14 +155,8 @@ void computeTwoConstantKSArray(const double *rint1, const double *K_2first, cons
 
 void rintFromKSArray(const double *K, const double *S, double *rint)
 {
-    for (int b = 0; b < bandCount; ++b) {
-        if (S[b] == 0.0) {
-            rint[b] = std::exp(-K[b]);
-            continue;
-        }
-        const double a = K[b] / S[b];
-        rint[b] = 1 + a - std::sqrt(a * a + 2 * a);
-    }
+    for (int b = 0; b < bandCount; ++b)
+        rint[b] = internalFromKS(K[b], S[b]);
 }
 
 void saundersonCorrectionArray(const double *R, double k1, double ka2, double kb2, double kc2,
@@ -166,11 +174,8 @@ void saundersonCorrectionArray(const double *R, double k1, double ka2, double kb
 void inverseSaundersonArray(const double *rint, double k1, double ka2, double kb2, double kc2,
                             double kd2, double *R)
 {
-    for (int b = 0; b < bandCount; ++b) {
-        const double rho = rint[b];
-        const double k2 = internalReflection(rho, ka2, kb2, kc2, kd2);
-        R[b] = (k1 + rho * (1 - k1 - k2)) / (1 - rho * k2);
-    }
+    for (int b = 0; b < bandCount; ++b)
+        R[b] = surfaceFromInternal(rint[b], k1, ka2, kb2, kc2, kd2);
 }
 
 void saundersonDerivativeArray(const double *rint, double k1, double ka2, double kb2, double kc2,
@@ -312,6 +317,26 @@ void evaluateColorant(const colorant &coefficients, letdown &record)
 {
     evaluateColorantArray(coefficients.coefK, coefficients.coefS, coefficients.typek,
                           coefficients.typeS, record.cc, record.K, record.S);
+}
+
+void evaluateColorantAtBand(const colorant *coefficients, letdown *record, int band)
+{
+    const double c = record->cc;
+    record->K[band] = polynomialValue(polynomialDegree(static_cast<unsigned char>(coefficients->typek[band])),
+                                      coefficients->coefK, band, c, record->K[band]);
+    record->S[band] = polynomialValue(polynomialDegree(static_cast<unsigned char>(coefficients->typeS[band])),
+                                      coefficients->coefS, band, c, record->S[band]);
+}
+
+void rintFromKSAtBand(letdown *record, int band)
+{
+    record->rint[band] = internalFromKS(record->K[band], record->S[band]);
+}
+
+void inverseSaundersonAtBand(letdown *record, int band, double k1, double ka2, double kb2, double kc2,
+                             double kd2)
+{
+    record->reflectance[band] = surfaceFromInternal(record->rint[band], k1, ka2, kb2, kc2, kd2);
 }
 
 void mixColorants(const colorant *colorants, letdown *mixture, int n, const ksFactor &factor,

@@ -34,6 +34,12 @@ void rintFromKS(letdown &record);
 
 // K and S of the colorant at the letdown's concentration, by the fit type of each band.
 void evaluateColorant(const colorant &coefficients, letdown &record);
+// One band of evaluateColorant, rintFromKS and inverseSaunderson, for loops that need
+// only that band and must not touch the others.
+void evaluateColorantAtBand(const colorant *coefficients, letdown *record, int band);
+void rintFromKSAtBand(letdown *record, int band);
+void inverseSaundersonAtBand(letdown *record, int band, double k1, double ka2, double kb2, double kc2,
+                             double kd2);
 // Evaluates colorants[k] into mixture[k] for k < n, sums K and S into mixture[0],
 // applies the batch factor to its K when asked and fills its exact-zero bands.
 void mixColorants(const colorant *colorants, letdown *mixture, int n, const ksFactor &factor,

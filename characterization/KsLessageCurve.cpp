@@ -1,18 +1,51 @@
 #include "KsLessageCurve.h"
 #include "ui_KsLessageCurve.h"
 
+#include "AutoFitHander.h"
 #include "CharacterizationCalculation.h"
 #include "CurveFitting.h"
 #include "QualityControlEx.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
+
+#include <atomic>
+#include <cstring>
+#include <vector>
 
 namespace {
 
 // The cubic fit, unpinned, for K and for S.
 constexpr char cubicFit = 3;
 
+// The automatic fit searches the bands 500 to 700 nm.
+constexpr int firstFittedWavelength = 500;
+constexpr int lastFittedWavelength = 700;
+constexpr int fittedBands = (lastFittedWavelength - firstFittedWavelength) / 10 + 1;
+constexpr double fitTolerance = 5.0;
+constexpr int searchIterations = 100000;
+constexpr int progressEnd = 34;
+
+// One automatic fit at a time over every K/S dialog: two would search the same letdowns.
+KsLessageCurve *runningAutoFit = nullptr;
+
+int bandOfWavelength(int wavelength)
+{
+    return (wavelength - 400) / 10;
+}
+
 } // namespace
+
+struct KsLessageCurve::AutoFitRun
+{
+    quint64 id = 0;
+    AutoFitCopy copy;
+    std::vector<std::unique_ptr<AutoFitHander>> workers;
+    std::vector<AutoFitResult> results;
+    std::vector<bool> arrived;
+    int nextBand = 0; // index of the next band to apply, from 500 nm
+    std::atomic<bool> stop{false};
+};
 
 KsLessageCurve::KsLessageCurve(QWidget *parent)
     : QDialog(parent)
@@ -31,6 +64,8 @@ KsLessageCurve::KsLessageCurve(QWidget *parent)
 
 KsLessageCurve::~KsLessageCurve()
 {
+    if (m_autoFit)
+        endAutoFit(false);
     delete ui;
 }
 
@@ -98,9 +133,139 @@ void KsLessageCurve::updatePreNext(bool previous, bool next)
     ui->pushButton_nextRecord->setEnabled(next);
 }
 
-// The automatic fit is started from the Auto button, which the dialog keeps hidden.
+// The automatic fit is started from the Auto button, which the dialog keeps hidden. Each
+// band is searched on a copy of the working set by a job of its own; the results are
+// applied here, on the GUI thread, strictly in band order, which gives what searching one
+// band after another would give while the bands compute side by side.
 void KsLessageCurve::on_pushButton_auto_fit_clicked()
 {
+    if (runningAutoFit)
+        return;
+    runningAutoFit = this;
+    kq::QualityControlEx *model = kq::QualityControlEx::instance();
+    m_autoFit = std::make_unique<AutoFitRun>();
+    AutoFitRun &run = *m_autoFit;
+    run.id = ++m_autoFitRuns;
+    run.copy.letdowns = model->letdowns();
+    run.copy.colorant = model->colorant();
+    const double saunderson[] = {model->k1(), model->ka2(), model->kb2(), model->kc2(), model->kd2()};
+    std::copy(std::begin(saunderson), std::end(saunderson), run.copy.saunderson);
+    run.results.resize(fittedBands);
+    run.arrived.assign(fittedBands, false);
+
+    ui->pushButton_auto_fit->setEnabled(false);
+    ui->pushButton_nextRecord->setEnabled(false);
+    ui->pushButton_preRecord->setEnabled(false);
+
+    QVector<kq::SampleEx> measured;
+    for (const tx::letdown &l : run.copy.letdowns) {
+        tx::sample spectrum;
+        for (int band = 0; band < tx::bandCount; ++band)
+            spectrum.reflectance[band] = l.reflectance[band] * 100;
+        spectrum.flag_spec = 1;
+        spectrum.visible = 1;
+        measured.append(kq::SampleEx(spectrum));
+    }
+    model->addSamples(measured);
+
+    ui->progressBar->setRange(0, progressEnd);
+    ui->progressBar->setValue(0);
+    ui->progressBar->show();
+
+    qRegisterMetaType<AutoFitResult>();
+    const quint64 id = run.id;
+    for (int i = 0; i < fittedBands; ++i) {
+        auto worker = std::make_unique<AutoFitHander>();
+        connect(worker.get(), &AutoFitHander::finished, this,
+                [this, id](const AutoFitResult &result) { bandFinished(id, result); },
+                Qt::QueuedConnection);
+        run.workers.push_back(std::move(worker));
+    }
+    // Every worker is in the list before the first one starts, so a quick finish never
+    // meets a list that is still growing.
+    for (int i = 0; i < fittedBands; ++i) {
+        const int wavelength = firstFittedWavelength + 10 * i;
+        run.workers[i]->startFit(run.copy, 1u + static_cast<unsigned>(bandOfWavelength(wavelength)),
+                                 fitTolerance, searchIterations, cubicFit, cubicFit, wavelength,
+                                 &m_autoFitPool, &run.stop);
+    }
+}
+
+void KsLessageCurve::bandFinished(quint64 runId, const AutoFitResult &result)
+{
+    if (!m_autoFit || m_autoFit->id != runId)
+        return;
+    AutoFitRun &run = *m_autoFit;
+    const int index = (result.wavelength - firstFittedWavelength) / 10;
+    run.results[index] = result;
+    run.arrived[index] = true;
+    while (m_autoFit && run.nextBand < fittedBands && run.arrived[run.nextBand]) {
+        if (!workingSetUnchanged()) {
+            endAutoFit(false);
+            emit autoFitFinished();
+            return;
+        }
+        applyBand(run.results[run.nextBand]);
+        ++run.nextBand;
+    }
+    if (run.nextBand == fittedBands) {
+        endAutoFit(true);
+        emit autoFitFinished();
+    }
+}
+
+void KsLessageCurve::applyBand(const AutoFitResult &result)
+{
+    const int b = bandOfWavelength(result.wavelength);
+    ui->progressBar->setValue(b);
+    if (result.outcome == AutoFitResult::Unchanged)
+        return;
+    kq::QualityControlEx *model = kq::QualityControlEx::instance();
+    QVector<tx::letdown> &letdowns = model->letdowns();
+    if (result.outcome == AutoFitResult::Searched) {
+        for (int i = 0; i < letdowns.size(); ++i) {
+            tx::letdown &l = letdowns[i];
+            l.flag_use_K[b] = 1;
+            l.flag_use_S[b] = 1;
+            l.K[b] = result.best.K.at(i);
+            l.S[b] = result.best.S.at(i);
+        }
+    }
+    tx::fitKSAtWavelength(&model->colorant(), letdowns.constData(), letdowns.size(), cubicFit,
+                          cubicFit, true, b);
+    if (result.outcome == AutoFitResult::Searched)
+        refitAll(true);
+}
+
+// The results belong to the letdowns the run copied: once the set was replaced or emptied,
+// they are not applied.
+bool KsLessageCurve::workingSetUnchanged() const
+{
+    const QVector<tx::letdown> &live = kq::QualityControlEx::instance()->letdowns();
+    const QVector<tx::letdown> &copied = m_autoFit->copy.letdowns;
+    if (live.size() != copied.size())
+        return false;
+    for (int i = 0; i < live.size(); ++i) {
+        if (live.at(i).cc != copied.at(i).cc
+            || std::memcmp(live.at(i).reflectance, copied.at(i).reflectance, sizeof live.at(i).reflectance) != 0)
+            return false;
+    }
+    return true;
+}
+
+void KsLessageCurve::endAutoFit(bool completed)
+{
+    m_autoFit->stop.store(true);
+    m_autoFitPool.waitForDone();
+    m_autoFit.reset();
+    if (runningAutoFit == this)
+        runningAutoFit = nullptr;
+    if (completed)
+        ui->progressBar->setValue(progressEnd);
+    ui->pushButton_auto_fit->setEnabled(true);
+    ui->pushButton_nextRecord->setEnabled(true);
+    ui->pushButton_preRecord->setEnabled(true);
+    ui->progressBar->hide();
 }
 
 QVector<kq::SampleEx> KsLessageCurve::refitAll(bool addToQualityControl)
@@ -132,4 +297,12 @@ void KsLessageCurve::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Escape)
         return;
     QDialog::keyPressEvent(event);
+}
+
+// Closing stops a running fit: its jobs are waited for and nothing more is applied.
+void KsLessageCurve::closeEvent(QCloseEvent *event)
+{
+    if (m_autoFit)
+        endAutoFit(false);
+    QDialog::closeEvent(event);
 }

@@ -3,7 +3,12 @@
 #include "SampleEx.h"
 
 #include <QDialog>
+#include <QThreadPool>
 #include <QVector>
+
+#include <memory>
+
+struct AutoFitResult;
 
 namespace Ui {
 class KsLessageCurve;
@@ -26,8 +31,14 @@ public:
     // the predictions join the quality-control list as temporary samples.
     QVector<kq::SampleEx> refitAll(bool addToQualityControl);
 
+    // The pool the automatic fit's band jobs run on.
+    QThreadPool *autoFitPool() { return &m_autoFitPool; }
+    bool autoFitRunning() const { return m_autoFit != nullptr; }
+
 signals:
     void updateRef();
+    // The automatic fit applied its last band, or ended because the working set changed.
+    void autoFitFinished();
 
 public slots:
     void on_lineEdit_editingFinished();
@@ -44,7 +55,19 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    struct AutoFitRun;
+
+    void bandFinished(quint64 runId, const AutoFitResult &result);
+    void applyBand(const AutoFitResult &result);
+    bool workingSetUnchanged() const;
+    // Stops the band jobs, waits for them and gives the dialog back to the operator.
+    void endAutoFit(bool completed);
+
     Ui::KsLessageCurve *ui;
+    QThreadPool m_autoFitPool;
+    std::unique_ptr<AutoFitRun> m_autoFit;
+    quint64 m_autoFitRuns = 0;
 };

@@ -1,0 +1,169 @@
+#include "AutoFitHander.h"
+
+#include "CurveFitting.h"
+#include "KubelkaMunk.h"
+
+#include <QThreadPool>
+
+#include <cmath>
+
+namespace {
+
+std::function<void(int)> &testGate()
+{
+    static std::function<void(int)> gate;
+    return gate;
+}
+
+constexpr int stopCheckInterval = 1000;
+
+int bandOf(int wavelength)
+{
+    return (wavelength - 400) / 10;
+}
+
+// A sum that is not a number cannot be compared: it counts as the worst possible.
+double comparable(double error)
+{
+    return std::isfinite(error) ? error : std::numeric_limits<double>::infinity();
+}
+
+} // namespace
+
+AutoFitHander::AutoFitHander(QObject *parent)
+    : QObject(parent)
+{
+    setAutoDelete(false);
+}
+
+void AutoFitHander::setTestGate(std::function<void(int)> gate)
+{
+    testGate() = std::move(gate);
+}
+
+void AutoFitHander::startFit(const AutoFitCopy &copy, unsigned seed, double tolerance_, int iterationBudget_,
+                             int kFitType_, int sFitType_, int wavelength_, QThreadPool *pool,
+                             const std::atomic<bool> *stop)
+{
+    m_copy = copy;
+    m_random.seed(seed);
+    tolerance = tolerance_;
+    iterationBudget = iterationBudget_;
+    kFitType = kFitType_;
+    sFitType = sFitType_;
+    wavelength = wavelength_;
+    m_stop = stop;
+    m_predicted.resize(m_copy.letdowns.size());
+    emit start();
+    m_state.store(0);
+    pool->start(this);
+}
+
+void AutoFitHander::run()
+{
+    run(wavelength);
+}
+
+const QVector<double> &AutoFitHander::predict(int wavelength_)
+{
+    const int b = bandOf(wavelength_);
+    const int n = m_copy.letdowns.size();
+    const tx::letdown *letdowns = m_copy.letdowns.constData();
+    tx::fitKSAtWavelength(&m_copy.colorant, letdowns, n, kFitType, sFitType, true, b);
+    const double *c = m_copy.saunderson;
+    for (int i = 0; i < n; ++i) {
+        const tx::letdown &source = letdowns[i];
+        m_scratch.cc = source.cc;
+        m_scratch.K[b] = source.K[b];
+        m_scratch.S[b] = source.S[b];
+        tx::evaluateColorantAtBand(&m_copy.colorant, &m_scratch, b);
+        if (source.cc < 1) {
+            m_scratch.K[b] += source.K_2[b];
+            m_scratch.S[b] += source.S_2[b];
+        }
+        tx::rintFromKSAtBand(&m_scratch, b);
+        tx::inverseSaundersonAtBand(&m_scratch, b, c[0], c[1], c[2], c[3], c[4]);
+        m_predicted[i] = m_scratch.reflectance[b] * 100;
+    }
+    return m_predicted;
+}
+
+double AutoFitHander::errorSum(int band, const QVector<double> &predicted) const
+{
+    double sum = 0.0;
+    for (int i = 0; i < predicted.size(); ++i)
+        sum += std::fabs(m_copy.letdowns.at(i).reflectance[band] * 100 - predicted.at(i));
+    return sum;
+}
+
+// A value above zero jumps to 0, 0.2, ..., 1.8 times itself (before any candidate) or times
+// the best candidate's value; zero or less restarts at 0, 0.1, ..., 0.9.
+void AutoFitHander::perturb(double &value, double best, bool haveCandidate)
+{
+    const int r = static_cast<int>(m_random() % 10);
+    if (value > 0)
+        value = (haveCandidate ? best : value) * (2.0 * r / 10.0);
+    else
+        value = r / 10.0;
+}
+
+void AutoFitHander::run(int wavelength_)
+{
+    if (const auto &gate = testGate())
+        gate(wavelength_);
+    AutoFitResult result;
+    result.wavelength = wavelength_;
+    QVector<tx::letdown> &letdowns = m_copy.letdowns;
+    const int n = letdowns.size();
+    const int b = bandOf(wavelength_);
+    if (n < 2) {
+        m_state.store(2);
+        emit finished(result);
+        return;
+    }
+    if (comparable(errorSum(b, predict(wavelength_))) < tolerance) {
+        result.outcome = AutoFitResult::Accepted;
+        m_state.store(2);
+        emit finished(result);
+        return;
+    }
+    for (tx::letdown &l : letdowns) {
+        l.flag_use_K[b] = 1;
+        l.flag_use_S[b] = 1;
+        if (l.K[b] < 0)
+            l.K[b] = 0;
+        if (l.S[b] < 0)
+            l.S[b] = 0;
+    }
+
+    // Only the best candidate is ever read again, so only it is kept; an equal error does
+    // not replace it.
+    FitCandidate &best = result.best;
+    best.K.resize(n);
+    best.S.resize(n);
+    bool haveCandidate = false;
+    bool stopped = false;
+    for (qint64 iteration = 0; iteration <= iterationBudget; ++iteration) {
+        if (m_stop && iteration % stopCheckInterval == 0 && m_stop->load(std::memory_order_relaxed)) {
+            stopped = true;
+            break;
+        }
+        for (int i = 0; i < n; ++i) {
+            perturb(letdowns[i].K[b], best.K.at(i), haveCandidate);
+            perturb(letdowns[i].S[b], best.S.at(i), haveCandidate);
+        }
+        const double error = comparable(errorSum(b, predict(wavelength_)));
+        if (!haveCandidate || error < best.error) {
+            for (int i = 0; i < n; ++i) {
+                best.K[i] = letdowns.at(i).K[b];
+                best.S[i] = letdowns.at(i).S[b];
+            }
+            best.error = error;
+            haveCandidate = true;
+        }
+    }
+    if (!stopped && std::isfinite(best.error))
+        result.outcome = AutoFitResult::Searched;
+    m_state.store(2);
+    emit finished(result);
+}
