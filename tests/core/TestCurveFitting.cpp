@@ -17,6 +17,8 @@ private slots:
     void bandWithoutFlagsGetsZeros();
     void unknownFitTypeStoresZeros();
     void arrayFormFollowsTheSameRules();
+    void oneBandFitMatchesTheWholeFit_data();
+    void oneBandFitMatchesTheWholeFit();
 };
 
 namespace {
@@ -258,6 +260,58 @@ void TestCurveFitting::arrayFormFollowsTheSameRules()
         QVERIFY(std::equal(coefS, coefS + 96, fromRecords.coefS));
         QVERIFY(std::equal(typesK, typesK + 32, fromRecords.typek));
         QVERIFY(std::equal(typesS, typesS + 32, fromRecords.typeS));
+    }
+}
+
+void TestCurveFitting::oneBandFitMatchesTheWholeFit_data()
+{
+    QTest::addColumn<int>("typeK");
+    QTest::addColumn<int>("typeS");
+    for (int type = 0; type <= 4; ++type)
+        QTest::addRow("types %d and %d", type, 4 - type) << type << 4 - type;
+    QTest::addRow("unknown type") << 9 << 3;
+}
+
+// Every band on its own against the whole fit: letdowns flagged unevenly, the full-strength
+// letdown unflagged for S at some bands, and one band with no flag at all.
+void TestCurveFitting::oneBandFitMatchesTheWholeFit()
+{
+    QFETCH(int, typeK);
+    QFETCH(int, typeS);
+    const double concentrations[] = {0.1, 0.3, 0.3, 0.6, 1.0};
+    tx::letdown letdowns[5];
+    for (int j = 0; j < 5; ++j) {
+        letdowns[j].cc = concentrations[j];
+        for (int b = 0; b < tx::bandCount; ++b) {
+            const double c = concentrations[j];
+            letdowns[j].K[b] = (0.5 + 0.1 * b) * c + 0.2 * c * c * ((b + j) % 3) - 0.05 * c * c * c;
+            letdowns[j].S[b] = 0.3 * c + 0.01 * b * c * c + 0.02 * j;
+            letdowns[j].flag_use_K[b] = b == 7 ? 0 : ((b + j) % 4 != 0);
+            letdowns[j].flag_use_S[b] = b == 7 ? 0 : ((b * 3 + j) % 5 != 0);
+        }
+    }
+    tx::colorant whole;
+    tx::fitColorant(whole, letdowns, 5, char(typeK), char(typeS), 1);
+    for (int band = 0; band < tx::bandCount; ++band) {
+        tx::colorant one;
+        std::fill(std::begin(one.coefK), std::end(one.coefK), 99.0);
+        std::fill(std::begin(one.coefS), std::end(one.coefS), 99.0);
+        tx::fitKSAtWavelength(&one, letdowns, 5, typeK, typeS, true, band);
+        for (int b = 0; b < tx::bandCount; ++b) {
+            for (int term = 0; term < 3; ++term) {
+                const int at = term * tx::bandCount + b;
+                const double k = b == band ? whole.coefK[at] : 99.0;
+                const double s = b == band ? whole.coefS[at] : 99.0;
+                QCOMPARE(one.coefK[at], k);
+                QCOMPARE(one.coefS[at], s);
+            }
+            QCOMPARE(int(one.typek[b]), b == band ? typeK : 0);
+            QCOMPARE(int(one.typeS[b]), b == band ? typeS : 0);
+        }
+    }
+    for (int term = 0; term < 3; ++term) {
+        QCOMPARE(whole.coefK[term * tx::bandCount + 7], 0.0);
+        QCOMPARE(whole.coefS[term * tx::bandCount + 7], 0.0);
     }
 }
 

@@ -38,6 +38,7 @@ private slots:
     void mixtureDerivativeOfZeroConcentrationStaysFinite();
     void mixtureDerivativeOfOneColorantRestoresItsOwnValues();
     void syntheticColorantIsRecovered();
+    void oneBandFormsMatchTheWholeSpectrum();
 };
 
 namespace {
@@ -665,6 +666,45 @@ void TestKubelkaMunk::syntheticColorantIsRecovered()
         QVERIFY2(near(colorant.coefK[b], k[b], 1e-6), mismatch(b, colorant.coefK[b], k[b]));
         QVERIFY2(near(colorant.coefS[b], s[b], 1e-6), mismatch(b, colorant.coefS[b], s[b]));
         QVERIFY(std::fabs(colorant.coefS[32 + b]) < 1e-6 * s[b]);
+    }
+}
+
+// Each band on its own gives what the whole-spectrum form gives there and leaves every other
+// band alone; the bands cover each fit type, an unknown one and S = 0.
+void TestKubelkaMunk::oneBandFormsMatchTheWholeSpectrum()
+{
+    tx::colorant coefficients;
+    for (int b = 0; b < tx::bandCount; ++b) {
+        coefficients.typek[b] = char(b % 6 == 5 ? 11 : b % 6);
+        coefficients.typeS[b] = char((b + 2) % 6 == 5 ? 11 : (b + 2) % 6);
+        for (int term = 0; term < 3; ++term) {
+            coefficients.coefK[term * tx::bandCount + b] = 0.4 + 0.05 * b - 0.1 * term;
+            coefficients.coefS[term * tx::bandCount + b] = b == 9 ? 0.0 : 0.3 + 0.02 * b + 0.05 * term;
+        }
+    }
+    tx::letdown source;
+    source.cc = 0.35;
+    for (int b = 0; b < tx::bandCount; ++b) {
+        source.K[b] = 0.7 + 0.01 * b; // kept at the unknown types
+        source.S[b] = 0.2 + 0.02 * b;
+    }
+    const double c[] = {0.04, 0.65, 0.06, 1.0, 0.4};
+    tx::letdown whole = source;
+    tx::evaluateColorant(coefficients, whole);
+    tx::rintFromKS(whole);
+    tx::inverseSaunderson(whole, c[0], c[1], c[2], c[3], c[4]);
+    for (int band = 0; band < tx::bandCount; ++band) {
+        tx::letdown one = source;
+        tx::evaluateColorantAtBand(&coefficients, &one, band);
+        tx::rintFromKSAtBand(&one, band);
+        tx::inverseSaundersonAtBand(&one, band, c[0], c[1], c[2], c[3], c[4]);
+        for (int b = 0; b < tx::bandCount; ++b) {
+            const tx::letdown &expected = b == band ? whole : source;
+            QCOMPARE(one.K[b], expected.K[b]);
+            QCOMPARE(one.S[b], expected.S[b]);
+            QCOMPARE(one.rint[b], expected.rint[b]);
+            QCOMPARE(one.reflectance[b], expected.reflectance[b]);
+        }
     }
 }
 
