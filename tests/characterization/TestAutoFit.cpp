@@ -1,4 +1,5 @@
 #include "AutoFitHander.h"
+#include "DialogParts.h"
 #include "KsLessageCurve.h"
 #include "KsReference.h"
 #include "QualityControlEx.h"
@@ -15,22 +16,11 @@
 #include <cstring>
 
 using namespace ksreference;
+using namespace DialogParts;
 
 namespace {
 
 constexpr int disturbedBand = 15; // 550 nm
-
-kq::QualityControlEx &model()
-{
-    return *kq::QualityControlEx::instance();
-}
-
-template<class T> T *part(QWidget &dialog, const char *name)
-{
-    T *widget = dialog.findChild<T *>(QLatin1String(name));
-    Q_ASSERT(widget);
-    return widget;
-}
 
 bool relativelyNear(double actual, double expected, double tolerance)
 {

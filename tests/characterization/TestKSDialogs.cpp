@@ -2,6 +2,7 @@
 #include "FittingToolBar.h"
 #include "KSCurve2ByWaveLength.h"
 #include "KsLassageCurve.h"
+#include "DialogParts.h"
 #include "KsLessageCurve.h"
 #include "QualityControlEx.h"
 
@@ -15,19 +16,9 @@
 #include <QTranslator>
 #include <QtTest>
 
+using namespace DialogParts;
+
 namespace {
-
-kq::QualityControlEx &model()
-{
-    return *kq::QualityControlEx::instance();
-}
-
-template<class T> T *part(QWidget &dialog, const char *name)
-{
-    T *widget = dialog.findChild<T *>(QLatin1String(name));
-    Q_ASSERT(widget);
-    return widget;
-}
 
 // The parameters the dialog's chart draws with.
 KSChartParam shown(QWidget &dialog)
