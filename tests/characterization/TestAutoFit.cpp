@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 using namespace ksreference;
 using namespace DialogParts;
@@ -80,23 +81,28 @@ bool sameColorant(const tx::colorant &a, const tx::colorant &b)
            && std::memcmp(a.typek, b.typek, sizeof a.typek) == 0 && std::memcmp(a.typeS, b.typeS, sizeof a.typeS) == 0;
 }
 
-// Holds every band job at its start until the test lets it go.
+// Holds every band job at its start until the test opens it. The jobs share the semaphores,
+// so they stay valid after a failed check leaves the test early; cleanup() removes the hook
+// once the dialog, and with it every job, is gone.
 struct Gate
 {
-    QSemaphore entered;
-    QSemaphore proceed;
+    struct Semaphores
+    {
+        QSemaphore entered;
+        QSemaphore proceed;
+    };
+    std::shared_ptr<Semaphores> semaphores = std::make_shared<Semaphores>();
+    QSemaphore &entered = semaphores->entered;
+
     Gate()
     {
-        AutoFitHander::setTestGate([this](int) {
-            entered.release();
-            proceed.acquire();
+        AutoFitHander::setTestGate([held = semaphores](int) {
+            held->entered.release();
+            held->proceed.acquire();
         });
     }
-    ~Gate()
-    {
-        proceed.release(1000);
-        AutoFitHander::setTestGate(nullptr);
-    }
+    void open() { semaphores->proceed.release(1000); }
+    ~Gate() { open(); }
 };
 
 } // namespace
@@ -283,18 +289,17 @@ void TestAutoFit::interfaceStaysLiveDuringARun()
     useReferenceSet(m_reference, {disturbedBand});
     KsLessageCurve dialog;
     QSignalSpy ended(&dialog, &KsLessageCurve::autoFitFinished);
-    {
-        Gate gate;
-        dialog.on_pushButton_auto_fit_clicked();
-        gate.entered.acquire();
-        int ticks = 0;
-        QTimer timer;
-        connect(&timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
-        timer.start(5);
-        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 3, 60000);
-        QVERIFY(dialog.autoFitRunning());
-        QVERIFY(!part<QProgressBar>(dialog, "progressBar")->isHidden());
-    }
+    Gate gate;
+    dialog.on_pushButton_auto_fit_clicked();
+    gate.entered.acquire();
+    int ticks = 0;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    timer.start(5);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 3, 60000);
+    QVERIFY(dialog.autoFitRunning());
+    QVERIFY(!part<QProgressBar>(dialog, "progressBar")->isHidden());
+    gate.open();
     QVERIFY(ended.wait(60000));
     QVERIFY(!dialog.autoFitRunning());
 }
@@ -308,13 +313,11 @@ void TestAutoFit::closingMidRunAppliesNothing()
     KsLessageCurve dialog;
     dialog.show();
     QSignalSpy ended(&dialog, &KsLessageCurve::autoFitFinished);
-    {
-        Gate gate;
-        dialog.on_pushButton_auto_fit_clicked();
-        gate.entered.acquire();
-        gate.proceed.release(1000);
-        dialog.close();
-    }
+    Gate gate;
+    dialog.on_pushButton_auto_fit_clicked();
+    gate.entered.acquire();
+    gate.open();
+    dialog.close();
     QVERIFY(!dialog.autoFitRunning());
     QCOMPARE(dialog.autoFitPool()->activeThreadCount(), 0);
     QCoreApplication::processEvents();
@@ -338,12 +341,11 @@ void TestAutoFit::replacedWorkingSetEndsTheRun()
     const int recordsBefore = model().recordHistory().size();
     KsLessageCurve dialog;
     QSignalSpy ended(&dialog, &KsLessageCurve::autoFitFinished);
-    {
-        Gate gate;
-        dialog.on_pushButton_auto_fit_clicked();
-        gate.entered.acquire();
-        model().setLetdowns({});
-    }
+    Gate gate;
+    dialog.on_pushButton_auto_fit_clicked();
+    gate.entered.acquire();
+    model().setLetdowns({});
+    gate.open();
     QVERIFY(ended.wait(60000));
     QVERIFY(!dialog.autoFitRunning());
     QCOMPARE(dialog.autoFitPool()->activeThreadCount(), 0);
@@ -360,14 +362,13 @@ void TestAutoFit::secondStartIsIgnored()
     KsLessageCurve other;
     QSignalSpy ended(&dialog, &KsLessageCurve::autoFitFinished);
     QSignalSpy otherEnded(&other, &KsLessageCurve::autoFitFinished);
-    {
-        Gate gate;
-        dialog.on_pushButton_auto_fit_clicked();
-        gate.entered.acquire();
-        dialog.on_pushButton_auto_fit_clicked();
-        other.on_pushButton_auto_fit_clicked();
-        QVERIFY(!other.autoFitRunning());
-    }
+    Gate gate;
+    dialog.on_pushButton_auto_fit_clicked();
+    gate.entered.acquire();
+    dialog.on_pushButton_auto_fit_clicked();
+    other.on_pushButton_auto_fit_clicked();
+    QVERIFY(!other.autoFitRunning());
+    gate.open();
     QVERIFY(ended.wait(60000));
     QCOMPARE(ended.size(), 1);
     QCOMPARE(otherEnded.size(), 0);
