@@ -65,6 +65,109 @@
     </message>
 </context>
 <context>
+    <name>AutomaticColorMatching</name>
+    <message>
+        <source>Automatic Color Matching</source>
+        <translation>Automatic Color Matching</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>sample</source>
+        <translation>sample</translation>
+    </message>
+    <message>
+        <source>save</source>
+        <translation>Save formula</translation>
+    </message>
+    <message>
+        <source>save to text</source>
+        <translation>save formula to text</translation>
+    </message>
+    <message>
+        <source>file</source>
+        <translation>file</translation>
+    </message>
+    <message>
+        <source>colorant</source>
+        <translation>colorant</translation>
+    </message>
+    <message>
+        <source>concentration</source>
+        <translation>concentration</translation>
+    </message>
+    <message>
+        <source>curve</source>
+        <translation>curve</translation>
+    </message>
+    <message>
+        <source>coord</source>
+        <translation>coord</translation>
+    </message>
+    <message>
+        <source>Please set a standard!</source>
+        <translation>Please set a standard!</translation>
+    </message>
+    <message>
+        <source>please choice the formula!!</source>
+        <translation>please choice the formula!!</translation>
+    </message>
+    <message>
+        <source>Please choose a color formula!</source>
+        <translation>Please choose a color formula!</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>File name or color material name cannot be empty!</source>
+        <translation>File name or color material name cannot be empty!</translation>
+    </message>
+    <message>
+        <source>Save Finished!</source>
+        <translation>Save Finished!</translation>
+    </message>
+    <message>
+        <source>save color formula data</source>
+        <translation>save color formula data</translation>
+    </message>
+    <message>
+        <source>Please select a save path!</source>
+        <translation>Please select a save path!</translation>
+    </message>
+    <message>
+        <source>Saving color recipe failed!</source>
+        <translation>Saving color recipe failed!</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>close?</translation>
+    </message>
+    <message>
+        <source>Now it is automatic color matching. Do you want to stop?</source>
+        <translation>Now it is automatic color matching. Do you want to stop?</translation>
+    </message>
+    <message>
+        <source>The colorant %1 of the colorant file %2 has no K or S coefficients: nothing was matched.</source>
+        <translation>The colorant %1 of the colorant file %2 has no K or S coefficients: nothing was matched.</translation>
+    </message>
+</context>
+<context>
     <name>kq::TxSql</name>
     <message>
         <source>A recipe of %1 colorants cannot be saved: a recipe holds at most %2.</source>

@@ -65,6 +65,109 @@
     </message>
 </context>
 <context>
+    <name>AutomaticColorMatching</name>
+    <message>
+        <source>Automatic Color Matching</source>
+        <translation>一键配色</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>一键配色</translation>
+    </message>
+    <message>
+        <source>sample</source>
+        <translation>制作试样</translation>
+    </message>
+    <message>
+        <source>save</source>
+        <translation>保存配方</translation>
+    </message>
+    <message>
+        <source>save to text</source>
+        <translation>保存配方到本地文件</translation>
+    </message>
+    <message>
+        <source>file</source>
+        <translation>文件</translation>
+    </message>
+    <message>
+        <source>colorant</source>
+        <translation>颜料</translation>
+    </message>
+    <message>
+        <source>concentration</source>
+        <translation>浓度</translation>
+    </message>
+    <message>
+        <source>curve</source>
+        <translation>曲线</translation>
+    </message>
+    <message>
+        <source>coord</source>
+        <translation>坐标</translation>
+    </message>
+    <message>
+        <source>Please set a standard!</source>
+        <translation>请设置一个标样！</translation>
+    </message>
+    <message>
+        <source>please choice the formula!!</source>
+        <translation>请选择一个配方！</translation>
+    </message>
+    <message>
+        <source>Please choose a color formula!</source>
+        <translation>请选择一个配方！</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>文件</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>File name or color material name cannot be empty!</source>
+        <translation>文件名称或材料名称不能为空！</translation>
+    </message>
+    <message>
+        <source>Save Finished!</source>
+        <translation>保存完成！</translation>
+    </message>
+    <message>
+        <source>save color formula data</source>
+        <translation>保存配方数据</translation>
+    </message>
+    <message>
+        <source>Please select a save path!</source>
+        <translation>请选择保存配方数据路径！</translation>
+    </message>
+    <message>
+        <source>Saving color recipe failed!</source>
+        <translation>保存失败！</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Now it is automatic color matching. Do you want to stop?</source>
+        <translation>现在正在进行一键配色。 你想停止吗?</translation>
+    </message>
+    <message>
+        <source>The colorant %1 of the colorant file %2 has no K or S coefficients: nothing was matched.</source>
+        <translation>颜料文件 %2 中的颜料 %1 没有K或S系数：未进行配色。</translation>
+    </message>
+</context>
+<context>
     <name>AutomaticManualFormula</name>
     <message>
         <source>Automatic/Manual Formula</source>

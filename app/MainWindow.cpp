@@ -3,6 +3,7 @@
 
 #include "AppFolder.h"
 #include "ApproachSearch.h"
+#include "AutomaticColorMatching.h"
 #include "Characterization.h"
 #include "CorrectionFormula.h"
 #include "CIEYxyDiagram.h"
@@ -93,6 +94,12 @@ MainWindow::MainWindow(QWidget *parent)
     ui->setupUi(this);
     initLanguage();
     initGui();
+    // Direct: a measurement that became the standard starts its matching while it is
+    // still being handled. The window is the context, so the connection ends with it.
+    connect(&model(), &kq::QualityControlEx::autoColorMatching, this, [this] {
+        if (AutomaticColorMatching *window = automaticColorMatching())
+            window->startMatching();
+    }, Qt::DirectConnection);
     setAttribute(Qt::WA_QuitOnClose);
     logStep("MainWindow Read Layout ");
     readLayout();
@@ -119,6 +126,9 @@ void MainWindow::deleteComponents()
     correctionFormulaDock = nullptr;
     delete spectralCurveDock;
     spectralCurveDock = nullptr;
+    // Its window stops a run in progress and waits for it.
+    delete automaticColorMatchingDock;
+    automaticColorMatchingDock = nullptr;
     qualityControl = nullptr;
     formulation = nullptr;
     warehouse = nullptr;
@@ -143,10 +153,12 @@ void MainWindow::initGui()
     createFormulation();
     createCharacterizationDock();
     createCorrectionFormulaDock();
+    createAutomaticColorMatchingDock();
     createSpectralCurveDock();
     mainSplitter->show();
     characterizationDock->hide();
     correctionFormulaDock->hide();
+    automaticColorMatchingDock->hide();
     tabifyDockWidget(correctionFormulaDock, spectralCurveDock);
     tabifyDockWidget(correctionFormulaDock, characterizationDock);
     showMaximized();
@@ -218,6 +230,22 @@ void MainWindow::createCorrectionFormulaDock()
 CorrectionFormula *MainWindow::correctionFormula() const
 {
     return correctionFormulaDock ? qobject_cast<CorrectionFormula *>(correctionFormulaDock->widget()) : nullptr;
+}
+
+void MainWindow::createAutomaticColorMatchingDock()
+{
+    logStep("MainWindow Init AutoMatch ");
+    automaticColorMatchingDock = new QDockWidget(tr("Automatic color matching"), this);
+    // Without a name the saved window state cannot bring the dock back.
+    automaticColorMatchingDock->setObjectName(QStringLiteral("automaticColorMatchingDock"));
+    automaticColorMatchingDock->setWidget(new AutomaticColorMatching(automaticColorMatchingDock));
+    addDockWidget(Qt::BottomDockWidgetArea, automaticColorMatchingDock);
+}
+
+AutomaticColorMatching *MainWindow::automaticColorMatching() const
+{
+    return automaticColorMatchingDock ? qobject_cast<AutomaticColorMatching *>(automaticColorMatchingDock->widget())
+                                      : nullptr;
 }
 
 void MainWindow::createSpectralCurveDock()
@@ -423,6 +451,8 @@ void MainWindow::changeEvent(QEvent *event)
             window->updateLanguage();
         if (Characterization *window = characterization())
             window->updateLanguage();
+        if (AutomaticColorMatching *window = automaticColorMatching())
+            window->updateLanguage();
     }
     QMainWindow::changeEvent(event);
 }
@@ -435,6 +465,8 @@ void MainWindow::retranslateDocks()
         correctionFormulaDock->setWindowTitle(tr("Correction formula"));
     if (characterizationDock)
         characterizationDock->setWindowTitle(tr("Characterization"));
+    if (automaticColorMatchingDock)
+        automaticColorMatchingDock->setWindowTitle(tr("Automatic color matching"));
 }
 
 // Actions
@@ -583,9 +615,9 @@ void MainWindow::on_actionBy_WaveLength_triggered()
     showInMdiArea(new KSCurve2ByWaveLength(nullptr));
 }
 
-// The automatic colour-matching window is not part of the program yet.
 void MainWindow::on_action_automatic_color_matching_triggered()
 {
+    automaticColorMatchingDock->setVisible(!automaticColorMatchingDock->isVisible());
 }
 
 void MainWindow::on_action_fitting_ks_triggered()

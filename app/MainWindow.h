@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class AutomaticColorMatching;
 class Characterization;
 class CorrectionFormula;
 class FormulationByCombinations;
@@ -104,6 +105,8 @@ private:
     Characterization *characterization() const;
     void createCorrectionFormulaDock();
     CorrectionFormula *correctionFormula() const;
+    void createAutomaticColorMatchingDock();
+    AutomaticColorMatching *automaticColorMatching() const;
     void createSpectralCurveDock();
     void placeSpectralCurveDock();
     void readLayout();
@@ -128,6 +131,7 @@ private:
     QDockWidget *characterizationDock = nullptr;
     QDockWidget *correctionFormulaDock = nullptr;
     QDockWidget *spectralCurveDock = nullptr;
+    QDockWidget *automaticColorMatchingDock = nullptr;
     QualityControl *qualityControl = nullptr;
     FormulationByCombinations *formulation = nullptr;
     Warehouse *warehouse = nullptr;

@@ -199,9 +199,11 @@ void TxSql::open()
     }
     if (!error.isNull()) {
         database.close();
+        m_databasePath.clear();
         endProgram(QStringLiteral("OPen sql failed!\r\n%1").arg(error));
         return;
     }
+    m_databasePath = path;
     qDebug() << "open sql success!";
 }
 
@@ -209,6 +211,11 @@ void TxSql::close()
 {
     assertGuiThread();
     database.close();
+}
+
+QString TxSql::databasePath()
+{
+    return ensureOpen() ? m_databasePath : QString();
 }
 
 bool TxSql::ensureOpen()

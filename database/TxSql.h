@@ -197,6 +197,9 @@ public:
 
     // The connection: table models of other windows are built on it.
     QSqlDatabase database;
+    // The file the connection has open, opened first when it is closed; a worker thread
+    // opens a connection of its own on it.
+    QString databasePath();
 
 public slots:
     // Chooses the file from the settings and (re)opens the one registered connection.
@@ -245,6 +248,7 @@ private:
     bool writeFirstRow(const QString &table, const QStringList &keys, const QVariantList &keyValues,
                        const QStringList &columns, const QVariantList &values);
 
+    QString m_databasePath;
     QString m_lastFailure;
     QString m_lastError; // the database's text of the last failed statement
 };

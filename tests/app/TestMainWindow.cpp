@@ -1,5 +1,8 @@
 #include "ApproachSearch.h"
+#include "AutoColorMatchEx.h"
+#include "AutomaticColorMatching.h"
 #include "CIEYxyDiagram.h"
+#include "ColorantFixtures.h"
 #include "ColorStrengthDialog.h"
 #include "ColorSystem.h"
 #include "Configure.h"
@@ -41,6 +44,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
@@ -76,6 +80,11 @@ QStringList actionNames(const QList<QAction *> &actions)
     for (const QAction *entry : actions)
         names << (entry->isSeparator() ? QStringLiteral("|") : entry->objectName());
     return names;
+}
+
+QDockWidget *automaticMatchingDock(MainWindow &window)
+{
+    return window.findChild<QDockWidget *>(QStringLiteral("automaticColorMatchingDock"));
 }
 
 QDockWidget *spectralDock(MainWindow &window)
@@ -230,6 +239,8 @@ private slots:
     void releaseNotesNameReachableEntries();
     void missingFilesOpenNothing();
     void actionsOfMissingWindowsDoNothing();
+    void automaticColorMatchingActionTogglesItsDock();
+    void measurementWithAutoMatchStartsOneRun();
     void settingsOkRefreshesTheWindow();
     void languageAtStart_data();
     void languageAtStart();
@@ -345,12 +356,18 @@ void TestMainWindow::firstStartShowsTreeQualityControlAndCurves()
     QCOMPARE(dock->features(), QDockWidget::DockWidgetFloatable);
     QCOMPARE(dock->windowTitle(), QStringLiteral("SpectralCurveView"));
     QVERIFY(qobject_cast<SpectralCurveView *>(dock->widget()));
-    QCOMPARE(window.findChildren<QDockWidget *>().size(), 3);
+    QCOMPARE(window.findChildren<QDockWidget *>().size(), 4);
     for (const char *name : {"characterizationDock", "correctionFormulaDock"}) {
         auto *hidden = window.findChild<QDockWidget *>(QLatin1String(name));
         QVERIFY(hidden);
         QVERIFY(!hidden->isVisible());
     }
+    QDockWidget *matchingDock = automaticMatchingDock(window);
+    QVERIFY(matchingDock);
+    QVERIFY(!matchingDock->isVisible());
+    QCOMPARE(window.dockWidgetArea(matchingDock), Qt::BottomDockWidgetArea);
+    QCOMPARE(matchingDock->windowTitle(), QStringLiteral("Automatic color matching"));
+    QVERIFY(qobject_cast<AutomaticColorMatching *>(matchingDock->widget()));
     QVERIFY(chartArea());
     QVERIFY(!chartArea()->isVisible());
 }
@@ -877,13 +894,62 @@ void TestMainWindow::actionsOfMissingWindowsDoNothing()
     ModalDialog<QDialog> anyDialog;
     for (const char *name : {"action_qualityControl", "action_spectrometer", "action_formulation_by_combinations",
                              "action_automatic_manual_formula",
-                             "action_automatic_color_matching", "action_spectrometers"})
+                             "action_spectrometers"})
         action(window, QLatin1String(name))->trigger();
     QCoreApplication::processEvents();
     QVERIFY(!anyDialog.seen());
     QCOMPARE(visibleWindowsBesides(&window), before);
     QCOMPARE(window.findChildren<QWidget *>().size(), children);
     QVERIFY(!chartArea()->isVisible());
+}
+
+// The dock keeps its window, and the window its state, while hidden; its title follows the
+// language.
+void TestMainWindow::automaticColorMatchingActionTogglesItsDock()
+{
+    MainWindow window;
+    window.show();
+    QDockWidget *dock = automaticMatchingDock(window);
+    QWidget *matching = dock->widget();
+    QAction *toggle = action(window, QStringLiteral("action_automatic_color_matching"));
+    toggle->trigger();
+    QVERIFY(dock->isVisible());
+    toggle->trigger();
+    QVERIFY(!dock->isVisible());
+    QCOMPARE(dock->widget(), matching);
+    action(window, QStringLiteral("action_chinese"))->trigger();
+    QTRY_COMPARE(dock->windowTitle(), QStringLiteral("一键配色"));
+    QCOMPARE(matching->windowTitle(), QStringLiteral("一键配色"));
+    action(window, QStringLiteral("action_english"))->trigger();
+    QTRY_COMPARE(dock->windowTitle(), QStringLiteral("Automatic color matching"));
+}
+
+// The instrument panel's signal starts matching at once, in the dock that stays hidden; a
+// second measurement during the run starts nothing.
+void TestMainWindow::measurementWithAutoMatchStartsOneRun()
+{
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(m_database->insertColorant(QStringLiteral("Paints"), i + 1, QStringLiteral("Colorant %1").arg(i),
+                                           colorantFixtures::synthetic(i)));
+    tx::sample standard;
+    for (int band = 0; band < tx::bandCount; ++band)
+        standard.reflectance[band] = 40.0 + band;
+    standard.flag_spec = 1;
+    model().setStandarSample(kq::SampleEx(QStringLiteral("measured"), standard, kq::OriginMeasurement));
+    MainWindow window;
+    window.show();
+    auto *matching = qobject_cast<AutomaticColorMatching *>(automaticMatchingDock(window)->widget());
+    QSignalSpy starts(matching->worker(), &AutoColorMatchEx::toStarting);
+    QSignalSpy stops(matching->worker(), &AutoColorMatchEx::toStop);
+    emit model().autoColorMatching();
+    QVERIFY(matching->isRunning());
+    emit model().autoColorMatching();
+    QVERIFY(stops.wait(60000));
+    QCOMPARE(starts.count(), 1);
+    QTRY_VERIFY(!matching->isRunning());
+    QCOMPARE(matching->findChild<QTableWidget *>()->rowCount(), 1);
+    QVERIFY(!automaticMatchingDock(window)->isVisible());
+    QCOMPARE(stops.count(), 1);
 }
 
 // Ok in the settings: new column labels and illuminant names in the quality-control window,

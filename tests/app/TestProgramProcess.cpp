@@ -26,6 +26,7 @@ const QStringList startUpLines = {
     "MainWindow Init Combina ",
     "MainWindow Init Character ",
     "MainWindow Init Correct Formula ",
+    "MainWindow Init AutoMatch ",
     "MainWindow Init Curve ",
     "MainWindow Init GUI end ",
     "MainWindow Read Layout ",
