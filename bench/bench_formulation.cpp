@@ -45,23 +45,6 @@ long peakMegabytes()
 
 const QString file = QStringLiteral("Generated");
 
-void setMixedStandard()
-{
-    const double coefficients[5] = {0.04, 0.65, 0.06, 1.0, 0.4};
-    tx::colorant colorants[4] = {colorantFixtures::synthetic(0), colorantFixtures::synthetic(5),
-                                 colorantFixtures::synthetic(9), colorantFixtures::synthetic(14)};
-    tx::letdown mixture[4];
-    const double fractions[4] = {0.6, 0.2, 0.1, 0.1};
-    for (int i = 0; i < 4; ++i)
-        mixture[i].cc = fractions[i];
-    tx::predictReflectance(colorants, mixture, 4, tx::ksFactor(), false, coefficients);
-    tx::sample standard;
-    for (int band = 0; band < tx::bandCount; ++band)
-        standard.reflectance[band] = 100.0 * mixture[0].reflectance[band];
-    standard.flag_spec = 1;
-    kq::QualityControlEx::instance()->setStandarSample(kq::SampleEx(QStringLiteral("standard"), standard, kq::OriginNone));
-}
-
 void clickToTable(FormulationByCombinations &window, int selected)
 {
     window.findChild<QSpinBox *>(QStringLiteral("spinBox_colorant_number"))->setValue(6);
@@ -121,7 +104,8 @@ int main(int argc, char **argv)
     DatabaseFixture database;
     for (int i = 0; i < 39; ++i)
         database.insertColorant(file, i + 1, QStringLiteral("Colorant %1").arg(i), colorantFixtures::synthetic(i));
-    setMixedStandard();
+    const tx::sample standard = colorantFixtures::mixedStandard({0, 5, 9, 14}, {0.6, 0.2, 0.1, 0.1});
+    kq::QualityControlEx::instance()->setStandarSample(kq::SampleEx(QStringLiteral("standard"), standard, kq::OriginNone));
 
     {
         FormulationByCombinations window;

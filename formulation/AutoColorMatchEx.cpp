@@ -101,3 +101,14 @@ void AutoColorMatchEx::endRun()
     if (runThread != guiThread)
         runThread->quit();
 }
+
+QThread *startRunThread(AutoColorMatchEx *worker)
+{
+    auto *thread = new QThread;
+    worker->moveToThread(thread);
+    // Connected before the start, so the run cannot be missed.
+    QObject::connect(thread, &QThread::started, worker, &AutoColorMatchEx::run);
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start(QThread::InheritPriority);
+    return thread;
+}

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVector>
 
+class QThread;
+
 // Automatic colour matching: every combination of 4, 5 and 6 colorants (2 to 6 off the
 // coordinate mode) within each colorant file of the database gets its amounts from the
 // recipe optimiser, and the recipes nearest the standard are reported. A recipe never
@@ -76,5 +78,10 @@ private:
     int m_threads = 0;
     tx::RecipeSearchControl m_control; // the stop flag and the progress report
 };
+
+// Starts a run of the worker, idle on the calling thread: moves it to a new thread, which
+// runs it once started and deletes itself once finished. The thread is returned for a
+// caller that must wait for it.
+QThread *startRunThread(AutoColorMatchEx *worker);
 
 Q_DECLARE_METATYPE(QVector<kq::FormulaEx> *)

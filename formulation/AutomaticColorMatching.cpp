@@ -194,18 +194,8 @@ void AutomaticColorMatching::on_pushButton_automatic_color_matching_clicked()
     m_recipeColumns = 0;
     ui->progressBar->setValue(0);
     m_worker->setRunInputs(kq::TxSql::instance().databasePath(), kq::QualityControlEx::instance()->snapshot());
-    startThread();
-}
-
-// The run's thread deletes itself once finished; the next run gets a new one.
-void AutomaticColorMatching::startThread()
-{
-    auto *thread = new QThread;
-    m_worker->moveToThread(thread);
-    connect(thread, &QThread::started, m_worker, &AutoColorMatchEx::run);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    m_thread = thread;
-    thread->start(QThread::InheritPriority);
+    // The run's thread deletes itself once finished; the next run gets a new one.
+    m_thread = startRunThread(m_worker);
 }
 
 QStringList AutomaticColorMatching::headerLabels(int colorants) const

@@ -60,7 +60,6 @@ private:
     void runEnded();
     void takeResults(QVector<kq::FormulaEx> *list);
     void warnMissingCoefficients(const QString &colorant, const QString &file);
-    void startThread();
     QStringList headerLabels(int colorants) const;
     void fillRow(int row, const kq::FormulaEx &recipe, int colorants);
     // The recipe of the first selected row; null, after the message, without a selection.

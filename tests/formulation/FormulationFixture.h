@@ -59,29 +59,15 @@ inline bool addColorantFile(const DatabaseFixture &database, const QString &file
 // fractions, predicted with K1 and the constants 0.65, 0.06, 1.0 and 0.4.
 inline QVector<double> mixedSpectrum(const QVector<int> &colorants, const QVector<double> &fractions, double k1)
 {
-    const double coefficients[5] = {k1, 0.65, 0.06, 1.0, 0.4};
-    QVector<tx::colorant> records;
-    QVector<tx::letdown> mixture(colorants.size());
-    for (int i = 0; i < colorants.size(); ++i) {
-        records << colorantFixtures::synthetic(colorants[i]);
-        mixture[i].cc = fractions[i];
-    }
-    tx::predictReflectance(records.constData(), mixture.data(), records.size(), tx::ksFactor(), false, coefficients);
-    QVector<double> percent;
-    for (int band = 0; band < tx::bandCount; ++band)
-        percent << 100.0 * mixture[0].reflectance[band];
-    return percent;
+    const tx::sample standard = colorantFixtures::mixedStandard(colorants, fractions, k1);
+    return QVector<double>(std::begin(standard.reflectance), std::end(standard.reflectance));
 }
 
 // The standard: the synthetic colorants at those indices mixed at the fractions, as the
 // window's optimiser predicts a mixture with its own Saunderson coefficients.
 inline void setMixedStandard(const QVector<int> &colorants, const QVector<double> &fractions, double k1 = 0.04)
 {
-    const QVector<double> spectrum = mixedSpectrum(colorants, fractions, k1);
-    tx::sample standard;
-    std::copy(spectrum.begin(), spectrum.end(), standard.reflectance);
-    standard.flag_spec = 1;
-    standard.visible = 1;
+    const tx::sample standard = colorantFixtures::mixedStandard(colorants, fractions, k1);
     kq::QualityControlEx::instance()->setStandarSample(kq::SampleEx(QStringLiteral("standard"), standard, kq::OriginNone));
 }
 
@@ -97,6 +83,14 @@ T *child(const QWidget &window, const char *name)
     if (!widget)
         qWarning("no %s in the window", name);
     return widget;
+}
+
+inline QStringList headerLabels(const QTableWidget *table)
+{
+    QStringList labels;
+    for (int column = 0; column < table->columnCount(); ++column)
+        labels << table->horizontalHeaderItem(column)->text();
+    return labels;
 }
 
 inline void selectColorants(const FormulationByCombinations &window, const QVector<int> &rows)

@@ -11,7 +11,6 @@
 #include <QtTest>
 
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -55,15 +54,11 @@ public:
         }, Qt::QueuedConnection);
     }
 
-    void start()
+    void start(const QString &databasePath = kq::TxSql::instance().databasePath())
     {
         m_worker.setStopFlag(false);
-        m_worker.setRunInputs(kq::TxSql::instance().databasePath(), model().snapshot());
-        auto *thread = new QThread;
-        m_worker.moveToThread(thread);
-        connect(thread, &QThread::started, &m_worker, &AutoColorMatchEx::run);
-        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-        thread->start();
+        m_worker.setRunInputs(databasePath, model().snapshot());
+        startRunThread(&m_worker);
     }
 
     bool ended() const { return signalNames.contains(QStringLiteral("toStop")); }
@@ -85,33 +80,6 @@ std::unique_ptr<RecordedRun> completeRun(AutoColorMatchEx &worker)
     run->start();
     [&] { QTRY_VERIFY_WITH_TIMEOUT(run->ended(), 60000); }();
     return run;
-}
-
-bool bitwiseEqual(double a, double b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-bool sameRecipes(const QVector<kq::FormulaEx> &a, const QVector<kq::FormulaEx> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i) {
-        const tx::sample sa = a[i].sample();
-        const tx::sample sb = b[i].sample();
-        if (std::memcmp(&sa, &sb, sizeof sa) != 0 || !bitwiseEqual(a[i].dE(), b[i].dE())
-            || !bitwiseEqual(a[i].mi, b[i].mi) || a[i].colorantFile() != b[i].colorantFile()
-            || a[i].byCurve() != b[i].byCurve() || a[i].colorants().size() != b[i].colorants().size()) {
-            return false;
-        }
-        for (int j = 0; j < a[i].colorants().size(); ++j) {
-            const kq::FormulaColorant ca = a[i].colorants()[j];
-            const kq::FormulaColorant cb = b[i].colorants()[j];
-            if (ca.colorant() != cb.colorant() || ca.numero() != cb.numero() || !bitwiseEqual(ca.quantity(), cb.quantity()))
-                return false;
-        }
-    }
-    return true;
 }
 
 QStringList namesOf(const kq::FormulaEx &recipe)
@@ -272,7 +240,7 @@ void TestAutoColorMatchEx::identicalColorantsKeepTheOrderOfEvaluation()
         const kq::FormulaEx &after = run->results[i];
         if (before.colorants().size() != after.colorants().size())
             continue;
-        QVERIFY(bitwiseEqual(before.dE(), after.dE()));
+        QVERIFY(colorantFixtures::sameBits(before.dE(), after.dE()));
         QVERIFY(order.indexOf(namesOf(before).join(QString())) < order.indexOf(namesOf(after).join(QString())));
     }
 }
@@ -311,10 +279,10 @@ void TestAutoColorMatchEx::recipesStayWithinTheirFile()
         tx::RecipeWorkspace workspace;
         const tx::Recipe direct{colorants, mixture, int(parts.size()), &factor, coefficients};
         tx::matchByCoordinates(out, dE, meta, amounts, direct, snapshot, workspace);
-        QVERIFY(bitwiseEqual(recipe.dE(), dE));
-        QVERIFY(bitwiseEqual(recipe.mi, meta));
+        QVERIFY(colorantFixtures::sameBits(recipe.dE(), dE));
+        QVERIFY(colorantFixtures::sameBits(recipe.mi, meta));
         for (int j = 0; j < parts.size(); ++j)
-            QVERIFY(bitwiseEqual(parts[j].quantity(), amounts[j]));
+            QVERIFY(colorantFixtures::sameBits(parts[j].quantity(), amounts[j]));
     }
 }
 
@@ -345,12 +313,7 @@ void TestAutoColorMatchEx::unreadableDatabaseMatchesNothing()
     QVERIFY(addColorantFile(*m_database, QStringLiteral("Paints"), 6));
     setStandard();
     auto run = std::make_unique<RecordedRun>(*m_worker);
-    m_worker->setRunInputs(m_database->databasePath(QStringLiteral("Missing.sqlite")), model().snapshot());
-    auto *thread = new QThread;
-    m_worker->moveToThread(thread);
-    connect(thread, &QThread::started, m_worker.get(), &AutoColorMatchEx::run);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
+    run->start(m_database->databasePath(QStringLiteral("Missing.sqlite")));
     QTRY_VERIFY_WITH_TIMEOUT(run->ended(), 60000);
     QCOMPARE(run->signalNames, (QStringList{"toStarting", "top10Result", "toStop"}));
     QVERIFY(run->results.isEmpty());
@@ -394,7 +357,7 @@ void TestAutoColorMatchEx::anyThreadCountGivesTheSameRecipes()
     m_worker->setThreadCount(16);
     const auto parallel = completeRun(*m_worker);
     QCOMPARE(serial->results.size(), 10);
-    QVERIFY(sameRecipes(serial->results, parallel->results));
+    QVERIFY(colorantFixtures::sameRecipes(serial->results, parallel->results));
     QCOMPARE(serial->progress.last(), 10000.0);
     QCOMPARE(parallel->progress.last(), 10000.0);
 }

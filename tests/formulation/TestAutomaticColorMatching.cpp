@@ -20,7 +20,6 @@
 #include <QTranslator>
 #include <QtTest>
 
-#include <cstring>
 #include <memory>
 
 using namespace formulationFixture;
@@ -48,14 +47,6 @@ QString cell(const AutomaticColorMatching &window, int row, int column)
     return item ? item->text() : QString();
 }
 
-QStringList headerLabels(const QTableWidget *table)
-{
-    QStringList labels;
-    for (int column = 0; column < table->columnCount(); ++column)
-        labels << table->horizontalHeaderItem(column)->text();
-    return labels;
-}
-
 QStringList expectedHeader(int colorants)
 {
     QStringList labels{"file"};
@@ -69,23 +60,6 @@ void runToEnd(AutomaticColorMatching &window)
 {
     button(window, "pushButton_automatic_color_matching")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!window.isRunning(), 60000);
-}
-
-bool sameRecipes(const QVector<kq::FormulaEx> &a, const QVector<kq::FormulaEx> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i) {
-        const tx::sample sa = a[i].sample();
-        const tx::sample sb = b[i].sample();
-        const double dA = a[i].dE();
-        const double dB = b[i].dE();
-        if (std::memcmp(&sa, &sb, sizeof sa) != 0 || std::memcmp(&dA, &dB, sizeof dA) != 0
-            || a[i].colorantFile() != b[i].colorantFile() || a[i].colorants().size() != b[i].colorants().size()) {
-            return false;
-        }
-    }
-    return true;
 }
 
 void setStandard()
@@ -289,11 +263,11 @@ void TestAutomaticColorMatching::midRunStartsAreIgnoredAndTheRunKeepsItsStandard
     }
     QTRY_VERIFY_WITH_TIMEOUT(!window.isRunning(), 60000);
     QCOMPARE(starts.count(), 1);
-    QVERIFY(sameRecipes(window.results(), reference));
+    QVERIFY(colorantFixtures::sameRecipes(window.results(), reference));
 
     runToEnd(window);
     QCOMPARE(starts.count(), 2);
-    QVERIFY(!sameRecipes(window.results(), reference));
+    QVERIFY(!colorantFixtures::sameRecipes(window.results(), reference));
 }
 
 // No keeps the run; Yes stops it. Until its end arrives a click starts nothing, and the

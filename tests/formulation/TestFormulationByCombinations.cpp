@@ -56,39 +56,6 @@ QString cell(const FormulationByCombinations &window, int row, int column)
     return item ? item->text() : QString();
 }
 
-QStringList headerLabels(const QTableWidget *table)
-{
-    QStringList labels;
-    for (int column = 0; column < table->columnCount(); ++column)
-        labels << table->horizontalHeaderItem(column)->text();
-    return labels;
-}
-
-bool sameRecipes(const QVector<kq::FormulaEx> &a, const QVector<kq::FormulaEx> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i) {
-        const tx::sample sa = a[i].sample();
-        const tx::sample sb = b[i].sample();
-        const double dA = a[i].dE();
-        const double dB = b[i].dE();
-        if (std::memcmp(&sa, &sb, sizeof sa) != 0 || std::memcmp(&dA, &dB, sizeof dA) != 0
-            || a[i].colorantFile() != b[i].colorantFile() || a[i].colorants().size() != b[i].colorants().size()) {
-            return false;
-        }
-        const QVector<kq::FormulaColorant> ca = a[i].colorants();
-        const QVector<kq::FormulaColorant> cb = b[i].colorants();
-        for (int j = 0; j < ca.size(); ++j) {
-            if (ca[j].colorant() != cb[j].colorant() || ca[j].numero() != cb[j].numero()
-                || ca[j].quantity() != cb[j].quantity()) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 class TestFormulationByCombinations : public QObject
@@ -354,7 +321,7 @@ void TestFormulationByCombinations::runIgnoresWhatChangesMeanwhile()
 
     gate.open();
     QTRY_VERIFY_WITH_TIMEOUT(calculationButton(*window)->isEnabled(), 60000);
-    QVERIFY(sameRecipes(window->results(), undisturbed));
+    QVERIFY(colorantFixtures::sameRecipes(window->results(), undisturbed));
 }
 
 void TestFormulationByCombinations::closingMidRunEndsCleanly()

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "FormulaEx.h"
+#include "RecipePrediction.h"
 #include "Records.h"
 
+#include <QVector>
+
 #include <cmath>
+#include <cstring>
 
 // Colorants for recipe searches: linear in concentration (fit type 0 in every band), as
 // many as a test asks for and all different.
@@ -37,6 +42,56 @@ inline tx::colorant synthetic(int which)
         colorant.coefS[band] = S;
     }
     return colorant;
+}
+
+// A standard of the synthetic colorants at those indices mixed at the fractions, as the
+// recipe optimisers predict a mixture with the default internal reflection.
+inline tx::sample mixedStandard(const QVector<int> &colorants, const QVector<double> &fractions, double k1 = 0.04)
+{
+    const double coefficients[5] = {k1, 0.65, 0.06, 1.0, 0.4};
+    QVector<tx::colorant> records;
+    QVector<tx::letdown> mixture(colorants.size());
+    for (int i = 0; i < colorants.size(); ++i) {
+        records << synthetic(colorants[i]);
+        mixture[i].cc = fractions[i];
+    }
+    tx::predictReflectance(records.constData(), mixture.data(), records.size(), tx::ksFactor(), false, coefficients);
+    tx::sample standard;
+    for (int band = 0; band < tx::bandCount; ++band)
+        standard.reflectance[band] = 100.0 * mixture[0].reflectance[band];
+    standard.flag_spec = 1;
+    standard.visible = 1;
+    return standard;
+}
+
+inline bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Two lists of recipes equal bit for bit: predictions, differences, files, modes and every
+// colorant's name, number and amount.
+inline bool sameRecipes(const QVector<kq::FormulaEx> &a, const QVector<kq::FormulaEx> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        const tx::sample sa = a[i].sample();
+        const tx::sample sb = b[i].sample();
+        const QVector<kq::FormulaColorant> ca = a[i].colorants();
+        const QVector<kq::FormulaColorant> cb = b[i].colorants();
+        if (std::memcmp(&sa, &sb, sizeof sa) != 0 || !sameBits(a[i].dE(), b[i].dE()) || !sameBits(a[i].mi, b[i].mi)
+            || a[i].colorantFile() != b[i].colorantFile() || a[i].byCurve() != b[i].byCurve() || ca.size() != cb.size()) {
+            return false;
+        }
+        for (int j = 0; j < ca.size(); ++j) {
+            if (ca[j].colorant() != cb[j].colorant() || ca[j].numero() != cb[j].numero()
+                || !sameBits(ca[j].quantity(), cb[j].quantity())) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace colorantFixtures
