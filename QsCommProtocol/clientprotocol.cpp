@@ -95,6 +95,13 @@ std::string ClientProtocol::port_name() const
 
 bool ClientProtocol::port_ready(std::shared_ptr<SerialPort> &current) const
 {
+    // A close from another thread clears the session before it closes the port: a call
+    // that comes between must still report the closed port, not a missing session.
+    {
+        std::lock_guard<std::mutex> lock(m_slot_mutex);
+        if (m_closed)
+            return false;
+    }
     current = port();
     return current && current->is_open();
 }

@@ -125,7 +125,7 @@ private:
     std::shared_ptr<SerialPort> m_port;
     SessionTimeouts m_timeouts;
 
-    std::mutex m_slot_mutex;
+    mutable std::mutex m_slot_mutex;
     std::condition_variable m_slot_changed;
     std::deque<std::vector<std::uint8_t>> m_queue;
     Phase m_phase = Phase::idle;
