@@ -971,6 +971,22 @@
         <source>The colorant %1 has no K and S coefficients in the colorant file %2.</source>
         <translation>The colorant %1 has no K and S coefficients in the colorant file %2.</translation>
     </message>
+    <message>
+        <source>Please initialize first!</source>
+        <translation>Please initialize first!</translation>
+    </message>
+    <message>
+        <source>please set the standard!!</source>
+        <translation>please set the standard!!</translation>
+    </message>
+    <message>
+        <source>please set the concentration!</source>
+        <translation>please set the concentration!</translation>
+    </message>
+    <message>
+        <source>It needs at least %1 colorants</source>
+        <translation>It needs at least %1 colorants</translation>
+    </message>
 </context>
 <context>
     <name>Indice</name>

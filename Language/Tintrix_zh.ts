@@ -1169,6 +1169,22 @@
         <source>The colorant %1 has no K and S coefficients in the colorant file %2.</source>
         <translation>颜料 %1 在颜料文件 %2 中没有 K 和 S 系数。</translation>
     </message>
+    <message>
+        <source>Please initialize first!</source>
+        <translation>请先初始化！</translation>
+    </message>
+    <message>
+        <source>please set the standard!!</source>
+        <translation>请设置标样！</translation>
+    </message>
+    <message>
+        <source>please set the concentration!</source>
+        <translation>请设置浓度!</translation>
+    </message>
+    <message>
+        <source>It needs at least %1 colorants</source>
+        <translation>至少需要%1颜料</translation>
+    </message>
 </context>
 <context>
     <name>Indice</name>

@@ -43,4 +43,83 @@ void computeBatchFactor(ksFactor &factor, const colorant *colorants, letdown *mi
     computeKSFactor(factor, mixture[0]);
 }
 
+QVector<int> workingOrder(const QVector<bool> &fixedRows)
+{
+    QVector<int> order;
+    if (fixedRows.isEmpty())
+        return order;
+    order << 0;
+    for (int row = 1; row < fixedRows.size(); ++row) {
+        if (!fixedRows[row])
+            order << row;
+    }
+    for (int row = 1; row < fixedRows.size(); ++row) {
+        if (fixedRows[row])
+            order << row;
+    }
+    return order;
+}
+
+QVector<double> startFractions(const QVector<double> &quantities, double remaining)
+{
+    QVector<double> fractions = recipeFractions(quantities);
+    for (double &fraction : fractions)
+        fraction *= remaining;
+    return fractions;
+}
+
+namespace {
+
+double sumOrOne(const QVector<double> &values)
+{
+    const double sum = std::accumulate(values.begin(), values.end(), 0.0);
+    return sum == 0.0 ? 1.0 : sum;
+}
+
+} // namespace
+
+BatchAdditions batchAdditions(const QVector<double> &batch, const QVector<double> &fractions, double quantity,
+                              double maximum)
+{
+    BatchAdditions result;
+    const int rows = std::min(batch.size(), fractions.size());
+    const double batchSum = sumOrOne(batch);
+    double best = 1.0;
+    int limiting = -1;
+    for (int r = 0; r < rows; ++r) {
+        if (!(fractions[r] > 0.0))
+            continue;
+        const double ratio = batch[r] != 0.0 ? fractions[r] / (batch[r] / batchSum) : 1.0;
+        const bool eligible = batch[r] == 0.0 || ratio > 0.05;
+        if (eligible && ratio < best) {
+            best = ratio;
+            limiting = r;
+        }
+    }
+    result.total = quantity;
+    if (limiting >= 0) {
+        const double total = quantity * (batch[limiting] / batchSum) / fractions[limiting];
+        if (std::isfinite(total)) {
+            result.total = total;
+            result.limiting = limiting;
+        }
+    }
+    for (int r = 0; r < rows; ++r) {
+        result.sums << result.total * fractions[r];
+        result.additions << std::max(0.0, result.sums[r] - quantity * batch[r] / batchSum);
+    }
+    if (maximum < result.total - quantity) {
+        result.rescaled = true;
+        const double additionSum = sumOrOne(result.additions);
+        for (int r = 0; r < rows; ++r) {
+            result.additions[r] = maximum * result.additions[r] / additionSum;
+            result.sums[r] = result.additions[r] + batch[r];
+        }
+        const double newSum = sumOrOne(result.sums);
+        for (int r = 0; r < rows; ++r)
+            result.fractions << result.sums[r] / newSum;
+    }
+    return result;
+}
+
 } // namespace tx

@@ -34,4 +34,31 @@ int storedColorantCount(int count);
 void computeBatchFactor(ksFactor &factor, const colorant *colorants, letdown *mixture, int count,
                         const double *coefficients);
 
+// The working order of a correction: row 0 first, then the other rows that vary, in row
+// order, then the fixed rows in row order. Element i is the row at position i.
+QVector<int> workingOrder(const QVector<bool> &fixedRows);
+
+// The shares the variable positions start from: each quantity of the batch over their sum
+// (0 counts as 1), within what the fixed rows leave.
+QVector<double> startFractions(const QVector<double> &quantities, double remaining);
+
+// A corrected recipe as amounts to add to a batch already made.
+struct BatchAdditions
+{
+    int limiting = -1;     // the row that needs nothing added, -1 when none could be
+    double total = 0.0;    // the new amount of the whole recipe
+    QVector<double> sums;  // the new amount of each row
+    QVector<double> additions;
+    bool rescaled = false; // the additions were cut to the largest addition allowed
+    QVector<double> fractions; // the shares of the new amounts; set only when rescaled
+};
+
+// The additions that turn the batch (amounts per row) into the corrected recipe (shares
+// per row) of the batch quantity: the recipe is scaled so that the row whose share dropped
+// most against the batch needs nothing added. A row whose share fell to 5 % of its batch
+// share or below, or to nothing, is never that row; with none the recipe keeps the batch
+// quantity. Additions beyond maximum in total are scaled to exactly maximum.
+BatchAdditions batchAdditions(const QVector<double> &batch, const QVector<double> &fractions, double quantity,
+                              double maximum);
+
 } // namespace tx

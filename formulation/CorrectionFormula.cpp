@@ -642,3 +642,173 @@ void CorrectionFormula::writePrediction()
         record.reflectance[band] = m_mixture[0].reflectance[band] * 100.0;
     model().evaluateSample(record);
 }
+
+// Automation
+
+bool CorrectionFormula::correctionInputsComplete()
+{
+    if (m_mixture.isEmpty() || m_mixture.size() != m_colorantCount || correctSampleIndex() < 0) {
+        warningBox(tr("Please initialize first!"));
+        return false;
+    }
+    if (!model().hasStandarSample()) {
+        warningBox(tr("please set the standard!!"));
+        return false;
+    }
+    for (int r = 0; r < m_colorantCount; ++r) {
+        if (m_rows[r].repro1->text().trimmed().isEmpty()) {
+            warningBox(tr("please set the concentration!"));
+            m_rows[r].repro1->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+void CorrectionFormula::on_toolButton_automation_clicked()
+{
+    if (!correctionInputsComplete() || m_variableCount <= 1)
+        return;
+    const int minimum = ui->radioButton_coordinates->isChecked() ? 4 : 2;
+    if (m_colorantCount < minimum) {
+        warningBox(tr("It needs at least %1 colorants").arg(minimum));
+        return;
+    }
+    // Numbers are checked before anything changes, so that a refused row leaves the
+    // window and the sample as they were.
+    for (int r = 0; r < m_colorantCount; ++r) {
+        int numero = 0;
+        if (!rowNumero(r, numero))
+            return;
+    }
+    model().setExpertCorrection(false);
+    readSumAmounts();
+    enterWorkingOrder();
+    startAmounts();
+    tx::sample &out = model().samples()[correctSampleIndex()].sample();
+    double dE = 0.0;
+    double meta = 0.0;
+    QVector<double> amounts;
+    if (m_methodGroup->checkedId() == 0) {
+        model().correctByCurve(out, dE, meta, amounts, m_colorants, m_mixture, m_batchFactor, m_coefficients,
+                               m_variableCount, m_remaining);
+    } else {
+        model().correctByCoordinates(out, dE, meta, amounts, m_colorants, m_mixture, m_batchFactor, m_coefficients,
+                                     m_variableCount, m_remaining);
+    }
+    leaveWorkingOrder();
+    m_sumAmounts.fill(0.0);
+    showCorrectedRecipe();
+}
+
+void CorrectionFormula::showCorrectedRecipe()
+{
+    for (int r = 0; r < m_colorantCount; ++r) {
+        m_rows[r].sum->setText(QString::number(m_mixture[r].cc * 100.0, 'f', 4));
+        m_rows[r].slider->setValue(tx::sliderPosition(m_mixture[r].cc));
+    }
+    if (ui->checkBox_add->isChecked()) {
+        computeAdditions();
+        updateTotals();
+    }
+    if (!writeCorrectedComposition())
+        return;
+    model().recalculate();
+    model().emitSampleChanged();
+}
+
+bool CorrectionFormula::writeCorrectedComposition()
+{
+    const int index = correctSampleIndex();
+    if (index < 0)
+        return false;
+    kq::Composition composition;
+    for (int r = 0; r < m_colorantCount; ++r) {
+        int numero = 0;
+        if (!rowNumero(r, numero))
+            return false;
+        composition.first << numero;
+        composition.second << float(m_mixture[r].cc);
+    }
+    kq::SampleEx &entry = model().samples()[index];
+    entry.setComposition(composition);
+    entry.setColorantFile(ui->comboBox_colorant_file->currentText().trimmed());
+    entry.setOrigin(kq::OriginCorrectedRecipe);
+    return true;
+}
+
+void CorrectionFormula::readSumAmounts()
+{
+    m_sumAmounts.clear();
+    for (int r = 0; r < m_colorantCount; ++r)
+        m_sumAmounts << fieldValue(m_rows[r].sum);
+}
+
+void CorrectionFormula::enterWorkingOrder()
+{
+    m_remaining = 1.0;
+    QVector<bool> fixedRows;
+    for (int r = 0; r < m_colorantCount; ++r) {
+        const bool fixed = r > 0 && m_rows[r].fixed->isChecked();
+        fixedRows << fixed;
+        if (fixed) {
+            m_mixture[r].cc = m_sumAmounts.value(r) / 100.0;
+            m_remaining -= m_mixture[r].cc;
+        }
+    }
+    m_order = tx::workingOrder(fixedRows);
+    m_positions = QVector<int>(m_colorantCount, 0);
+    for (int i = 0; i < m_order.size(); ++i)
+        m_positions[m_order[i]] = i;
+    m_amountBuffer.clear();
+    for (const tx::letdown &element : m_mixture)
+        m_amountBuffer << element.cc;
+    m_rowColorants = m_colorants;
+    for (int i = 0; i < m_order.size(); ++i) {
+        m_colorants[i] = m_rowColorants[m_order[i]];
+        m_mixture[i].cc = m_amountBuffer[m_order[i]];
+    }
+}
+
+void CorrectionFormula::leaveWorkingOrder()
+{
+    for (int i = 0; i < m_mixture.size(); ++i)
+        m_amountBuffer[i] = m_mixture[i].cc;
+    m_colorants = m_rowColorants;
+    for (int r = 0; r < m_mixture.size(); ++r)
+        m_mixture[r].cc = m_amountBuffer[m_positions[r]];
+}
+
+void CorrectionFormula::startAmounts()
+{
+    QVector<double> quantities;
+    for (int i = 0; i < m_variableCount; ++i)
+        quantities << fieldValue(m_rows[m_order[i]].repro1);
+    const QVector<double> fractions = tx::startFractions(quantities, m_remaining);
+    for (int i = 0; i < m_variableCount; ++i)
+        m_mixture[i].cc = fractions[i];
+}
+
+void CorrectionFormula::computeAdditions()
+{
+    QVector<double> fractions;
+    for (int r = 0; r < m_colorantCount; ++r)
+        fractions << m_mixture[r].cc;
+    const double quantity = kq::QualityControlEx::quantityForFormulation();
+    model().setBatchQuantity(quantity);
+    model().setMaximumAddition(2.0 * quantity);
+    const tx::BatchAdditions additions =
+        tx::batchAdditions(repro1Quantities(), fractions, quantity, model().maximumAddition());
+    for (int r = 0; r < m_colorantCount; ++r) {
+        m_rows[r].sum->setText(QString::number(additions.sums[r], 'f', 4));
+        m_rows[r].addition->setText(QString::number(additions.additions[r], 'f', 4));
+    }
+    if (!additions.rescaled)
+        return;
+    for (int r = 0; r < m_colorantCount; ++r) {
+        m_mixture[r].cc = additions.fractions[r];
+        m_rows[r].slider->setValue(tx::sliderPosition(additions.fractions[r]));
+    }
+    predictMixture();
+    writePrediction();
+}

@@ -58,6 +58,7 @@ protected:
 private slots:
     void on_comboBox_colorant_file_currentIndexChanged(const QString &file);
     void on_toolButton_initialization_clicked();
+    void on_toolButton_automation_clicked();
     void on_checkBox_repro2_stateChanged(int state);
     void on_checkBox_repro2_toggled(bool checked);
     void on_checkBox_add_clicked(bool checked);
@@ -111,6 +112,17 @@ private:
     void predictMixture();
     void addCorrectSample();
     void writePrediction();
+
+    // Checks shared by the corrections; false after the warning that says what is missing.
+    bool correctionInputsComplete();
+    void readSumAmounts();
+    void enterWorkingOrder();
+    void leaveWorkingOrder();
+    void startAmounts();
+    void computeAdditions();
+    // The corrected recipe into the fields, the sliders and the sample "correct".
+    void showCorrectedRecipe();
+    bool writeCorrectedComposition();
 
     Ui::CorrectionFormula *ui;
     std::shared_ptr<QButtonGroup> m_methodGroup;

@@ -5,9 +5,11 @@
 #include <QtTest>
 
 #include <limits>
+#include <numeric>
 
 // The arithmetic of recipe correction: the recipe's shares, the slider positions, the
-// stored quantities, the coefficient rows and the batch correction factor.
+// stored quantities, the coefficient rows, the batch correction factor, the working order
+// of a correction and the additions to a batch already made.
 class TestCorrectionCalculation : public QObject
 {
     Q_OBJECT
@@ -24,6 +26,11 @@ private slots:
     void shortCoefficientRowsAreRefused();
     void batchFactor_data();
     void batchFactor();
+    void workingOrderPutsTheFixedRowsLast_data();
+    void workingOrderPutsTheFixedRowsLast();
+    void startFractionsShareWhatIsLeft();
+    void additionsToTheBatch_data();
+    void additionsToTheBatch();
 };
 
 void TestCorrectionCalculation::fractionsOfTheQuantities_data()
@@ -163,6 +170,88 @@ void TestCorrectionCalculation::batchFactor()
     tx::predictReflectance(colorants.constData(), mixture.data(), colorants.size(), factor, true, coefficients);
     for (int band = 0; band < tx::bandCount; ++band)
         QVERIFY(std::abs(mixture[0].reflectance[band] - batch[0].reflectance[band]) < 1e-6);
+}
+
+void TestCorrectionCalculation::workingOrderPutsTheFixedRowsLast_data()
+{
+    QTest::addColumn<QVector<bool>>("fixed");
+    QTest::addColumn<QVector<int>>("order");
+    QTest::newRow("none") << QVector<bool>{} << QVector<int>{};
+    QTest::newRow("all vary") << QVector<bool>{false, false, false} << QVector<int>{0, 1, 2};
+    QTest::newRow("middle fixed") << QVector<bool>{false, true, false} << QVector<int>{0, 2, 1};
+    // Row 0 always varies, whatever its flag says.
+    QTest::newRow("first flagged") << QVector<bool>{true, false} << QVector<int>{0, 1};
+    QTest::newRow("two fixed") << QVector<bool>{false, true, false, true, false} << QVector<int>{0, 2, 4, 1, 3};
+}
+
+void TestCorrectionCalculation::workingOrderPutsTheFixedRowsLast()
+{
+    QFETCH(QVector<bool>, fixed);
+    QFETCH(QVector<int>, order);
+    QCOMPARE(tx::workingOrder(fixed), order);
+}
+
+void TestCorrectionCalculation::startFractionsShareWhatIsLeft()
+{
+    const QVector<double> shares = tx::startFractions({25, 75}, 0.8);
+    QCOMPARE(shares.size(), 2);
+    QVERIFY(std::abs(shares[0] - 0.2) < 1e-15 && std::abs(shares[1] - 0.6) < 1e-15);
+    QCOMPARE(tx::startFractions({0, 0}, 0.8), (QVector<double>{0, 0}));
+}
+
+// Reference values worked by hand: T = Q x (b_d / B) / x_d for the limiting row d, sums
+// T x x_r, additions max(0, sum - Q x b_r / B); above the maximum the additions are scaled
+// to it and the sums become batch + addition.
+void TestCorrectionCalculation::additionsToTheBatch_data()
+{
+    QTest::addColumn<QVector<double>>("batch");
+    QTest::addColumn<QVector<double>>("fractions");
+    QTest::addColumn<int>("limiting");
+    QTest::addColumn<double>("total");
+    QTest::addColumn<QVector<double>>("sums");
+    QTest::addColumn<QVector<double>>("additions");
+    QTest::addColumn<QVector<double>>("rescaledFractions");
+    QTest::newRow("half and half") << QVector<double>{50, 50} << QVector<double>{0.4, 0.6} << 0 << 125.0
+                                   << QVector<double>{50, 75} << QVector<double>{0, 25} << QVector<double>{};
+    QTest::newRow("above the maximum") << QVector<double>{50, 50} << QVector<double>{0.1, 0.9} << 0 << 500.0
+                                       << QVector<double>{50, 250} << QVector<double>{0, 200}
+                                       << QVector<double>{1.0 / 6.0, 5.0 / 6.0};
+    QTest::newRow("a share at 2.5 % is passed over")
+        << QVector<double>{20, 40, 40} << QVector<double>{0.005, 0.3, 0.695} << 1 << 400.0 / 3.0
+        << QVector<double>{2.0 / 3.0, 40, 92.0 + 2.0 / 3.0} << QVector<double>{0, 0, 52.0 + 2.0 / 3.0}
+        << QVector<double>{};
+    QTest::newRow("first row at nothing") << QVector<double>{50, 50} << QVector<double>{0, 1} << -1 << 100.0
+                                          << QVector<double>{0, 100} << QVector<double>{0, 50} << QVector<double>{};
+    QTest::newRow("a row not in the batch") << QVector<double>{0, 100} << QVector<double>{0.2, 0.8} << 1 << 125.0
+                                            << QVector<double>{25, 100} << QVector<double>{25, 0}
+                                            << QVector<double>{};
+    QTest::newRow("empty batch") << QVector<double>{0, 0} << QVector<double>{0.5, 0.5} << -1 << 100.0
+                                 << QVector<double>{50, 50} << QVector<double>{50, 50} << QVector<double>{};
+}
+
+void TestCorrectionCalculation::additionsToTheBatch()
+{
+    QFETCH(QVector<double>, batch);
+    QFETCH(QVector<double>, fractions);
+    QFETCH(int, limiting);
+    QFETCH(double, total);
+    QFETCH(QVector<double>, sums);
+    QFETCH(QVector<double>, additions);
+    QFETCH(QVector<double>, rescaledFractions);
+    const tx::BatchAdditions result = tx::batchAdditions(batch, fractions, 100.0, 200.0);
+    QCOMPARE(result.limiting, limiting);
+    QVERIFY(std::abs(result.total - total) < 1e-9);
+    QCOMPARE(result.sums.size(), sums.size());
+    for (int r = 0; r < sums.size(); ++r) {
+        QVERIFY2(std::abs(result.sums[r] - sums[r]) < 1e-9, qPrintable(QString::number(r)));
+        QVERIFY2(std::abs(result.additions[r] - additions[r]) < 1e-9, qPrintable(QString::number(r)));
+    }
+    QCOMPARE(result.rescaled, !rescaledFractions.isEmpty());
+    QCOMPARE(result.fractions.size(), rescaledFractions.size());
+    for (int r = 0; r < rescaledFractions.size(); ++r)
+        QVERIFY(std::abs(result.fractions[r] - rescaledFractions[r]) < 1e-12);
+    if (result.rescaled)
+        QVERIFY(std::abs(std::accumulate(result.additions.begin(), result.additions.end(), 0.0) - 200.0) < 1e-9);
 }
 
 QTEST_APPLESS_MAIN(TestCorrectionCalculation)

@@ -1,3 +1,4 @@
+#include "CorrectionCalculation.h"
 #include "CorrectionFormula.h"
 #include "DragFixture.h"
 #include "FormulationFixture.h"
@@ -10,9 +11,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -112,6 +115,10 @@ private slots:
     void missingCoefficientsStopInitialization();
     void colorantsOfAFileThatLostItsRows();
     void correctSampleIsFoundAfterListChanges();
+    void automationChecks_data();
+    void automationChecks();
+    void automationKeepsTheFixedRow();
+    void automationInAdditionMode();
 
 private:
     std::unique_ptr<CorrectionFormula> makeWindow();
@@ -120,6 +127,7 @@ private:
     void dropRecord(QWidget *target, const RecordReference &record);
     void dropFromTable(QWidget *target);
     void prepareInitialization(CorrectionFormula &window, const QStringList &quantities);
+    std::unique_ptr<CorrectionFormula> initializedWindow(const QStringList &quantities);
 
     std::unique_ptr<DatabaseFixture> m_database;
     std::unique_ptr<MessageBoxFixture> m_messages;
@@ -565,6 +573,135 @@ void TestCorrectionFormula::correctSampleIsFoundAfterListChanges()
     QCOMPARE(model().samples()[0].name(0), QStringLiteral("correct"));
     model().deleteSample(1);
     QCOMPARE(window->correctSampleIndex(), -1);
+}
+
+std::unique_ptr<CorrectionFormula> TestCorrectionFormula::initializedWindow(const QStringList &quantities)
+{
+    auto window = makeWindow();
+    prepareInitialization(*window, quantities);
+    part<QToolButton>(*window, "toolButton_initialization")->click();
+    return window;
+}
+
+void TestCorrectionFormula::automationChecks_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not initialized") << "fresh" << "Please initialize first!";
+    QTest::newRow("correct deleted") << "deleted" << "Please initialize first!";
+    QTest::newRow("list emptied") << "emptied" << "Please initialize first!";
+    QTest::newRow("no standard") << "no standard" << "please set the standard!!";
+    QTest::newRow("empty quantity") << "no quantity" << "please set the concentration!";
+    QTest::newRow("three for coordinates") << "coordinates" << "It needs at least 4 colorants";
+}
+
+void TestCorrectionFormula::automationChecks()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, message);
+    setMixedStandard({0, 1, 2}, {0.3, 0.2, 0.5});
+    auto window = makeWindow();
+    if (situation == "fresh") {
+        prepareInitialization(*window, {"30", "20", "50"});
+    } else {
+        window = initializedWindow({"30", "20", "50"});
+        QVERIFY(m_messages->seen().isEmpty());
+    }
+    if (situation == "deleted")
+        model().deleteSample(1);
+    if (situation == "emptied")
+        model().clear();
+    if (situation == "no standard")
+        model().standarSamples().clear();
+    if (situation == "no quantity")
+        field(*window, "repro1", 3)->setText(" ");
+    if (situation == "coordinates")
+        part<QRadioButton>(*window, "radioButton_coordinates")->setChecked(true);
+    m_messages->expect();
+    QSignalSpy changes(&model(), &kq::QualityControlEx::sampleChanged);
+    const QString sum = field(*window, "sum", 1)->text();
+    part<QToolButton>(*window, "toolButton_automation")->click();
+    QCOMPARE(m_messages->seen().size(), 1);
+    QCOMPARE(m_messages->seen().last().text, message);
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(field(*window, "sum", 1)->text(), sum);
+    if (situation == "no quantity")
+        QCOMPARE(window->focusWidget(), field(*window, "repro1", 3));
+}
+
+// Rows 1..3 with row 2 fixed at 20: the optimiser moves rows 1 and 3 within the 0.8 left;
+// a sample measured after Initialization keeps what it held.
+void TestCorrectionFormula::automationKeepsTheFixedRow()
+{
+    setMixedStandard({0, 1, 2}, {0.3, 0.2, 0.5});
+    auto window = initializedWindow({"40", "20", "40"});
+    QVERIFY(m_messages->seen().isEmpty());
+    const kq::SampleEx later = recipeEntry(paints, {}, {}, kq::OriginMeasurement);
+    model().addSample(later);
+    fixBox(*window, 2)->click();
+    field(*window, "sum", 2)->setText(QStringLiteral("20"));
+    part<QRadioButton>(*window, "radioButton_curve")->setChecked(true);
+    const double before = model().samples()[0].sample().reflectance[5];
+    QSignalSpy changes(&model(), &kq::QualityControlEx::sampleChanged);
+    part<QToolButton>(*window, "toolButton_automation")->click();
+    QVERIFY(m_messages->seen().isEmpty());
+    QCOMPARE(changes.count(), 1);
+    const QVector<tx::letdown> &mixture = window->mixture();
+    QCOMPARE(mixture[1].cc, 0.2);
+    QVERIFY(std::abs(mixture[0].cc + mixture[2].cc - 0.8) < 1e-9);
+    QVERIFY(std::abs(mixture[0].cc - 0.4) > 1e-3); // it did move
+    for (int r = 0; r < 3; ++r) {
+        QCOMPARE(field(*window, "sum", r + 1)->text(), QString::number(mixture[r].cc * 100.0, 'f', 4));
+        QCOMPARE(slider(*window, r + 1)->value(), tx::sliderPosition(mixture[r].cc));
+    }
+    QVERIFY(!model().isExpertCorrection());
+    const kq::SampleEx &correct = model().samples()[window->correctSampleIndex()];
+    QCOMPARE(correct.origin(), int(kq::OriginCorrectedRecipe));
+    QCOMPARE(correct.colorantFile(), paints);
+    QCOMPARE(correct.composition().first,
+             (QVector<int>{colorantNumero(0), colorantNumero(1), colorantNumero(2)}));
+    QCOMPARE(correct.composition().second[1], 0.2f);
+    QCOMPARE(correct.composition().second[0], float(mixture[0].cc));
+    QVERIFY(correct.sample().reflectance[5] != before);
+    QCOMPARE(model().samples().last().name(0), later.name(0));
+    QCOMPARE(model().samples().last().origin(), int(kq::OriginMeasurement));
+    QCOMPARE(model().samples().last().sample().reflectance[5], later.sample().reflectance[5]);
+
+    // Again from the batch quantities, not from the result: the same answer.
+    const double first = mixture[0].cc;
+    part<QToolButton>(*window, "toolButton_automation")->click();
+    QCOMPARE(window->mixture()[0].cc, first);
+}
+
+void TestCorrectionFormula::automationInAdditionMode()
+{
+    setMixedStandard({0, 1}, {0.7, 0.3});
+    auto window = makeWindow();
+    part<QCheckBox>(*window, "checkBox_add")->click();
+    prepareInitialization(*window, {"50", "50"});
+    part<QToolButton>(*window, "toolButton_initialization")->click();
+    part<QRadioButton>(*window, "radioButton_curve")->setChecked(true);
+    part<QToolButton>(*window, "toolButton_automation")->click();
+    QVERIFY(m_messages->seen().isEmpty());
+    const double quantity = kq::QualityControlEx::quantityForFormulation();
+    QCOMPARE(model().batchQuantity(), quantity);
+    QCOMPARE(model().maximumAddition(), 2.0 * quantity);
+    const QVector<tx::letdown> &mixture = window->mixture();
+    const tx::BatchAdditions expected = tx::batchAdditions({50, 50}, {mixture[0].cc, mixture[1].cc}, quantity,
+                                                           2.0 * quantity);
+    QVERIFY(!expected.rescaled);
+    // The recipe moved, and the colorant whose share dropped needs nothing.
+    QVERIFY(expected.limiting >= 0);
+    QVERIFY(std::abs(mixture[0].cc - 0.5) > 1e-3);
+    QCOMPARE(field(*window, "add", expected.limiting + 1)->text(), QStringLiteral("0.0000"));
+    for (int r = 0; r < 2; ++r) {
+        QCOMPARE(field(*window, "sum", r + 1)->text(), QString::number(expected.sums[r], 'f', 4));
+        QCOMPARE(field(*window, "add", r + 1)->text(), QString::number(expected.additions[r], 'f', 4));
+    }
+    double total = 0.0;
+    for (int r = 0; r < 2; ++r)
+        total += field(*window, "sum", r + 1)->text().toDouble();
+    QCOMPARE(part<QLineEdit>(*window, "lineEdit_sum_sum")->text(), QString::number(total, 'f', 2));
 }
 
 QTEST_MAIN(TestCorrectionFormula)
