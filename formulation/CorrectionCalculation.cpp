@@ -122,4 +122,93 @@ BatchAdditions batchAdditions(const QVector<double> &batch, const QVector<double
     return result;
 }
 
+QVector<double> sliderFractions(const QVector<int> &sliders, double remaining)
+{
+    double sum = std::accumulate(sliders.begin(), sliders.end(), 0.0);
+    if (sum == 0.0)
+        sum = 1.0;
+    QVector<double> fractions;
+    for (int position : sliders)
+        fractions << position / sum * remaining;
+    return fractions;
+}
+
+namespace {
+
+int clampedPosition(double position)
+{
+    return static_cast<int>(std::clamp(position, 0.0, double(sliderScale)));
+}
+
+} // namespace
+
+int probeDirection(QVector<int> &sliders, int index, int start, int range, double best, const SliderMeasure &measure)
+{
+    const int h = std::max(1, range / 20);
+    double up = best;
+    bool foundUp = false;
+    int position = start;
+    for (int k = 0; k < range; k += h) {
+        position = std::min(position + k, sliderScale);
+        sliders[index] = clampedPosition(position);
+        const double reading = measure(sliders);
+        if (reading < best) {
+            up = reading;
+            foundUp = true;
+            break;
+        }
+    }
+    sliders[index] = clampedPosition(start);
+    measure(sliders);
+    double down = best;
+    bool foundDown = false;
+    position = start;
+    for (int k = 0; k < range; k += h) {
+        position = std::max(position - k, 0);
+        sliders[index] = clampedPosition(position);
+        const double reading = measure(sliders);
+        if (reading < best) {
+            foundDown = true;
+            down = std::min(down, reading);
+        }
+    }
+    sliders[index] = clampedPosition(start);
+    measure(sliders);
+    if (std::abs(down) > std::abs(up))
+        return 1;
+    return foundUp || foundDown ? -1 : 1;
+}
+
+double sliderSearch(QVector<int> &sliders, double start, const SliderMeasure &measure,
+                    const std::function<bool()> &stop)
+{
+    double best = start;
+    if (start < sliderSearchGoal)
+        return best;
+    for (int pass = 0; pass < sliderSearchPasses; ++pass) {
+        // Between passes the sliders stand on the best positions, so best is the difference
+        // of the recipe as it stands.
+        if (stop() || best <= sliderSearchGoal)
+            break;
+        for (int index = 0; index < sliders.size(); ++index) {
+            int good = sliders[index];
+            int step = probeDirection(sliders, index, sliders[index], 100, best, measure) * 100;
+            for (int reductions = 0; reductions < 3;) {
+                sliders[index] = clampedPosition(double(sliders[index]) + step);
+                const double reading = measure(sliders);
+                if (reading < best) {
+                    best = reading;
+                    good = sliders[index];
+                    continue;
+                }
+                sliders[index] = clampedPosition(good);
+                measure(sliders);
+                step /= 10;
+                ++reductions;
+            }
+        }
+    }
+    return best;
+}
+
 } // namespace tx

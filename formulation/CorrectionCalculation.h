@@ -5,6 +5,8 @@
 
 #include <QVector>
 
+#include <functional>
+
 // The arithmetic of recipe correction: the shares of a batch's recipe, the colorant
 // records made from stored coefficient rows, and the batch correction factor that makes
 // the prediction of the batch's own recipe meet the batch as measured.
@@ -60,5 +62,31 @@ struct BatchAdditions
 // quantity. Additions beyond maximum in total are scaled to exactly maximum.
 BatchAdditions batchAdditions(const QVector<double> &batch, const QVector<double> &fractions, double quantity,
                               double maximum);
+
+// The shares of the variable colorants from their slider positions: each position over
+// their sum (0 counts as 1), within what the fixed rows leave.
+QVector<double> sliderFractions(const QVector<int> &sliders, double remaining);
+
+// The colour difference of the recipe the slider positions give; every call applies them.
+using SliderMeasure = std::function<double(const QVector<int> &sliders)>;
+
+// The slider search stops once the difference is this small.
+constexpr double sliderSearchGoal = 0.2;
+constexpr int sliderSearchPasses = 19;
+
+// Which way slider index should move from start: trials up at start, start + h,
+// start + 3h, start + 6h, ... and as many down (h = range / 20, at least 1, positions kept
+// to 0..sliderScale), the slider set back to start after each direction. +1 when the lowest
+// difference found down is larger than the one found up, -1 when either direction found one
+// below best, else +1.
+int probeDirection(QVector<int> &sliders, int index, int start, int range, double best, const SliderMeasure &measure);
+
+// Moves one slider at a time, coarse to fine (steps 100, 10, 1), keeping every move that
+// lowers the difference, until it is sliderSearchGoal or less, the passes are used up or
+// stop() says so between passes. start is the difference of the recipe before the search;
+// sliders end on the best positions found, and the last measure was of them. Returns the
+// best difference.
+double sliderSearch(QVector<int> &sliders, double start, const SliderMeasure &measure,
+                    const std::function<bool()> &stop);
 
 } // namespace tx

@@ -11,6 +11,7 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 
 namespace {
 
@@ -698,10 +699,10 @@ void CorrectionFormula::on_toolButton_automation_clicked()
     }
     leaveWorkingOrder();
     m_sumAmounts.fill(0.0);
-    showCorrectedRecipe();
+    showCorrectedRecipe(false);
 }
 
-void CorrectionFormula::showCorrectedRecipe()
+void CorrectionFormula::showCorrectedRecipe(bool writeMixture)
 {
     for (int r = 0; r < m_colorantCount; ++r) {
         m_rows[r].sum->setText(QString::number(m_mixture[r].cc * 100.0, 'f', 4));
@@ -711,6 +712,10 @@ void CorrectionFormula::showCorrectedRecipe()
         computeAdditions();
         updateTotals();
     }
+    // The optimisers have written the prediction already; the slider search leaves it in
+    // the mixture.
+    if (writeMixture)
+        writePrediction();
     if (!writeCorrectedComposition())
         return;
     model().recalculate();
@@ -811,4 +816,71 @@ void CorrectionFormula::computeAdditions()
     }
     predictMixture();
     writePrediction();
+}
+
+// Slider search
+
+void CorrectionFormula::on_toolButton_optimisation_clicked()
+{
+    if (!model().hasStandarSample()) {
+        warningBox(tr("Please set the standard!"));
+        return;
+    }
+    if (m_variableCount <= 1)
+        return;
+    if (m_mixture.isEmpty() || m_mixture.size() != m_colorantCount || correctSampleIndex() < 0) {
+        warningBox(tr("Please initialize first!"));
+        return;
+    }
+    if (emptyQuantity(&Row::repro1))
+        return;
+    for (int r = 0; r < m_colorantCount; ++r) {
+        int numero = 0;
+        if (!rowNumero(r, numero))
+            return;
+    }
+    readSumAmounts();
+    enterWorkingOrder();
+    sliderSearch();
+    leaveWorkingOrder();
+    m_sumAmounts.fill(0.0);
+    showCorrectedRecipe(true);
+}
+
+void CorrectionFormula::sliderSearch()
+{
+    const double start = lastSampleDE();
+    if (start < tx::sliderSearchGoal)
+        return;
+    for (int r = 0; r < m_colorantCount; ++r)
+        m_rows[r].slider->setValue(tx::sliderPosition(m_mixture[m_positions[r]].cc));
+    QVector<int> sliders;
+    for (int i = 0; i < m_variableCount; ++i)
+        sliders << m_rows[m_order[i]].slider->value();
+    QElapsedTimer clock;
+    clock.start();
+    // The 60 s limit is looked at between passes only.
+    tx::sliderSearch(
+        sliders, start, [this](const QVector<int> &positions) { return applySliders(positions); },
+        [&clock] { return clock.elapsed() / 1000 > 60; });
+}
+
+double CorrectionFormula::applySliders(const QVector<int> &sliders)
+{
+    for (int i = 0; i < sliders.size(); ++i)
+        m_rows[m_order[i]].slider->setValue(sliders[i]);
+    const QVector<double> fractions = tx::sliderFractions(sliders, m_remaining);
+    for (int i = 0; i < fractions.size(); ++i)
+        m_mixture[i].cc = fractions[i];
+    leaveWorkingOrder();
+    predictMixture();
+    writePrediction();
+    enterWorkingOrder();
+    return lastSampleDE();
+}
+
+double CorrectionFormula::lastSampleDE() const
+{
+    const int index = correctSampleIndex();
+    return index < 0 ? 0.0 : model().samples()[index].sample().res1[6];
 }

@@ -59,6 +59,7 @@ private slots:
     void on_comboBox_colorant_file_currentIndexChanged(const QString &file);
     void on_toolButton_initialization_clicked();
     void on_toolButton_automation_clicked();
+    void on_toolButton_optimisation_clicked();
     void on_checkBox_repro2_stateChanged(int state);
     void on_checkBox_repro2_toggled(bool checked);
     void on_checkBox_add_clicked(bool checked);
@@ -121,8 +122,13 @@ private:
     void startAmounts();
     void computeAdditions();
     // The corrected recipe into the fields, the sliders and the sample "correct".
-    void showCorrectedRecipe();
+    void showCorrectedRecipe(bool writeMixture);
     bool writeCorrectedComposition();
+    void sliderSearch();
+    // The slider positions of the variable rows as their fractions; predicts and writes the
+    // sample "correct" and returns its difference to the standard.
+    double applySliders(const QVector<int> &sliders);
+    double lastSampleDE() const;
 
     Ui::CorrectionFormula *ui;
     std::shared_ptr<QButtonGroup> m_methodGroup;

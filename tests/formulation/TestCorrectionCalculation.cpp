@@ -4,12 +4,13 @@
 
 #include <QtTest>
 
+#include <cmath>
 #include <limits>
 #include <numeric>
 
 // The arithmetic of recipe correction: the recipe's shares, the slider positions, the
 // stored quantities, the coefficient rows, the batch correction factor, the working order
-// of a correction and the additions to a batch already made.
+// of a correction, the additions to a batch already made and the slider search.
 class TestCorrectionCalculation : public QObject
 {
     Q_OBJECT
@@ -31,6 +32,14 @@ private slots:
     void startFractionsShareWhatIsLeft();
     void additionsToTheBatch_data();
     void additionsToTheBatch();
+    void sliderFractionsShareWhatIsLeft();
+    void probeTrialsStayOnTheScale();
+    void probeDirection_data();
+    void probeDirection();
+    void sliderSearchFindsTheFloor();
+    void sliderSearchStops_data();
+    void sliderSearchStops();
+    void sliderSearchNeverEndsWorse();
 };
 
 void TestCorrectionCalculation::fractionsOfTheQuantities_data()
@@ -252,6 +261,120 @@ void TestCorrectionCalculation::additionsToTheBatch()
         QVERIFY(std::abs(result.fractions[r] - rescaledFractions[r]) < 1e-12);
     if (result.rescaled)
         QVERIFY(std::abs(std::accumulate(result.additions.begin(), result.additions.end(), 0.0) - 200.0) < 1e-9);
+}
+
+void TestCorrectionCalculation::sliderFractionsShareWhatIsLeft()
+{
+    const QVector<double> shares = tx::sliderFractions({2500, 7500}, 0.8);
+    QVERIFY(std::abs(shares[0] - 0.2) < 1e-15 && std::abs(shares[1] - 0.6) < 1e-15);
+    QCOMPARE(tx::sliderFractions({0, 0}, 1.0), (QVector<double>{0, 0}));
+    // One slider moved alone changes both shares.
+    const QVector<double> moved = tx::sliderFractions({5000, 5000}, 1.0);
+    QCOMPARE(moved, (QVector<double>{0.5, 0.5}));
+    const QVector<double> after = tx::sliderFractions({6000, 5000}, 1.0);
+    QVERIFY(after[1] < 0.5);
+}
+
+void TestCorrectionCalculation::probeTrialsStayOnTheScale()
+{
+    QVector<int> sliders{9990};
+    QVector<int> trials;
+    const tx::SliderMeasure flat = [&trials](const QVector<int> &positions) {
+        trials << positions[0];
+        return 1.0;
+    };
+    QCOMPARE(tx::probeDirection(sliders, 0, 9990, 100, 0.5, flat), 1);
+    // 20 up, back to start, 20 down, back to start.
+    QCOMPARE(trials.size(), 42);
+    QCOMPARE(trials.mid(0, 5), (QVector<int>{9990, 9995, 10000, 10000, 10000}));
+    QCOMPARE(trials[20], 9990);
+    QCOMPARE(trials.mid(21, 4), (QVector<int>{9990, 9985, 9975, 9960}));
+    QCOMPARE(trials.last(), 9990);
+    QCOMPARE(sliders[0], 9990);
+}
+
+void TestCorrectionCalculation::probeDirection_data()
+{
+    QTest::addColumn<double>("above");
+    QTest::addColumn<double>("below");
+    QTest::addColumn<int>("direction");
+    QTest::newRow("equal finds go down") << 0.5 << 0.5 << -1;
+    QTest::newRow("better up") << 0.5 << 0.8 << 1;
+    QTest::newRow("better down") << 0.8 << 0.5 << -1;
+    QTest::newRow("nothing found") << 2.0 << 2.0 << 1;
+    QTest::newRow("only down") << 2.0 << 0.5 << -1;
+}
+
+void TestCorrectionCalculation::probeDirection()
+{
+    QFETCH(double, above);
+    QFETCH(double, below);
+    QFETCH(int, direction);
+    QVector<int> sliders{5000, 3000};
+    const tx::SliderMeasure measure = [&](const QVector<int> &positions) {
+        if (positions[0] == 5000)
+            return 1.0;
+        return positions[0] > 5000 ? above : below;
+    };
+    QCOMPARE(tx::probeDirection(sliders, 0, 5000, 100, 1.0, measure), direction);
+    QCOMPARE(sliders, (QVector<int>{5000, 3000}));
+}
+
+// A bowl with its floor at 3000, 6000 and a difference of 0 there.
+void TestCorrectionCalculation::sliderSearchFindsTheFloor()
+{
+    int calls = 0;
+    const tx::SliderMeasure bowl = [&calls](const QVector<int> &positions) {
+        ++calls;
+        return std::hypot(positions[0] - 3000.0, positions[1] - 6000.0) / 100.0;
+    };
+    QVector<int> sliders{5000, 5000};
+    const double start = bowl(sliders);
+    calls = 0;
+    const double best = tx::sliderSearch(sliders, start, bowl, [] { return false; });
+    QVERIFY(best <= tx::sliderSearchGoal);
+    QCOMPARE(bowl(sliders), best);
+    QVERIFY(calls > 0);
+}
+
+void TestCorrectionCalculation::sliderSearchStops_data()
+{
+    QTest::addColumn<double>("start");
+    QTest::addColumn<bool>("timeUp");
+    QTest::newRow("below the goal") << 0.15 << false;
+    QTest::newRow("at the goal") << 0.2 << false;
+    QTest::newRow("time up") << 5.0 << true;
+}
+
+void TestCorrectionCalculation::sliderSearchStops()
+{
+    QFETCH(double, start);
+    QFETCH(bool, timeUp);
+    int calls = 0;
+    QVector<int> sliders{5000, 5000};
+    const double best = tx::sliderSearch(
+        sliders, start, [&calls](const QVector<int> &) { return ++calls, 0.0; }, [timeUp] { return timeUp; });
+    QCOMPARE(calls, 0);
+    QCOMPARE(best, start);
+    QCOMPARE(sliders, (QVector<int>{5000, 5000}));
+}
+
+// Improvements that peter out: a difference that keeps falling never ends above the start,
+// and a search that finds nothing better leaves the sliders where they were.
+void TestCorrectionCalculation::sliderSearchNeverEndsWorse()
+{
+    QVector<int> sliders{4000, 6000};
+    const tx::SliderMeasure rough = [](const QVector<int> &positions) {
+        return 1.0 + 0.5 * std::abs(std::sin(positions[0] * 0.01)) + 0.3 * std::abs(std::cos(positions[1] * 0.013));
+    };
+    const double start = rough(sliders);
+    const double best = tx::sliderSearch(sliders, start, rough, [] { return false; });
+    QVERIFY(best <= start);
+    QCOMPARE(rough(sliders), best);
+
+    QVector<int> flat{4000, 6000};
+    tx::sliderSearch(flat, 1.0, [](const QVector<int> &) { return 1.0; }, [] { return false; });
+    QCOMPARE(flat, (QVector<int>{4000, 6000}));
 }
 
 QTEST_APPLESS_MAIN(TestCorrectionCalculation)

@@ -119,6 +119,9 @@ private slots:
     void automationChecks();
     void automationKeepsTheFixedRow();
     void automationInAdditionMode();
+    void optimisationChecks_data();
+    void optimisationChecks();
+    void optimisationLowersTheDifference();
 
 private:
     std::unique_ptr<CorrectionFormula> makeWindow();
@@ -702,6 +705,69 @@ void TestCorrectionFormula::automationInAdditionMode()
     for (int r = 0; r < 2; ++r)
         total += field(*window, "sum", r + 1)->text().toDouble();
     QCOMPARE(part<QLineEdit>(*window, "lineEdit_sum_sum")->text(), QString::number(total, 'f', 2));
+}
+
+void TestCorrectionFormula::optimisationChecks_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not initialized") << "fresh" << "Please initialize first!";
+    QTest::newRow("correct deleted") << "deleted" << "Please initialize first!";
+    QTest::newRow("no standard") << "no standard" << "Please set the standard!";
+    QTest::newRow("empty quantity") << "no quantity" << "please insert the concentration! ";
+}
+
+void TestCorrectionFormula::optimisationChecks()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, message);
+    setMixedStandard({0, 1, 2}, {0.3, 0.2, 0.5});
+    auto window = makeWindow();
+    if (situation == "fresh")
+        prepareInitialization(*window, {"30", "20", "50"});
+    else
+        window = initializedWindow({"30", "20", "50"});
+    if (situation == "deleted")
+        model().deleteSample(1);
+    if (situation == "no standard")
+        model().standarSamples().clear();
+    if (situation == "no quantity")
+        field(*window, "repro1", 3)->setText(" ");
+    m_messages->expect();
+    QSignalSpy changes(&model(), &kq::QualityControlEx::sampleChanged);
+    part<QToolButton>(*window, "toolButton_optimisation")->click();
+    QCOMPARE(m_messages->seen().size(), 1);
+    QCOMPARE(m_messages->seen().last().text, message);
+    QCOMPARE(changes.count(), 0);
+}
+
+// From the Initialization state the search lowers the difference of the sample "correct"
+// and stores its recipe; a sample measured later is left alone.
+void TestCorrectionFormula::optimisationLowersTheDifference()
+{
+    setMixedStandard({0, 1, 2}, {0.3, 0.2, 0.5});
+    auto window = initializedWindow({"40", "20", "40"});
+    const double before = model().samples()[window->correctSampleIndex()].sample().res1[6];
+    QVERIFY(before > 0.2);
+    const kq::SampleEx later = recipeEntry(paints, {}, {}, kq::OriginMeasurement);
+    model().addSample(later);
+    QSignalSpy changes(&model(), &kq::QualityControlEx::sampleChanged);
+    part<QToolButton>(*window, "toolButton_optimisation")->click();
+    QVERIFY(m_messages->seen().isEmpty());
+    QCOMPARE(changes.count(), 1);
+    const kq::SampleEx &correct = model().samples()[window->correctSampleIndex()];
+    QVERIFY2(correct.sample().res1[6] < before, qPrintable(QString::number(correct.sample().res1[6])));
+    QCOMPARE(correct.origin(), int(kq::OriginCorrectedRecipe));
+    const QVector<tx::letdown> &mixture = window->mixture();
+    double total = 0.0;
+    for (int r = 0; r < 3; ++r) {
+        total += mixture[r].cc;
+        QCOMPARE(field(*window, "sum", r + 1)->text(), QString::number(mixture[r].cc * 100.0, 'f', 4));
+        QCOMPARE(correct.composition().second[r], float(mixture[r].cc));
+    }
+    QVERIFY(std::abs(total - 1.0) < 1e-9);
+    QCOMPARE(model().samples().last().origin(), int(kq::OriginMeasurement));
+    QCOMPARE(model().samples().last().sample().reflectance[5], later.sample().reflectance[5]);
 }
 
 QTEST_MAIN(TestCorrectionFormula)
