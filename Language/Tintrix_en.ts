@@ -439,6 +439,33 @@
     </message>
 </context>
 <context>
+    <name>FormulaSaveDlg</name>
+    <message>
+        <source>setting</source>
+        <translation>Setting</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>formula name</source>
+        <translation>formula name</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>please insert the file name!!</source>
+        <translation>please insert the file name!!</translation>
+    </message>
+</context>
+<context>
     <name>DataBaseManager</name>
     <message>
         <source>Modify Database</source>
@@ -986,6 +1013,14 @@
     <message>
         <source>It needs at least %1 colorants</source>
         <translation>It needs at least %1 colorants</translation>
+    </message>
+    <message>
+        <source>Cancel Save</source>
+        <translation>Cancel Save</translation>
+    </message>
+    <message>
+        <source>Save Finished!!</source>
+        <translation>Save Finished!!</translation>
     </message>
 </context>
 <context>

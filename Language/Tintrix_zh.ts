@@ -498,6 +498,33 @@
     </message>
 </context>
 <context>
+    <name>FormulaSaveDlg</name>
+    <message>
+        <source>setting</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>文件</translation>
+    </message>
+    <message>
+        <source>formula name</source>
+        <translation>配方名称</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>please insert the file name!!</source>
+        <translation>请输入文件名！</translation>
+    </message>
+</context>
+<context>
     <name>FormulationByCombinations</name>
     <message>
         <source>Formulation By Combinations</source>
@@ -1184,6 +1211,14 @@
     <message>
         <source>It needs at least %1 colorants</source>
         <translation>至少需要%1颜料</translation>
+    </message>
+    <message>
+        <source>Cancel Save</source>
+        <translation>取消保存！</translation>
+    </message>
+    <message>
+        <source>Save Finished!!</source>
+        <translation>保存完成！</translation>
     </message>
 </context>
 <context>

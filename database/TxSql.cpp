@@ -959,6 +959,51 @@ bool TxSql::quietTransaction(const std::function<bool()> &writes, QString *error
     return false;
 }
 
+bool TxSql::storeCorrectedRecipe(const QString &formulaFile, const QString &name, const QString &colorantFile,
+                                 const QString &dateTime, const QVector<CorrectedColorant> &colorants,
+                                 QString *error)
+{
+    constexpr int rows = 6;
+    const int count = std::min(int(colorants.size()), rows);
+    QStringList numeroColumns, shareColumns, numbers, shares, names;
+    QVariantList numeroValues, shareValues, nameValues;
+    for (int k = 0; k < rows; ++k) {
+        const bool chosen = k < count;
+        numeroColumns << QStringLiteral("numMatiere%1").arg(k + 1);
+        shareColumns << QStringLiteral("concentration%1").arg(k + 1);
+        numbers << QStringLiteral("N%1").arg(k + 1);
+        names << QStringLiteral("E%1").arg(k + 1);
+        shares << QStringLiteral("Q%1").arg(k + 1);
+        numeroValues << (chosen ? colorants[k].numero : 0);
+        shareValues << (chosen ? QVariant(colorants[k].fraction) : QVariant(0));
+        nameValues << (chosen ? colorants[k].name : QString(""));
+    }
+    QStringList zeroColumns = ColourSchema::bandColumns(QStringLiteral("ref%1"));
+    zeroColumns << ColourSchema::bandColumns(QStringLiteral("refN%1"));
+    QVariantList zeros;
+    for (int i = 0; i < zeroColumns.size(); ++i)
+        zeros << 0;
+    const QStringList formulaColumns = QStringList{"numero", "nom", "fichier", "fichMatiere", "dateHeure", "operateur",
+                                                   "nbMatieresConstituantes"}
+                                       + numeroColumns + shareColumns + zeroColumns;
+    QStringList productionZeros = ColourSchema::bandColumns(QStringLiteral("Ref%1"));
+    productionZeros << ColourSchema::bandColumns(QStringLiteral("RefN%1"));
+    const QStringList productionColumns = QStringList{"NomForm", "NomProduit", "NomFile", "Ficmatiere", "dat", "Nombre"}
+                                          + numbers + names + shares + productionZeros;
+    const QVariantList productionValues = QVariantList{name, formulaFile, formulaFile, formulaFile, dateTime, count}
+                                          + numeroValues + nameValues + shareValues + zeros;
+    return quietTransaction([&]() {
+        int numero = 0;
+        if (!highestNumero(formules, formulaFile, numero))
+            return false;
+        const QVariantList formulaValues =
+            QVariantList{numero + 1, name, formulaFile, colorantFile, dateTime, QStringLiteral("BDD"), count}
+            + numeroValues + shareValues + zeros;
+        return insertRow(formules, formulaColumns, formulaValues, Failure::Quiet)
+               && insertRow(QStringLiteral("ENR"), productionColumns, productionValues, Failure::Quiet);
+    }, error);
+}
+
 bool TxSql::storeSpectra(const QString &table, const QString &file, const QVector<SampleEx> &entries,
                          QString *error)
 {

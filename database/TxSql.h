@@ -54,6 +54,15 @@ struct LetdownRow
     QString savedAt; // dateHeure
 };
 
+// One row of a corrected recipe as it is stored: the colorant's MATIERES numero and name and
+// its share of the recipe.
+struct CorrectedColorant
+{
+    int numero = 0;
+    QString name;
+    double fraction = 0.0;
+};
+
 // The program's one connection to the current colour database (Databases/<file> beside
 // the program, chosen by Database/dbName in config.ini) and the queries every window runs.
 // GUI thread only: a worker thread opens a connection of its own.
@@ -156,6 +165,12 @@ public:
     bool restoreRows(const QVector<RemovedRows> &removed, QString *error);
     // K1 of every colorant of the file, all rows or none.
     bool storeFileK1(const QString &file, double k1, QString *error);
+    // A corrected recipe, quiet, in one transaction: its FORMULES row, numbered on in the
+    // formula file, and its ENR production record, with up to six colorants (the rest stored
+    // as numero 0, share 0 and no name) and dateTime as the time of saving.
+    bool storeCorrectedRecipe(const QString &formulaFile, const QString &name, const QString &colorantFile,
+                              const QString &dateTime, const QVector<CorrectedColorant> &colorants,
+                              QString *error);
 
     // Runs the writes in one transaction: all of them or, after a failure, none, with the
     // database's text in error. The program goes on. The writers below are meant to run in it.

@@ -3,6 +3,7 @@
 
 #include "ColourSchema.h"
 #include "CorrectionCalculation.h"
+#include "FormulaSaveDlg.h"
 #include "MessageBox.h"
 #include "QualityControlEx.h"
 #include "RecipePrediction.h"
@@ -11,6 +12,7 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QElapsedTimer>
 
 namespace {
@@ -883,4 +885,37 @@ double CorrectionFormula::lastSampleDE() const
 {
     const int index = correctSampleIndex();
     return index < 0 ? 0.0 : model().samples()[index].sample().res1[6];
+}
+
+// Saving
+
+// The recipe as the rows show it: the chosen colorants with the amounts of the sum column.
+void CorrectionFormula::on_toolButton_save_clicked()
+{
+    FormulaSaveDlg dialog;
+    if (dialog.exec() != QDialog::Accepted) {
+        warningBox(tr("Cancel Save"));
+        return;
+    }
+    QVector<kq::CorrectedColorant> colorants;
+    const int chosen = chosenColorants().size();
+    for (int r = 0; r < chosen; ++r) {
+        kq::CorrectedColorant colorant;
+        if (!rowNumero(r, colorant.numero))
+            return;
+        colorant.name = m_rows[r].colorant->currentText().trimmed();
+        colorant.fraction = fieldValue(m_rows[r].sum) / 100.0;
+        colorants << colorant;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString savedAt = now.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" T ")
+                            + now.toString(QStringLiteral("hh:mm:ss.zzz"));
+    QString error;
+    if (!kq::TxSql::instance().storeCorrectedRecipe(dialog.formulaFile(), dialog.formulaName(),
+                                                    ui->comboBox_colorant_file->currentText().trimmed(), savedAt,
+                                                    colorants, &error)) {
+        criticalBox(error);
+        return;
+    }
+    warningBox(tr("Save Finished!!"));
 }

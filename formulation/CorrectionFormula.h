@@ -60,6 +60,7 @@ private slots:
     void on_toolButton_initialization_clicked();
     void on_toolButton_automation_clicked();
     void on_toolButton_optimisation_clicked();
+    void on_toolButton_save_clicked();
     void on_checkBox_repro2_stateChanged(int state);
     void on_checkBox_repro2_toggled(bool checked);
     void on_checkBox_add_clicked(bool checked);

@@ -1,7 +1,9 @@
 #include "CorrectionCalculation.h"
 #include "CorrectionFormula.h"
 #include "DragFixture.h"
+#include "FormulaSaveDlg.h"
 #include "FormulationFixture.h"
+#include "../app/ModalDialog.h"
 #include "MessageBoxFixture.h"
 #include "RecordReference.h"
 #include "TxLineEdit.h"
@@ -11,6 +13,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -122,6 +126,12 @@ private slots:
     void optimisationChecks_data();
     void optimisationChecks();
     void optimisationLowersTheDifference();
+    void saveDialogChecks_data();
+    void saveDialogChecks();
+    void saveStoresBothRows();
+    void saveNumbersOnInTheFile();
+    void cancelledSaveStoresNothing();
+    void failedSaveStoresNothing();
 
 private:
     std::unique_ptr<CorrectionFormula> makeWindow();
@@ -131,6 +141,8 @@ private:
     void dropFromTable(QWidget *target);
     void prepareInitialization(CorrectionFormula &window, const QStringList &quantities);
     std::unique_ptr<CorrectionFormula> initializedWindow(const QStringList &quantities);
+    std::unique_ptr<CorrectionFormula> windowWithSums(const QStringList &sums);
+    void save(CorrectionFormula &window, const QString &file, const QString &name);
 
     std::unique_ptr<DatabaseFixture> m_database;
     std::unique_ptr<MessageBoxFixture> m_messages;
@@ -768,6 +780,183 @@ void TestCorrectionFormula::optimisationLowersTheDifference()
     QVERIFY(std::abs(total - 1.0) < 1e-9);
     QCOMPARE(model().samples().last().origin(), int(kq::OriginMeasurement));
     QCOMPARE(model().samples().last().sample().reflectance[5], later.sample().reflectance[5]);
+}
+
+// Name typed and confirmed with Return (which also presses OK), file typed or chosen.
+void TestCorrectionFormula::saveDialogChecks_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("noFiles");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("chosen file") << paints << "  red  " << false << true;
+    QTest::newRow("typed new file") << "New, \"文件\"" << "red" << false << true;
+    QTest::newRow("typed with no colorant file") << "New" << "red" << true << true;
+    QTest::newRow("name of spaces") << "New" << "   " << false << false;
+    QTest::newRow("no file") << "" << "red" << false << false;
+}
+
+void TestCorrectionFormula::saveDialogChecks()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, name);
+    QFETCH(bool, noFiles);
+    QFETCH(bool, accepted);
+    if (noFiles)
+        QVERIFY(m_database->exec("DELETE FROM MATIERES"));
+    FormulaSaveDlg dialog;
+    QCOMPARE(dialog.size(), QSize(401, 155));
+    QCOMPARE(dialog.windowModality(), Qt::ApplicationModal);
+    auto *files = dialog.findChild<QComboBox *>("comboBox_formula_file");
+    QCOMPARE(files->currentIndex(), -1);
+    QCOMPARE(files->count(), noFiles ? 0 : 2);
+    if (!accepted)
+        m_messages->expect();
+    ModalDialog<FormulaSaveDlg> driver([&](FormulaSaveDlg *open) {
+        auto *fileBox = open->findChild<QComboBox *>("comboBox_formula_file");
+        const int index = fileBox->findText(file);
+        if (index >= 0)
+            fileBox->setCurrentIndex(index);
+        else
+            fileBox->setEditText(" " + file + " ");
+        auto *nameField = open->findChild<QLineEdit *>("lineEdit_formula_name");
+        nameField->setFocus();
+        QTest::keyClicks(nameField, name);
+        QTest::keyClick(nameField, Qt::Key_Return);
+    });
+    const int result = dialog.exec();
+    QVERIFY(driver.seen());
+    QCOMPARE(result == QDialog::Accepted, accepted);
+    if (accepted) {
+        QCOMPARE(dialog.formulaFile(), file.trimmed());
+        QCOMPARE(dialog.formulaName(), name.trimmed());
+    } else {
+        QCOMPARE(m_messages->seen().size(), 1);
+        QCOMPARE(m_messages->seen().last().text, QStringLiteral("please insert the file name!!"));
+    }
+}
+
+std::unique_ptr<CorrectionFormula> TestCorrectionFormula::windowWithSums(const QStringList &sums)
+{
+    auto window = makeWindow();
+    chooseColorants(*window, QVector<int>{1, 2, 3, 4, 5, 6}.mid(0, sums.size()));
+    for (int r = 0; r < sums.size(); ++r)
+        field(*window, "sum", r + 1)->setText(sums[r]);
+    return window;
+}
+
+void TestCorrectionFormula::save(CorrectionFormula &window, const QString &file, const QString &name)
+{
+    ModalDialog<FormulaSaveDlg> driver([&](FormulaSaveDlg *open) {
+        open->findChild<QComboBox *>("comboBox_formula_file")->setEditText(file);
+        auto *nameField = open->findChild<QLineEdit *>("lineEdit_formula_name");
+        nameField->setText(name);
+        emit nameField->editingFinished();
+        open->findChild<QPushButton *>("pushButton_ok")->click();
+    });
+    part<QToolButton>(window, "toolButton_save")->click();
+    QVERIFY(driver.seen());
+}
+
+void TestCorrectionFormula::saveStoresBothRows()
+{
+    auto window = windowWithSums({"25", "35", "40"});
+    const QString name = QStringLiteral("red, \"红\"");
+    m_messages->expect();
+    save(*window, "Corrected", name);
+    QCOMPARE(m_messages->seen().size(), 1);
+    QCOMPARE(m_messages->seen().last().text, QStringLiteral("Save Finished!!"));
+    const QList<QVariantList> formulas = m_database->rows(
+        "SELECT numero, nom, fichMatiere, operateur, nbMatieresConstituantes, numMatiere1, numMatiere3, numMatiere4, "
+        "numMatiere6, concentration1, concentration2, concentration3, concentration4, concentration6, "
+        "typeof(concentration5), dateHeure, ref400, refN710 FROM FORMULES WHERE fichier = 'Corrected'");
+    QCOMPARE(formulas.size(), 1);
+    const QVariantList &f = formulas[0];
+    QCOMPARE(f[0].toInt(), 1);
+    QCOMPARE(f[1].toString(), name);
+    QCOMPARE(f[2].toString(), paints);
+    QCOMPARE(f[3].toString(), QStringLiteral("BDD"));
+    QCOMPARE(f[4].toInt(), 3);
+    QCOMPARE(f[5].toInt(), colorantNumero(0));
+    QCOMPARE(f[6].toInt(), colorantNumero(2));
+    QCOMPARE(f[7].toInt(), 0);
+    QCOMPARE(f[8].toInt(), 0);
+    QCOMPARE(f[9].toDouble(), 0.25);
+    QCOMPARE(f[10].toDouble(), 0.35);
+    QCOMPARE(f[11].toDouble(), 0.40);
+    QCOMPARE(f[12].toDouble(), 0.0);
+    QCOMPARE(f[13].toDouble(), 0.0);
+    QCOMPARE(f[14].toDouble(), 0.0);
+    QVERIFY2(QRegularExpression("^\\d{4}-\\d{2}-\\d{2} T \\d{2}:\\d{2}:\\d{2}\\.\\d{3}$").match(f[15].toString()).hasMatch(),
+             qPrintable(f[15].toString()));
+    QCOMPARE(f[16].toInt(), 0);
+    QCOMPARE(f[17].toInt(), 0);
+    const QList<QVariantList> records = m_database->rows(
+        "SELECT NomForm, NomFile, Ficmatiere, dat, N1, N2, N4, E1, E3, E4, E6, Q1, Q3, Q4, Nombre, Q5 "
+        "FROM ENR WHERE NomProduit = 'Corrected'");
+    QCOMPARE(records.size(), 1);
+    const QVariantList &e = records[0];
+    QCOMPARE(e[0].toString(), name);
+    QCOMPARE(e[1].toString(), QStringLiteral("Corrected"));
+    QCOMPARE(e[2].toString(), QStringLiteral("Corrected"));
+    QCOMPARE(e[3].toString(), f[15].toString());
+    QCOMPARE(e[4].toInt(), colorantNumero(0));
+    QCOMPARE(e[5].toInt(), colorantNumero(1));
+    QCOMPARE(e[6].toInt(), 0);
+    QCOMPARE(e[7].toString(), colorantName(0));
+    QCOMPARE(e[8].toString(), colorantName(2));
+    QCOMPARE(e[9].toString(), QString());
+    QCOMPARE(e[10].toString(), QString());
+    QCOMPARE(e[11].toDouble(), 0.25);
+    QCOMPARE(e[12].toDouble(), 0.40);
+    QCOMPARE(e[13].toDouble(), 0.0);
+    QCOMPARE(e[14].toInt(), 3);
+    QCOMPARE(e[15].toDouble(), 0.0);
+}
+
+void TestCorrectionFormula::saveNumbersOnInTheFile()
+{
+    QVERIFY(insertRecipe(7, "seventh", 0, {}, {}));
+    auto window = windowWithSums({"50", ""});
+    m_messages->expect();
+    save(*window, "Recipes", "next");
+    const QList<QVariantList> rows =
+        m_database->rows("SELECT numero, concentration2, nbMatieresConstituantes FROM FORMULES WHERE nom = 'next'");
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0][0].toInt(), 8);
+    QCOMPARE(rows[0][1].toDouble(), 0.0);
+    QCOMPARE(rows[0][2].toInt(), 2);
+}
+
+void TestCorrectionFormula::cancelledSaveStoresNothing()
+{
+    auto window = windowWithSums({"50", "50"});
+    const QVariant before = m_database->value("SELECT count(*) FROM FORMULES");
+    m_messages->expect();
+    ModalDialog<FormulaSaveDlg> driver([](FormulaSaveDlg *open) { QTest::keyClick(open, Qt::Key_Escape); });
+    part<QToolButton>(*window, "toolButton_save")->click();
+    QVERIFY(driver.seen());
+    QCOMPARE(m_messages->seen().size(), 1);
+    QCOMPARE(m_messages->seen().last().text, QStringLiteral("Cancel Save"));
+    QCOMPARE(m_database->value("SELECT count(*) FROM FORMULES"), before);
+    QCOMPARE(m_database->value("SELECT count(*) FROM ENR").toInt(), 0);
+}
+
+// A production record the database refuses takes the recipe row with it, and the operator
+// sees why.
+void TestCorrectionFormula::failedSaveStoresNothing()
+{
+    QVERIFY(m_database->exec("CREATE TRIGGER refuse BEFORE INSERT ON ENR BEGIN "
+                             "SELECT RAISE(ABORT, 'no production records'); END"));
+    auto window = windowWithSums({"50", "50"});
+    const QVariant before = m_database->value("SELECT count(*) FROM FORMULES");
+    m_messages->expect();
+    save(*window, "Corrected", "red");
+    QCOMPARE(m_messages->seen().size(), 1);
+    QVERIFY2(m_messages->seen().last().text.contains("no production records"), qPrintable(m_messages->seen().last().text));
+    QCOMPARE(m_database->value("SELECT count(*) FROM FORMULES"), before);
+    QCOMPARE(m_database->value("SELECT count(*) FROM ENR").toInt(), 0);
+    QCOMPARE(field(*window, "sum", 1)->text(), QStringLiteral("50"));
 }
 
 QTEST_MAIN(TestCorrectionFormula)
