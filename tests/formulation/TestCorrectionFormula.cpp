@@ -126,6 +126,7 @@ private slots:
     void optimisationChecks_data();
     void optimisationChecks();
     void optimisationLowersTheDifference();
+    void optimisationAtTheGoalMovesNothing();
     void saveDialogChecks_data();
     void saveDialogChecks();
     void saveStoresBothRows();
@@ -780,6 +781,29 @@ void TestCorrectionFormula::optimisationLowersTheDifference()
     QVERIFY(std::abs(total - 1.0) < 1e-9);
     QCOMPARE(model().samples().last().origin(), int(kq::OriginMeasurement));
     QCOMPARE(model().samples().last().sample().reflectance[5], later.sample().reflectance[5]);
+}
+
+// The batch is the standard: its prediction meets it, so no slider moves, yet the fields
+// show the fractions and the sample becomes the corrected recipe.
+void TestCorrectionFormula::optimisationAtTheGoalMovesNothing()
+{
+    tx::sample standard;
+    for (int band = 0; band < tx::bandCount; ++band)
+        standard.reflectance[band] = 20.0 + band;
+    standard.flag_spec = 1;
+    standard.visible = 1;
+    model().setStandarSample(kq::SampleEx(QStringLiteral("standard"), standard, kq::OriginNone));
+    auto window = initializedWindow({"30", "70"});
+    QVERIFY(model().samples()[window->correctSampleIndex()].sample().res1[6] < 0.2);
+    QCOMPARE(field(*window, "sum", 1)->text(), QStringLiteral("30"));
+    QSignalSpy changes(&model(), &kq::QualityControlEx::sampleChanged);
+    part<QToolButton>(*window, "toolButton_optimisation")->click();
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(window->mixture()[0].cc, 0.3);
+    QCOMPARE(field(*window, "sum", 1)->text(), QStringLiteral("30.0000"));
+    QCOMPARE(field(*window, "sum", 2)->text(), QStringLiteral("70.0000"));
+    QCOMPARE(slider(*window, 2)->value(), 7000);
+    QCOMPARE(model().samples()[window->correctSampleIndex()].origin(), int(kq::OriginCorrectedRecipe));
 }
 
 // Name typed and confirmed with Return (which also presses OK), file typed or chosen.
