@@ -30,6 +30,8 @@
 #include "QualityControlEx.h"
 #include "Settings.h"
 #include "SpectralCurveView.h"
+#include "SpectrometerWatcher.h"
+#include "Spectrometernew.h"
 #include "TestRecipe.h"
 #include "TxSql.h"
 #include "Warehouse.h"
@@ -117,8 +119,14 @@ MainWindow::~MainWindow()
     CLogManager::instance().stop();
 }
 
+// The quality-control window writes its list before the panel waits for a running
+// instrument call to end.
 void MainWindow::deleteComponents()
 {
+    watcher.reset();
+    delete qualityControl;
+    delete spectrometer;
+    spectrometer = nullptr;
     delete takeCentralWidget();
     delete characterizationDock;
     characterizationDock = nullptr;
@@ -148,8 +156,12 @@ void MainWindow::initGui()
     createWarehouse(leftSplitter);
     rightSplitter = new QSplitter(Qt::Vertical, mainSplitter);
     rightSplitter->setOpaqueResize(false);
+    auto *panelSplitter = new QSplitter(Qt::Horizontal, leftSplitter);
+    panelSplitter->setOpaqueResize(false);
+    createSpectrometer(panelSplitter);
     ui->gridLayout->addWidget(mainSplitter);
     createQualityControl();
+    createSpectrometerWatcher();
     createFormulation();
     createCharacterizationDock();
     createCorrectionFormulaDock();
@@ -177,6 +189,24 @@ void MainWindow::createWarehouse(QSplitter *leftSplitter)
     logStep("MainWindow Init Warehouse ");
     warehouse = new Warehouse(leftSplitter);
     connect(warehouse, &Warehouse::On_MyTree_click, this, &MainWindow::On_Tree_click);
+}
+
+void MainWindow::createSpectrometer(QSplitter *panelSplitter)
+{
+    logStep("MainWindow Init Spectoro ");
+    spectrometer = new Spectrometernew(panelSplitter);
+    spectrometer->setMaximumHeight(280);
+    connect(spectrometer, &Spectrometernew::signalShowMsg, this, &MainWindow::OnShowMsg);
+}
+
+// The watcher is never shown; the window deletes it, which also takes the filter away.
+void MainWindow::createSpectrometerWatcher()
+{
+    logStep("MainWindow Init Spectoro Watcher ");
+    watcher = std::make_unique<SpectrometerWatcher>();
+    QCoreApplication::instance()->installNativeEventFilter(watcher.get());
+    connect(watcher.get(), &SpectrometerWatcher::spectrometerStauts, spectrometer,
+            &Spectrometernew::updateSpectorometer);
 }
 
 void MainWindow::createQualityControl()
@@ -445,6 +475,8 @@ void MainWindow::changeEvent(QEvent *event)
         retranslateDocks();
         if (qualityControl)
             qualityControl->updateLanguage();
+        if (spectrometer)
+            spectrometer->updateLanguage();
         if (formulation)
             formulation->updateLanguage();
         if (CorrectionFormula *window = correctionFormula())

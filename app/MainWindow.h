@@ -16,6 +16,8 @@ class QMdiArea;
 class QMessageBox;
 class QSplitter;
 class QualityControl;
+class Spectrometernew;
+class SpectrometerWatcher;
 class Warehouse;
 
 namespace kq {
@@ -99,6 +101,8 @@ private:
     void initGui();
     void createMdiArea();
     void createWarehouse(QSplitter *leftSplitter);
+    void createSpectrometer(QSplitter *panelSplitter);
+    void createSpectrometerWatcher();
     void createQualityControl();
     void createFormulation();
     void createCharacterizationDock();
@@ -133,6 +137,8 @@ private:
     QDockWidget *spectralCurveDock = nullptr;
     QDockWidget *automaticColorMatchingDock = nullptr;
     QualityControl *qualityControl = nullptr;
+    Spectrometernew *spectrometer = nullptr;
+    std::unique_ptr<SpectrometerWatcher> watcher;
     FormulationByCombinations *formulation = nullptr;
     Warehouse *warehouse = nullptr;
     QSplitter *mainSplitter = nullptr;
