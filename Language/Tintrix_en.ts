@@ -1058,6 +1058,85 @@
     </message>
 </context>
 <context>
+    <name>Spectrometernew</name>
+    <message>
+        <source>Spectrometer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mesure</source>
+        <translation>Measure</translation>
+    </message>
+    <message>
+        <source>name</source>
+        <translation>name</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>AutoMatch</source>
+        <translation>AutoMatch</translation>
+    </message>
+    <message>
+        <source>Measure</source>
+        <translation>Measure</translation>
+    </message>
+    <message>
+        <source>Calibration</source>
+        <translation>Calibration</translation>
+    </message>
+    <message>
+        <source>zeroCalibration</source>
+        <translation>zeroCal</translation>
+    </message>
+    <message>
+        <source>whiteCalibration</source>
+        <translation>whiteCal</translation>
+    </message>
+    <message>
+        <source>Connect status:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>Connect success!</source>
+        <translation>Connect success!</translation>
+    </message>
+    <message>
+        <source>Connect fail!</source>
+        <translation>Connect fail!</translation>
+    </message>
+    <message>
+        <source>ZeroCalibration success</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ZeroCalibration failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>WhiteCalibration success</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>WhiteCalibration failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>measure success</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>measure failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>QualityControl</name>
     <message>
         <source>QualityControl</source>

@@ -1256,6 +1256,85 @@
     </message>
 </context>
 <context>
+    <name>Spectrometernew</name>
+    <message>
+        <source>Spectrometer</source>
+        <translation>光谱仪</translation>
+    </message>
+    <message>
+        <source>Mesure</source>
+        <translation>测量配置</translation>
+    </message>
+    <message>
+        <source>name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>AutoMatch</source>
+        <translation>一键配色</translation>
+    </message>
+    <message>
+        <source>Measure</source>
+        <translation>测量</translation>
+    </message>
+    <message>
+        <source>Calibration</source>
+        <translation>校准</translation>
+    </message>
+    <message>
+        <source>zeroCalibration</source>
+        <translation>黑板</translation>
+    </message>
+    <message>
+        <source>whiteCalibration</source>
+        <translation>白板</translation>
+    </message>
+    <message>
+        <source>Connect status:</source>
+        <translation>连接状态：</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>连接仪器</translation>
+    </message>
+    <message>
+        <source>Connect success!</source>
+        <translation>连接仪器成功！</translation>
+    </message>
+    <message>
+        <source>Connect fail!</source>
+        <translation>连接仪器失败！</translation>
+    </message>
+    <message>
+        <source>ZeroCalibration success</source>
+        <translation>黑校准成功</translation>
+    </message>
+    <message>
+        <source>ZeroCalibration failed</source>
+        <translation>黑校准失败</translation>
+    </message>
+    <message>
+        <source>WhiteCalibration success</source>
+        <translation>白校准成功</translation>
+    </message>
+    <message>
+        <source>WhiteCalibration failed</source>
+        <translation>白校准失败</translation>
+    </message>
+    <message>
+        <source>measure success</source>
+        <translation>测量成功</translation>
+    </message>
+    <message>
+        <source>measure failed</source>
+        <translation>测量失败</translation>
+    </message>
+</context>
+<context>
     <name>QualityControl</name>
     <message>
         <source>QualityControl</source>

@@ -4,6 +4,9 @@
 #include "Spectrometernew.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTranslator>
 #include <QLineEdit>
 #include <QMutex>
 #include <QPushButton>
@@ -36,6 +39,8 @@ private slots:
     void portCountChangeReconnects();
     void closingWaitsForTheRunningCall();
     void languageChangeRestoresTheName();
+    void translatedTexts_data();
+    void translatedTexts();
 
 private:
     std::unique_ptr<Spectrometernew> connectedPanel(SimulatedWr2040 &instrument);
@@ -451,6 +456,34 @@ void TestSpectrometerPanel::languageChangeRestoresTheName()
     panel.updateLanguage();
     QCOMPARE(name->text(), QStringLiteral("unknown"));
     QCOMPARE(child<QPushButton>(panel, "pushButton_measure")->text(), QStringLiteral("Measure"));
+}
+
+void TestSpectrometerPanel::translatedTexts_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("zero");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("English") << ":/Language/Tintrix_en.qm" << "Measure" << "zeroCal" << "Connect status:";
+    QTest::newRow("Chinese") << ":/Language/Tintrix_zh.qm" << "测量配置" << "黑板" << "连接状态：";
+}
+
+void TestSpectrometerPanel::translatedTexts()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, group);
+    QFETCH(QString, zero);
+    QFETCH(QString, status);
+    QTranslator translator;
+    QVERIFY(translator.load(file));
+    QCoreApplication::installTranslator(&translator);
+    Spectrometernew panel;
+    panel.updateLanguage();
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(child<QGroupBox>(panel, "groupBox_2")->title(), group);
+    QCOMPARE(child<QPushButton>(panel, "pushButton_zerosCalibration")->text(), zero);
+    QCOMPARE(child<QLabel>(panel, "label_device_name")->text(), status);
+    QCOMPARE(child<QLineEdit>(panel, "lineEdit_name")->text(), QStringLiteral("unknown"));
 }
 
 QTEST_MAIN(TestSpectrometerPanel)
