@@ -124,6 +124,17 @@ QVector<double> ramp(int count, double first)
     return values;
 }
 
+// The model's change signals and the start of matching, in the order they come, while
+// context lives.
+void recordModelSignals(QObject &context, QStringList &order)
+{
+    kq::QualityControlEx *model = kq::QualityControlEx::instance();
+    QObject::connect(model, &kq::QualityControlEx::sampleChanged, &context, [&] { order << "sampleChanged"; });
+    QObject::connect(model, &kq::QualityControlEx::standarSampleChanged, &context,
+                     [&] { order << "standarSampleChanged"; });
+    QObject::connect(model, &kq::QualityControlEx::autoColorMatching, &context, [&] { order << "autoColorMatching"; });
+}
+
 } // namespace
 
 void TestSpectrometerPanel::initTestCase()
@@ -315,9 +326,7 @@ void TestSpectrometerPanel::autoMatchWithAStandard()
     child<QLineEdit>(panel, "lineEdit_name")->setText("new");
     child<QCheckBox>(panel, "checkBox_automatic_match")->setChecked(true);
     QStringList order;
-    connect(model, &kq::QualityControlEx::sampleChanged, &panel, [&] { order << "sampleChanged"; });
-    connect(model, &kq::QualityControlEx::standarSampleChanged, &panel, [&] { order << "standarSampleChanged"; });
-    connect(model, &kq::QualityControlEx::autoColorMatching, &panel, [&] { order << "autoColorMatching"; });
+    recordModelSignals(panel, order);
     panel.measureResult(true, ramp(32, 5.0));
 
     QCOMPARE(order, (QStringList{"sampleChanged", "standarSampleChanged", "autoColorMatching"}));
@@ -337,9 +346,7 @@ void TestSpectrometerPanel::autoMatchWithoutAStandard()
     Spectrometernew panel;
     child<QCheckBox>(panel, "checkBox_automatic_match")->setChecked(true);
     QStringList order;
-    connect(model, &kq::QualityControlEx::sampleChanged, &panel, [&] { order << "sampleChanged"; });
-    connect(model, &kq::QualityControlEx::standarSampleChanged, &panel, [&] { order << "standarSampleChanged"; });
-    connect(model, &kq::QualityControlEx::autoColorMatching, &panel, [&] { order << "autoColorMatching"; });
+    recordModelSignals(panel, order);
     panel.measureResult(true, ramp(32, 5.0));
     QCOMPARE(order, (QStringList{"standarSampleChanged", "autoColorMatching"}));
     QVERIFY(model->samples().isEmpty());
