@@ -320,8 +320,8 @@ void TestAutoFit::closingMidRunAppliesNothing()
     dialog.close();
     QVERIFY(!dialog.autoFitRunning());
     QCOMPARE(dialog.autoFitPool()->activeThreadCount(), 0);
+    // Every job has ended, so whatever results they posted are delivered here.
     QCoreApplication::processEvents();
-    QTest::qWait(20);
     QVERIFY(sameLetdowns(model().letdowns(), letdowns));
     QVERIFY(sameColorant(model().colorant(), colorant));
     QCOMPARE(model().recordHistory().size(), recordsBefore);

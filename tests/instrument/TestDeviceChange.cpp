@@ -45,8 +45,12 @@ void TestDeviceChange::pollAnnouncesChangedListings()
     QTRY_COMPARE(spy.size(), 1);
     qputenv("TINTRIX_SERIAL_PORTS", "COM3=/dev/a|SCI USB2Serial|;COM4=/dev/b||");
     QTRY_COMPARE(spy.size(), 2);
-    // The same listing again announces nothing, however often it is read.
-    QTest::qWait(100);
+    // The same listing again announces nothing, however often it is read: the spy on the
+    // timer was connected after the poll, so three more ticks mean three more polls.
+    auto *timer = source.findChild<QTimer *>();
+    QVERIFY(timer);
+    QSignalSpy ticks(timer, &QTimer::timeout);
+    QTRY_VERIFY(ticks.size() >= 3);
     QCOMPARE(spy.size(), 2);
 }
 
