@@ -8,6 +8,7 @@
 #include "KSCurve2ByWaveLength.h"
 #include "KsLessageCurve.h"
 #include "MainWindow.h"
+#include "MainWindowDocks.h"
 #include "MessageBoxFixture.h"
 #include "QualityControlEx.h"
 #include "Settings.h"
@@ -142,22 +143,7 @@ void TestCharacterizationDock::dockStartsHiddenAndToggles()
 
 void TestCharacterizationDock::dockKeepsItsPlaceAcrossARestart()
 {
-    {
-        MainWindow window;
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        action(window, "action_characterization")->trigger();
-        QTRY_VERIFY(dockOf(window)->isVisible());
-    }
-    {
-        MainWindow window;
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY(dockOf(window)->isVisible());
-        action(window, "action_characterization")->trigger();
-        QVERIFY(!dockOf(window)->isVisible());
-    }
-    MainWindow window;
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(!dockOf(window)->isVisible());
+    verifyDockKeepsItsPlaceAcrossARestart("action_characterization", "characterizationDock", Qt::RightDockWidgetArea);
 }
 
 // The database tree sends the module, the file and, for a colorant, its name; a shorter

@@ -1,6 +1,7 @@
 #include "CorrectionFormula.h"
 #include "DatabaseFixture.h"
 #include "MainWindow.h"
+#include "MainWindowDocks.h"
 #include "MessageBoxFixture.h"
 #include "QualityControlEx.h"
 
@@ -95,23 +96,7 @@ void TestCorrectionFormulaDock::dockStartsHiddenAndToggles()
 
 void TestCorrectionFormulaDock::dockKeepsItsPlaceAcrossARestart()
 {
-    {
-        MainWindow window;
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        action(window, "action_correction_formula")->trigger();
-        QTRY_VERIFY(dockOf(window)->isVisible());
-    }
-    {
-        MainWindow window;
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY(dockOf(window)->isVisible());
-        QCOMPARE(window.dockWidgetArea(dockOf(window)), Qt::RightDockWidgetArea);
-        action(window, "action_correction_formula")->trigger();
-        QVERIFY(!dockOf(window)->isVisible());
-    }
-    MainWindow window;
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(!dockOf(window)->isVisible());
+    verifyDockKeepsItsPlaceAcrossARestart("action_correction_formula", "correctionFormulaDock", Qt::RightDockWidgetArea);
 }
 
 // The window's title goes back to the form's own, translated.
