@@ -1,3 +1,4 @@
+#include "DebugCapture.h"
 #include "KonicaMinolta.h"
 #include "SimulatedCm2600d.h"
 
@@ -78,14 +79,6 @@ QVector<double> sentReflectances()
 {
     const std::vector<double> sent = SimulatedCm2600d::defaultReflectances();
     return QVector<double>(sent.begin(), sent.end());
-}
-
-QStringList capturedDebug;
-
-void captureDebug(QtMsgType type, const QMessageLogContext &, const QString &text)
-{
-    if (type == QtDebugMsg)
-        capturedDebug.append(text);
 }
 
 } // namespace
@@ -242,12 +235,9 @@ void TestKonicaMinolta::identificationLogIsText()
     // A reply of 32 characters or more is logged as text, never as a format.
     const QByteArray reply = "%s%n%s%n CM-2600d 1.10 0001234 ABCDEF";
     m_instrument->setAnswer("IDR", (reply + "\r\n").toStdString());
-    capturedDebug.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(captureDebug);
-    const int result = m_driver->checkIdentification();
-    qInstallMessageHandler(previous);
-    QCOMPARE(result, 0);
-    QCOMPARE(capturedDebug, QStringList{QString::fromLatin1(reply + "\r")});
+    DebugCapture debug;
+    QCOMPARE(m_driver->checkIdentification(), 0);
+    QCOMPARE(debug.text(), QStringList{QString::fromLatin1(reply + "\r")});
 }
 
 void TestKonicaMinolta::lastMatchingPortOpens()
