@@ -1,5 +1,6 @@
 #include "DebugCapture.h"
 #include "KonicaMinolta.h"
+#include "ReplyMutations.h"
 #include "SimulatedCm2600d.h"
 
 #include <QtTest>
@@ -36,6 +37,7 @@ private slots:
     void damagedMeasurementReplies();
     void errorReplyCode_data();
     void errorReplyCode();
+    void seededDamagedReplies();
 
 private:
     void useCatalogue(const QStringList &entries);
@@ -360,6 +362,30 @@ void TestKonicaMinolta::errorReplyCode()
     QFETCH(int, code);
     QCOMPARE(kq::minolta::errorCode(reply), code);
     QCOMPARE(kq::minolta::identificationCheck(reply), code > 0 ? -1 : 0);
+}
+
+void TestKonicaMinolta::seededDamagedReplies()
+{
+    std::mt19937 random(20261217);
+    const std::vector<std::string> seeds{SimulatedCm2600d::measurementReply(SimulatedCm2600d::defaultReflectances()),
+                                         "OK00\r\n", "ER10\r\n", "OK00,0,0\r\n"};
+    for (int round = 0; round < 10000; ++round) {
+        const QByteArray reply = QByteArray::fromStdString(replymutations::input(seeds, round, random));
+        QVector<double> values{-1.0};
+        if (kq::minolta::measurement(reply, values)) {
+            QCOMPARE(values.size(), kq::minolta::reflectanceCount);
+            for (double value : values)
+                QVERIFY(std::isfinite(value));
+        } else {
+            QCOMPARE(values, QVector<double>{-1.0});
+        }
+        // Two characters read as a number: "-9" to "99".
+        const int code = kq::minolta::calibrationCode(reply);
+        QVERIFY(code >= -9 && code <= 99);
+        QVERIFY(kq::minolta::statusCode(reply) == 0 || kq::minolta::statusCode(reply) == -1);
+        QVERIFY(kq::minolta::identificationCheck(reply) == 0 || kq::minolta::identificationCheck(reply) == -1);
+        QVERIFY(!kq::minolta::fields(reply).contains(QString()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestKonicaMinolta)

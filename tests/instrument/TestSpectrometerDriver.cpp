@@ -1,4 +1,5 @@
 #include "DebugCapture.h"
+#include "ReplyMutations.h"
 #include "SimulatedWr2040.h"
 #include "SpectrometerDriver.h"
 
@@ -23,6 +24,7 @@ private slots:
     void closedPortSendsNothing();
     void damagedReplies_data();
     void damagedReplies();
+    void seededDamagedReplies();
     void measurementMode_data();
     void measurementMode();
     void chineseMessages();
@@ -333,6 +335,30 @@ void TestSpectrometerDriver::damagedReplies()
     QCOMPARE(kq::framed::replyComplete(exact), complete);
     QCOMPARE(int(kq::framed::interpret(exact).kind), kind);
     QCOMPARE(kq::framed::measurementValues(exact).size(), values);
+}
+
+void TestSpectrometerDriver::seededDamagedReplies()
+{
+    std::mt19937 random(20261217);
+    const std::vector<std::string> seeds{SimulatedWr2040::measurementReply(ramp(30)),
+                                         SimulatedWr2040::measurementReply(ramp(61)),
+                                         shortReply(0xA5, 0x00).toStdString(), SimulatedWr2040::statusReply()};
+    const int longestReply = kq::framed::headerSize + 4 * kq::framed::mostValuesRead;
+    for (int round = 0; round < 10000; ++round) {
+        const std::string input = replymutations::input(seeds, round, random);
+        const QByteArray reply(input.data(), int(input.size()));
+        const int values = kq::framed::measurementValues(reply).size();
+        QVERIFY(values <= kq::framed::mostValuesRead);
+        QVERIFY(values <= qMax(0, (reply.size() - kq::framed::headerSize) / 4));
+        const kq::framed::Reply meaning = kq::framed::interpret(reply);
+        QCOMPARE(meaning.spectrum.size(),
+                 meaning.kind == kq::framed::Reply::measurement ? kq::framed::reflectanceCount : 0);
+        if (meaning.kind == kq::framed::Reply::measurement)
+            QVERIFY(values == 30 || values == 61);
+        // However long the length field, a reply is never waited for past 62 values.
+        if (reply.size() >= longestReply)
+            QVERIFY(kq::framed::replyComplete(reply));
+    }
 }
 
 void TestSpectrometerDriver::measurementMode_data()
