@@ -168,6 +168,25 @@
     </message>
 </context>
 <context>
+    <name>kq::Spectrometer</name>
+    <message>
+        <source>The spectrometer calibration is &lt;a style=&quot;color: Green;&quot;&gt;successful&lt;/a&gt;!</source>
+        <translation>The spectrometer calibration is &lt;a style=&quot;color: Green;&quot;&gt;successful&lt;/a&gt;!</translation>
+    </message>
+    <message>
+        <source>The spectrometer calibration is &lt;a style=&quot;color: Red;&quot;&gt;failed&lt;/a&gt;!</source>
+        <translation>The spectrometer calibration is &lt;a style=&quot;color: Red;&quot;&gt;failed&lt;/a&gt;!</translation>
+    </message>
+    <message>
+        <source>Spectrometer measurement instruction sent &lt;a style=&quot;color: Red;&quot;&gt;error&lt;/a&gt;!</source>
+        <translation>Spectrometer measurement instruction sent &lt;a style=&quot;color: Red;&quot;&gt;error&lt;/a&gt;!</translation>
+    </message>
+    <message>
+        <source>Spectrometer measurement data is &lt;a style=&quot;color: Green;&quot;&gt;successful&lt;/a&gt;!</source>
+        <translation>Spectrometer measurement data is &lt;a style=&quot;color: Green;&quot;&gt;successful&lt;/a&gt;!</translation>
+    </message>
+</context>
+<context>
     <name>kq::TxSql</name>
     <message>
         <source>A recipe of %1 colorants cannot be saved: a recipe holds at most %2.</source>

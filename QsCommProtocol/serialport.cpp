@@ -65,6 +65,29 @@ bool make_wake_pipe(int &read_end, int &write_end)
 
 } // namespace
 
+int open_exclusive(const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    ioctl(fd, TIOCEXCL);
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+void close_exclusive(int fd)
+{
+    // The exclusive mark stays with the terminal, not with our descriptor: clear it, or
+    // the next open of the same device would be refused.
+    ioctl(fd, TIOCNXCL);
+    ::close(fd);
+}
+
 SerialPort::SerialPort(std::string name, std::string sysfs_root)
     : m_name(std::move(name)), m_sysfs_root(std::move(sysfs_root))
 {
@@ -92,17 +115,9 @@ bool SerialPort::open()
         }
         m_path = port.path;
     }
-    const int fd = ::open(m_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open_exclusive(m_path);
     if (fd < 0) {
-        fail_locked(errno, std::string());
-        return false;
-    }
-    // TIOCEXCL keeps other programs out (root passes it); flock refuses a second open in
-    // this process too, where record locks would not.
-    ioctl(fd, TIOCEXCL);
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
-        ::close(fd);
         fail_locked(error, error == EWOULDBLOCK ? m_path + ": the port is in use" : std::string());
         return false;
     }
@@ -142,11 +157,10 @@ bool SerialPort::configure()
 
 void SerialPort::release_descriptors()
 {
-    // The exclusive mark stays with the terminal, not with our descriptor: clear it, or
-    // the next open of the same device would be refused.
     if (m_fd >= 0)
-        ioctl(m_fd, TIOCNXCL);
-    for (int *fd : {&m_fd, &m_wake_read, &m_wake_write}) {
+        close_exclusive(m_fd);
+    m_fd = -1;
+    for (int *fd : {&m_wake_read, &m_wake_write}) {
         if (*fd >= 0)
             ::close(*fd);
         *fd = -1;

@@ -14,6 +14,14 @@
 
 namespace orv {
 
+// Opens a serial device for reading and writing, non-blocking, never as the controlling
+// terminal, and held exclusively: TIOCEXCL keeps other programs out (root passes it) and
+// flock refuses a second open in this process too, where record locks would not. The
+// descriptor, or -1 with errno set (EWOULDBLOCK: another descriptor holds the port).
+int open_exclusive(const std::string &path);
+// Gives up the exclusive hold and closes the descriptor.
+void close_exclusive(int fd);
+
 class SerialPort
 {
 public:

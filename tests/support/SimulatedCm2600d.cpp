@@ -1,5 +1,6 @@
 #include "SimulatedCm2600d.h"
 
+#include <algorithm>
 #include <cstdio>
 
 SimulatedCm2600d::SimulatedCm2600d()
@@ -49,7 +50,9 @@ bool SimulatedCm2600d::takeRequest(std::string &pending, std::string &answer)
     const std::size_t end = pending.find("\r\n");
     if (end == std::string::npos)
         return false;
-    const std::string command = pending.substr(0, end);
+    // A command padded to a fixed size leaves zero bytes in front of the next one.
+    const std::size_t start = std::min(pending.find_first_not_of('\0'), end);
+    const std::string command = pending.substr(start, end - start);
     pending.erase(0, end + 2);
     const auto known = m_answers.find(command);
     answer = known == m_answers.end() ? "ER10\r\n" : known->second;

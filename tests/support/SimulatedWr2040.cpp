@@ -47,23 +47,37 @@ std::vector<float> SimulatedWr2040::defaultValues()
     return values;
 }
 
-std::string SimulatedWr2040::measurementReply(const std::vector<float> &values, std::int64_t length,
-                                              std::uint8_t status)
+std::string SimulatedWr2040::reply(std::uint8_t type, std::uint8_t status, std::uint32_t length,
+                                   const std::string &data)
 {
-    std::string bytes("\x55\xAA\xA6", 3);
+    std::string bytes("\x55\xAA", 2);
+    bytes.push_back(char(type));
     bytes.push_back(char(status));
-    appendBigEndian(bytes, std::uint32_t(length < 0 ? 10 + 4 * values.size() : length), 4);
+    appendBigEndian(bytes, length, 4);
     bytes.append(2, '\0');
-    for (float value : values) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        appendBigEndian(bytes, bits, 4);
-    }
+    bytes += data;
     std::uint16_t sum = 0;
     for (std::size_t i = 3; i < bytes.size(); ++i)
         sum = std::uint16_t(sum + std::uint8_t(bytes[i]));
     appendBigEndian(bytes, sum, 2);
     return bytes;
+}
+
+std::string SimulatedWr2040::statusReply(std::uint8_t status)
+{
+    return reply(0xA1, status, 4, std::string());
+}
+
+std::string SimulatedWr2040::measurementReply(const std::vector<float> &values, std::int64_t length,
+                                              std::uint8_t status)
+{
+    std::string data;
+    for (float value : values) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        appendBigEndian(data, bits, 4);
+    }
+    return reply(0xA6, status, std::uint32_t(length < 0 ? 10 + 4 * values.size() : length), data);
 }
 
 bool SimulatedWr2040::takeRequest(std::string &pending, std::string &answer)

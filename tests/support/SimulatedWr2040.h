@@ -4,7 +4,8 @@
 // (big-endian, data bytes + 2), data, u16 checksum; 7 + L bytes in all. It answers the
 // status query (A1), the calibrations (A5, 10 bytes 55 AA A5 00 ...) and the measurement
 // (A6: 55 AA A6 00, u32 L, two bytes, the values as big-endian floats, a checksum). Any
-// answer can be replaced.
+// request frame of a type is answered alike, so both measurement frames in use (A6 with
+// the payload 09, and A6 without payload) get the measurement. Any answer can be replaced.
 
 #include "PtyInstrument.h"
 
@@ -23,6 +24,8 @@ public:
     // smallest that announces every value.
     static std::string measurementReply(const std::vector<float> &values, std::int64_t length = -1,
                                         std::uint8_t status = 0);
+    // A status reply longer than 10 bytes: 55 AA A1 status, L = 4, two bytes, a checksum.
+    static std::string statusReply(std::uint8_t status = 0);
     // 30 values 0.10, 0.11, ... for 400 to 690 nm.
     static std::vector<float> defaultValues();
 
@@ -30,5 +33,8 @@ protected:
     bool takeRequest(std::string &pending, std::string &answer) override;
 
 private:
+    // 55 AA, type, status, u32 length, two zero bytes, data, and the checksum of bytes 3 on.
+    static std::string reply(std::uint8_t type, std::uint8_t status, std::uint32_t length, const std::string &data);
+
     std::map<std::uint8_t, std::string> m_answers;
 };

@@ -2,6 +2,7 @@
 // bytes, and good replies cut short, stretched and with bytes changed.
 
 #include "ReplyFuzzTargets.h"
+#include "ReplyMutations.h"
 
 #include "SimulatedCm2600d.h"
 #include "SimulatedWr2040.h"
@@ -16,34 +17,10 @@ namespace {
 
 using Target = void (*)(const std::uint8_t *, std::size_t);
 
-std::string damaged(std::string bytes, std::mt19937 &random)
-{
-    const int changes = int(random() % 6);
-    for (int i = 0; i < changes && !bytes.empty(); ++i) {
-        const std::size_t at = random() % bytes.size();
-        switch (random() % 4) {
-        case 0: bytes[at] = char(random()); break;
-        case 1: bytes.resize(at); break;
-        case 2: bytes.insert(at, 1 + random() % 8, char(random())); break;
-        default: bytes.erase(at, 1 + random() % 8); break;
-        }
-    }
-    return bytes;
-}
-
-std::string randomBytes(std::mt19937 &random)
-{
-    std::string bytes(random() % 600, '\0');
-    for (char &byte : bytes)
-        byte = char(random());
-    return bytes;
-}
-
 void run(Target target, const std::vector<std::string> &seeds, int rounds, std::mt19937 &random)
 {
     for (int round = 0; round < rounds; ++round) {
-        const std::string input = round % 3 == 0 ? randomBytes(random)
-                                                 : damaged(seeds[std::size_t(round) % seeds.size()], random);
+        const std::string input = replymutations::input(seeds, round, random);
         target(reinterpret_cast<const std::uint8_t *>(input.data()), input.size());
     }
 }

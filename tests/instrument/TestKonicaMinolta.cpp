@@ -1,0 +1,392 @@
+#include "DebugCapture.h"
+#include "KonicaMinolta.h"
+#include "ReplyMutations.h"
+#include "SimulatedCm2600d.h"
+
+#include <QtTest>
+#include <climits>
+#include <functional>
+#include <memory>
+
+// The Konica Minolta driver against the simulated CM-2600d on a pseudo-terminal pair, and
+// its reply parsers against damaged replies.
+class TestKonicaMinolta : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void commandLines_data();
+    void commandLines();
+    void commandResults_data();
+    void commandResults();
+    void consecutiveCommands();
+    void measurementValues();
+    void replyLists();
+    void parameterCommandLength_data();
+    void parameterCommandLength();
+    void silenceFails();
+    void identificationLogIsText();
+    void lastMatchingPortOpens();
+    void noMatchingPort();
+    void damagedCalibrationReplies_data();
+    void damagedCalibrationReplies();
+    void damagedStatusReplies_data();
+    void damagedStatusReplies();
+    void damagedMeasurementReplies_data();
+    void damagedMeasurementReplies();
+    void errorReplyCode_data();
+    void errorReplyCode();
+    void seededDamagedReplies();
+
+private:
+    void useCatalogue(const QStringList &entries);
+
+    std::unique_ptr<SimulatedCm2600d> m_instrument;
+    std::unique_ptr<kq::KonicaMinolta> m_driver;
+};
+
+namespace {
+
+const char manufacturer[] = "KONICA MINOLTA,INC.";
+
+using Operation = std::function<int(kq::KonicaMinolta &)>;
+
+// Every command of the driver, by name, with its result as an int.
+int run(const QString &operation, kq::KonicaMinolta &driver)
+{
+    static const QMap<QString, Operation> operations{
+        {"checkIdentification", [](kq::KonicaMinolta &d) { return d.checkIdentification(); }},
+        {"identification", [](kq::KonicaMinolta &d) { return int(d.identification().size()); }},
+        {"setParameters", [](kq::KonicaMinolta &d) { return int(d.setParameters(1, 2)); }},
+        {"parameters", [](kq::KonicaMinolta &d) { return int(d.parameters().size()); }},
+        {"zeroCalibration", [](kq::KonicaMinolta &d) { return d.zeroCalibration(); }},
+        {"whiteCalibration", [](kq::KonicaMinolta &d) { return d.whiteCalibration(); }},
+        {"status", [](kq::KonicaMinolta &d) { return d.status(); }},
+        {"measure", [](kq::KonicaMinolta &d) { return d.measure(); }},
+    };
+    return operations.value(operation)(driver);
+}
+
+// "OK00," with fields 0 to 3 and then count further fields, each "12.5".
+QByteArray measurementWith(int count, const QByteArray &field = "12.5")
+{
+    QByteArray reply("OK00,1,0,2,3");
+    for (int i = 0; i < count; ++i)
+        reply += "," + field;
+    return reply + "\r\n";
+}
+
+QVector<double> sentReflectances()
+{
+    const std::vector<double> sent = SimulatedCm2600d::defaultReflectances();
+    return QVector<double>(sent.begin(), sent.end());
+}
+
+} // namespace
+
+void TestKonicaMinolta::init()
+{
+    m_instrument = std::make_unique<SimulatedCm2600d>();
+    QVERIFY(m_instrument->ok());
+    useCatalogue({QString::fromStdString(m_instrument->catalogueEntry("COM5", "Konica Minolta", manufacturer))});
+    m_driver = std::make_unique<kq::KonicaMinolta>();
+    QVERIFY(m_driver->open());
+}
+
+void TestKonicaMinolta::cleanup()
+{
+    m_driver.reset();
+    m_instrument.reset();
+    qunsetenv("TINTRIX_SERIAL_PORTS");
+}
+
+void TestKonicaMinolta::useCatalogue(const QStringList &entries)
+{
+    qputenv("TINTRIX_SERIAL_PORTS", entries.join(';').toUtf8());
+}
+
+void TestKonicaMinolta::commandLines_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("checkIdentification") << "checkIdentification" << QByteArray("IDR\r\n");
+    QTest::newRow("identification") << "identification" << QByteArray("IDR\r\n");
+    QTest::newRow("setParameters") << "setParameters" << QByteArray("CPS,1,2\r\n\0\0\0", 12);
+    QTest::newRow("parameters") << "parameters" << QByteArray("CPR\r\n");
+    QTest::newRow("zeroCalibration") << "zeroCalibration" << QByteArray("UZC\r\n");
+    QTest::newRow("whiteCalibration") << "whiteCalibration" << QByteArray("CAL\r\n");
+    QTest::newRow("status") << "status" << QByteArray("STR\r\n");
+    QTest::newRow("measure") << "measure" << QByteArray("MES\r\n");
+}
+
+void TestKonicaMinolta::commandLines()
+{
+    QFETCH(QString, operation);
+    QFETCH(QByteArray, line);
+    run(operation, *m_driver);
+    QCOMPARE(QByteArray::fromStdString(m_instrument->received()), line);
+}
+
+void TestKonicaMinolta::commandResults_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("result");
+    QTest::newRow("zero accepted") << "zeroCalibration" << "UZC" << QByteArray("OK00\r\n") << 0;
+    QTest::newRow("zero refused") << "zeroCalibration" << "UZC" << QByteArray("ER10\r\n") << 10;
+    QTest::newRow("white accepted") << "whiteCalibration" << "CAL" << QByteArray("OK00\r\n") << 0;
+    QTest::newRow("white refused") << "whiteCalibration" << "CAL" << QByteArray("ER10\r\n") << 10;
+    QTest::newRow("white code not a number") << "whiteCalibration" << "CAL" << QByteArray("OK?!\r\n") << -1;
+    QTest::newRow("status ready") << "status" << "STR" << QByteArray("OK00,0,0,1\r\n") << 0;
+    QTest::newRow("status field 1 set") << "status" << "STR" << QByteArray("OK00,1,0\r\n") << -1;
+    QTest::newRow("status field 2 set") << "status" << "STR" << QByteArray("OK00,0,2\r\n") << -1;
+    QTest::newRow("status short") << "status" << "STR" << QByteArray("OK00,0\r\n") << -1;
+    QTest::newRow("measure short") << "measure" << "MES" << measurementWith(31) << -1;
+    QTest::newRow("measure refused") << "measure" << "MES" << QByteArray("ER10\r\n") << -1;
+    QTest::newRow("identification error") << "checkIdentification" << "IDR" << QByteArray("ER12\r\n") << -1;
+    QTest::newRow("identification error 0") << "checkIdentification" << "IDR" << QByteArray("ER00\r\n") << 0;
+    QTest::newRow("identification") << "checkIdentification" << "IDR" << QByteArray("CM-2600d,1.10\r\n") << 0;
+    QTest::newRow("parameters set") << "setParameters" << "CPS,1,2" << QByteArray("OK00\r\n") << 1;
+    QTest::newRow("parameters refused") << "setParameters" << "CPS,1,2" << QByteArray("ER10\r\n") << 0;
+    QTest::newRow("parameters lower case") << "setParameters" << "CPS,1,2" << QByteArray("ok00\r\n") << 0;
+}
+
+void TestKonicaMinolta::commandResults()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, command);
+    QFETCH(QByteArray, answer);
+    QFETCH(int, result);
+    m_instrument->setAnswer(command.toStdString(), answer.toStdString());
+    QSignalSpy data(m_driver.get(), &kq::KonicaMinolta::newData);
+    QCOMPARE(run(operation, *m_driver), result);
+    QCOMPARE(data.count(), 0);
+}
+
+void TestKonicaMinolta::consecutiveCommands()
+{
+    // Each reply line ends at its CR; the LF behind it is not the next command's answer.
+    m_instrument->setAnswer("STR", "OK00,0,0\r\n");
+    m_instrument->setAnswer("CAL", "ER10\r\n");
+    QCOMPARE(m_driver->zeroCalibration(), 0);
+    QCOMPARE(m_driver->whiteCalibration(), 10);
+    QCOMPARE(m_driver->status(), 0);
+    QCOMPARE(m_driver->measure(), 0);
+    QCOMPARE(m_driver->zeroCalibration(), 0);
+    QCOMPARE(QByteArray::fromStdString(m_instrument->received()), QByteArray("UZC\r\nCAL\r\nSTR\r\nMES\r\nUZC\r\n"));
+}
+
+void TestKonicaMinolta::measurementValues()
+{
+    QSignalSpy data(m_driver.get(), &kq::KonicaMinolta::newData);
+    QCOMPARE(m_driver->measure(), 0);
+    QCOMPARE(data.count(), 1);
+    QCOMPARE(data.first().first().value<QVector<double>>(), sentReflectances());
+    // Exactly 36 fields after "OK00," are enough.
+    m_instrument->setAnswer("MES", SimulatedCm2600d::measurementReply(SimulatedCm2600d::defaultReflectances(), 36));
+    QCOMPARE(m_driver->measure(), 0);
+    QCOMPARE(data.last().first().value<QVector<double>>(), sentReflectances());
+}
+
+void TestKonicaMinolta::replyLists()
+{
+    m_instrument->setAnswer("IDR", "  CM-2600d,,1.10,0001234,\r\n");
+    m_instrument->setAnswer("CPR", "OK00,1,2\r\n");
+    QCOMPARE(m_driver->identification(), QStringList({"CM-2600d", "1.10", "0001234"}));
+    QCOMPARE(m_driver->parameters(), QStringList({"OK00", "1", "2"}));
+}
+
+void TestKonicaMinolta::parameterCommandLength_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::addColumn<QByteArray>("sent");   // empty: refused, nothing sent
+    QTest::newRow("padded") << 1 << 2 << QByteArray("CPS,1,2\r\n\0\0\0", 12);
+    QTest::newRow("exactly 12") << 100 << 20 << QByteArray("CPS,100,20\r\n");
+    QTest::newRow("13 bytes") << 1000 << 20 << QByteArray();
+    QTest::newRow("largest") << INT_MAX << INT_MAX << QByteArray();
+    QTest::newRow("smallest") << INT_MIN << INT_MIN << QByteArray();
+}
+
+void TestKonicaMinolta::parameterCommandLength()
+{
+    QFETCH(int, first);
+    QFETCH(int, second);
+    QFETCH(QByteArray, sent);
+    QCOMPARE(kq::minolta::parameterCommand(first, second), sent);
+    const QString command = QString("CPS,%1,%2").arg(first).arg(second);
+    m_instrument->setAnswer(command.toStdString(), "OK00\r\n");
+    QCOMPARE(m_driver->setParameters(first, second), !sent.isEmpty());
+    QCOMPARE(QByteArray::fromStdString(m_instrument->received()), sent);
+}
+
+void TestKonicaMinolta::silenceFails()
+{
+    // Takes the full read time-out of the open port, 5000 ms for the first byte.
+    PtyInstrument::Switches silent;
+    silent.silent = true;
+    m_instrument->setSwitches(silent);
+    QCOMPARE(m_driver->zeroCalibration(), -1);
+    QCOMPARE(m_instrument->requests(), 1);
+}
+
+void TestKonicaMinolta::identificationLogIsText()
+{
+    // A reply of 32 characters or more is logged as text, never as a format.
+    const QByteArray reply = "%s%n%s%n CM-2600d 1.10 0001234 ABCDEF";
+    m_instrument->setAnswer("IDR", (reply + "\r\n").toStdString());
+    DebugCapture debug;
+    QCOMPARE(m_driver->checkIdentification(), 0);
+    QCOMPARE(debug.text(), QStringList{QString::fromLatin1(reply + "\r")});
+}
+
+void TestKonicaMinolta::lastMatchingPortOpens()
+{
+    m_driver.reset();
+    SimulatedCm2600d second;
+    SimulatedCm2600d other;
+    useCatalogue({QString::fromStdString(m_instrument->catalogueEntry("COM5", "Konica Minolta", manufacturer)),
+                  QString::fromStdString(second.catalogueEntry("COM6", "USB serial", "Maker") + "|0584:B03C"),
+                  QString::fromStdString(other.catalogueEntry("COM9", "USB serial", "KONICA MINOLTA"))});
+    kq::KonicaMinolta driver;
+    QVERIFY(driver.open());
+    QCOMPARE(driver.zeroCalibration(), 0);
+    QCOMPARE(second.received(), std::string("UZC\r\n"));
+    QVERIFY(m_instrument->received().empty());
+    QVERIFY(other.received().empty());
+}
+
+void TestKonicaMinolta::noMatchingPort()
+{
+    m_driver.reset();
+    useCatalogue({QString::fromStdString(m_instrument->catalogueEntry("COM5", "Konica Minolta", "konica minolta,inc.")
+                                         + "|0584:B03D")});
+    kq::KonicaMinolta driver;
+    QVERIFY(!driver.open());
+    // Commands on the closed port fail and send nothing.
+    QCOMPARE(driver.zeroCalibration(), -1);
+    QCOMPARE(driver.measure(), -1);
+    QVERIFY(m_instrument->received().empty());
+}
+
+void TestKonicaMinolta::damagedCalibrationReplies_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("code");
+    QTest::newRow("empty") << QByteArray() << -1;
+    QTest::newRow("white space") << QByteArray(" \r\n\t ") << -1;
+    QTest::newRow("three characters") << QByteArray("OK0\r") << -1;
+    QTest::newRow("letters") << QByteArray("OKxx\r") << -1;
+    QTest::newRow("zero bytes") << QByteArray("\0\0\0\0", 4) << -1;
+    QTest::newRow("zero byte in the code") << QByteArray("OK0\0\r", 5) << -1;
+    QTest::newRow("high bytes") << QByteArray("\xff\xfe\xfd\xfc") << -1;
+    QTest::newRow("trimmed first") << QByteArray("  OK07  \r") << 7;
+    QTest::newRow("longer reply") << QByteArray("ER21,extra\r") << 21;
+}
+
+void TestKonicaMinolta::damagedCalibrationReplies()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(int, code);
+    QCOMPARE(kq::minolta::calibrationCode(reply), code);
+}
+
+void TestKonicaMinolta::damagedStatusReplies_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("result");
+    QTest::newRow("empty") << QByteArray() << -1;
+    QTest::newRow("one field") << QByteArray("OK00\r") << -1;
+    QTest::newRow("two fields") << QByteArray("OK00,0\r") << -1;
+    QTest::newRow("empty fields") << QByteArray("OK00,,\r") << -1;
+    QTest::newRow("not numbers") << QByteArray("OK00,a,b\r") << -1;
+    QTest::newRow("zero bytes") << QByteArray("\0,\0,\0", 5) << -1;
+    QTest::newRow("ready") << QByteArray(" OK00,0,0 \r") << 0;
+}
+
+void TestKonicaMinolta::damagedStatusReplies()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(int, result);
+    QCOMPARE(kq::minolta::statusCode(reply), result);
+}
+
+void TestKonicaMinolta::damagedMeasurementReplies_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("OK00 alone") << QByteArray("OK00\r") << false;
+    QTest::newRow("OK00 and comma") << QByteArray("OK00,\r") << false;
+    QTest::newRow("refused") << QByteArray("ER10,") + measurementWith(40).mid(5) << false;
+    QTest::newRow("lower case") << QByteArray("ok00,") + measurementWith(40).mid(5) << false;
+    QTest::newRow("35 fields") << measurementWith(31) << false;
+    QTest::newRow("empty fields do not count") << measurementWith(31) + ",,,," << false;
+    QTest::newRow("36 fields") << measurementWith(32) << true;
+    QTest::newRow("not a number") << measurementWith(32, "12.5x") << false;
+    QTest::newRow("nan") << measurementWith(32, "nan") << false;
+    QTest::newRow("infinite") << measurementWith(32, "inf") << false;
+    QTest::newRow("overflow") << measurementWith(32, "1e999") << false;
+    QTest::newRow("zero byte in a field") << measurementWith(32, QByteArray("1\0002", 3)) << false;
+    QTest::newRow("whole buffer of fields") << measurementWith(200).left(1023) << true;
+    QTest::newRow("binary") << QByteArray(1023, '\xff') << false;
+}
+
+void TestKonicaMinolta::damagedMeasurementReplies()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, accepted);
+    const QVector<double> before{1.0};
+    QVector<double> values = before;
+    QCOMPARE(kq::minolta::measurement(reply, values), accepted);
+    QCOMPARE(values, accepted ? QVector<double>(32, 12.5) : before);
+}
+
+void TestKonicaMinolta::errorReplyCode_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("code");
+    QTest::newRow("error") << QByteArray("ER10") << 10;
+    QTest::newRow("error with more") << QByteArray("ER07,x\r\n") << 7;
+    QTest::newRow("three characters") << QByteArray("ER1") << 0;
+    QTest::newRow("not an error") << QByteArray("OK10") << 0;
+    QTest::newRow("code not a number") << QByteArray("ERab") << 0;
+    QTest::newRow("lower case") << QByteArray("er10") << 0;
+}
+
+void TestKonicaMinolta::errorReplyCode()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(int, code);
+    QCOMPARE(kq::minolta::errorCode(reply), code);
+    QCOMPARE(kq::minolta::identificationCheck(reply), code > 0 ? -1 : 0);
+}
+
+void TestKonicaMinolta::seededDamagedReplies()
+{
+    std::mt19937 random(20261217);
+    const std::vector<std::string> seeds{SimulatedCm2600d::measurementReply(SimulatedCm2600d::defaultReflectances()),
+                                         "OK00\r\n", "ER10\r\n", "OK00,0,0\r\n"};
+    for (int round = 0; round < 10000; ++round) {
+        const QByteArray reply = QByteArray::fromStdString(replymutations::input(seeds, round, random));
+        QVector<double> values{-1.0};
+        if (kq::minolta::measurement(reply, values)) {
+            QCOMPARE(values.size(), kq::minolta::reflectanceCount);
+            for (double value : values)
+                QVERIFY(std::isfinite(value));
+        } else {
+            QCOMPARE(values, QVector<double>{-1.0});
+        }
+        // Two characters read as a number: "-9" to "99".
+        const int code = kq::minolta::calibrationCode(reply);
+        QVERIFY(code >= -9 && code <= 99);
+        QVERIFY(kq::minolta::statusCode(reply) == 0 || kq::minolta::statusCode(reply) == -1);
+        QVERIFY(kq::minolta::identificationCheck(reply) == 0 || kq::minolta::identificationCheck(reply) == -1);
+        QVERIFY(!kq::minolta::fields(reply).contains(QString()));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestKonicaMinolta)
+#include "TestKonicaMinolta.moc"
