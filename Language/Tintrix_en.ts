@@ -1077,6 +1077,93 @@
     </message>
 </context>
 <context>
+    <name>Spectrometer</name>
+    <message>
+        <source>Message</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Measure</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print the measure</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>automatic color matching</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Configuration options</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Configutation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>White calibration</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Black calibration</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spectro</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The spectrometer device is connected &lt;a style=&quot;color: Green;&quot;&gt;properly&lt;/a&gt;!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spectrometer device connected &lt;a style=&quot;color: Green;&quot;&gt;successfully&lt;/a&gt;!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spectrometer device connection &lt;a style=&quot;color: Red;&quot;&gt;failed&lt;/a&gt;!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;a style=&quot;color: Red;&quot;&gt;Failed&lt;/a&gt; to find the spectrometer device, please confirm that the device is connected properly!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Device status query &lt;a style=&quot;color: Green;&quot;&gt;succeeded&lt;/a&gt;!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spectrometer device removed!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The spectrometer whiteboard correction command was sent &lt;a style=&quot;color: Green;&quot;&gt;successful&lt;/a&gt;!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spectrometer whiteboard calibration &lt;a style=&quot;color: Red;&quot;&gt;failed&lt;/a&gt;!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The spectrometer blackboard correction command was sent &lt;a style=&quot;color: Green;&quot;&gt;successful&lt;/a&gt;!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spectrometer blackboard calibration &lt;a style=&quot;color: Red;&quot;&gt;failed&lt;/a&gt;!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;a style=&quot;color: Red;&quot;&gt;Please enter the spectral data name&lt;/a&gt;!</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Spectrometernew</name>
     <message>
         <source>Spectrometer</source>

@@ -1275,6 +1275,93 @@
     </message>
 </context>
 <context>
+    <name>Spectrometer</name>
+    <message>
+        <source>Message</source>
+        <translation>消息</translation>
+    </message>
+    <message>
+        <source>Measure</source>
+        <translation>测量</translation>
+    </message>
+    <message>
+        <source>Print the measure</source>
+        <translation>打印本次测量数据</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>automatic color matching</source>
+        <translation>一键配色</translation>
+    </message>
+    <message>
+        <source>Configuration options</source>
+        <translation>配置</translation>
+    </message>
+    <message>
+        <source>Configutation</source>
+        <translation>配置</translation>
+    </message>
+    <message>
+        <source>White calibration</source>
+        <translation>白板校正</translation>
+    </message>
+    <message>
+        <source>Black calibration</source>
+        <translation>黑板校正</translation>
+    </message>
+    <message>
+        <source>Spectro</source>
+        <translation>光谱仪</translation>
+    </message>
+    <message>
+        <source>The spectrometer device is connected &lt;a style=&quot;color: Green;&quot;&gt;properly&lt;/a&gt;!</source>
+        <translation>光谱仪&lt;a style=&quot;color:Green&quot;&gt;正常连接&lt;/a&gt;!</translation>
+    </message>
+    <message>
+        <source>Spectrometer device connected &lt;a style=&quot;color: Green;&quot;&gt;successfully&lt;/a&gt;!</source>
+        <translation>光谱仪连接&lt;a style=&quot;color:Green;&quot;&gt;成功&lt;/a&gt;!</translation>
+    </message>
+    <message>
+        <source>Spectrometer device connection &lt;a style=&quot;color: Red;&quot;&gt;failed&lt;/a&gt;!</source>
+        <translation>光谱仪连接&lt;a style=&quot;color:Red;&quot;&gt;失败&lt;/a&gt;！</translation>
+    </message>
+    <message>
+        <source>&lt;a style=&quot;color: Red;&quot;&gt;Failed&lt;/a&gt; to find the spectrometer device, please confirm that the device is connected properly!</source>
+        <translation>&lt;a style=&quot;color: Red;&quot;&gt;失败：&lt;/a&gt; 没有发现光谱仪, 请确定设备连接正常！</translation>
+    </message>
+    <message>
+        <source>Device status query &lt;a style=&quot;color: Green;&quot;&gt;succeeded&lt;/a&gt;!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spectrometer device removed!</source>
+        <translation>光谱仪移除！</translation>
+    </message>
+    <message>
+        <source>The spectrometer whiteboard correction command was sent &lt;a style=&quot;color: Green;&quot;&gt;successful&lt;/a&gt;!</source>
+        <translation>光谱仪白板校正命令&lt;a style=&quot;color:Green;&quot;&gt;发送成功&lt;/a&gt;！</translation>
+    </message>
+    <message>
+        <source>Spectrometer whiteboard calibration &lt;a style=&quot;color: Red;&quot;&gt;failed&lt;/a&gt;!</source>
+        <translation>光谱仪白板&lt;a style=&quot;color:Red;&quot;&gt;校正失败&lt;/a&gt;！</translation>
+    </message>
+    <message>
+        <source>The spectrometer blackboard correction command was sent &lt;a style=&quot;color: Green;&quot;&gt;successful&lt;/a&gt;!</source>
+        <translation>光谱仪黑板校正命令&lt;a style=&quot;color:Green;&quot;&gt;发送成功&lt;/a&gt;！</translation>
+    </message>
+    <message>
+        <source>Spectrometer blackboard calibration &lt;a style=&quot;color: Red;&quot;&gt;failed&lt;/a&gt;!</source>
+        <translation>光谱仪黑板&lt;a style=&quot;color:Red;&quot;&gt;校正失败&lt;/a&gt;！</translation>
+    </message>
+    <message>
+        <source>&lt;a style=&quot;color: Red;&quot;&gt;Please enter the spectral data name&lt;/a&gt;!</source>
+        <translation>&lt;a style=&quot;color:Red;&quot;&gt;请输入光谱数据名称&lt;/a&gt;!</translation>
+    </message>
+</context>
+<context>
     <name>Spectrometernew</name>
     <message>
         <source>Spectrometer</source>

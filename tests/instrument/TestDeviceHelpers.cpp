@@ -1,27 +1,13 @@
 #include "DeviceHelpers.h"
+#include "StderrCapture.h"
 
 #include <QtTest>
 
 #include <csignal>
-#include <iostream>
-#include <sstream>
 
 Q_DECLARE_METATYPE(std::wstring)
 
 namespace {
-
-// Collects what is written to std::cerr for its lifetime.
-class ErrorLines
-{
-public:
-    ErrorLines() : m_previous(std::cerr.rdbuf(m_text.rdbuf())) {}
-    ~ErrorLines() { std::cerr.rdbuf(m_previous); }
-    QString text() const { return QString::fromStdString(m_text.str()); }
-
-private:
-    std::ostringstream m_text;
-    std::streambuf *m_previous;
-};
 
 // A small sysfs tree: a built-in UART (COM1), a CH340 adapter (COM100), an STM virtual port
 // without a product string and without an authorized file (COM200), a USB keyboard and a
@@ -162,7 +148,7 @@ void TestDeviceHelpers::listings()
     QFETCH(QList<QStringList>, records);
     QFETCH(QString, lines);
     FakeSysfs sysfs;
-    ErrorLines errors;
+    StderrCapture errors;
     const std::vector<DeviceRecord> devices = listDevices(allClasses, sysfs.root());
     QList<QStringList> found;
     for (const DeviceRecord &device : devices) {
@@ -170,7 +156,7 @@ void TestDeviceHelpers::listings()
         QVERIFY(device.classGuid == DeviceClassGuid{});
     }
     QCOMPARE(found, records);
-    QCOMPARE(errors.text(), lines);
+    QCOMPARE(QString::fromUtf8(errors.text()), lines);
     QCOMPARE(QString::fromStdWString(vendorIdOf(devices.at(1).hardwareId)), QString("1a86"));
     QCOMPARE(QString::fromStdWString(productIdOf(devices.at(1).hardwareId)), QString("7523"));
 }
@@ -178,9 +164,9 @@ void TestDeviceHelpers::listings()
 void TestDeviceHelpers::unreadableTree()
 {
     FakeSysfs sysfs;
-    ErrorLines errors;
+    StderrCapture errors;
     QVERIFY(listDevices(true, sysfs.root() + "/nothing-here").empty());
-    QCOMPARE(errors.text(), QString("GetLastError = %1\r\n").arg(ENOENT));
+    QCOMPARE(QString::fromUtf8(errors.text()), QString("GetLastError = %1\r\n").arg(ENOENT));
 }
 
 void TestDeviceHelpers::identifiers_data()
@@ -245,9 +231,9 @@ void TestDeviceHelpers::enable()
     DeviceRecord record;
     record.devInst = devInst;
     record.className = className.toStdWString();
-    ErrorLines errors;
+    StderrCapture errors;
     QCOMPARE(enableDevice(record, enable, sysfs.root()), result);
-    QCOMPARE(errors.text(), line);
+    QCOMPARE(QString::fromUtf8(errors.text()), line);
     QCOMPARE(sysfs.read(file), written);
 }
 
@@ -271,13 +257,13 @@ void TestDeviceHelpers::narrowGivesUtf8()
 
 void TestDeviceHelpers::nothingToRegisterOrOpen()
 {
-    ErrorLines errors;
+    StderrCapture errors;
     int window = 0;
     void *notification = &window;
     QVERIFY(!registerDeviceNotification(DeviceClassGuid{0x4D36E978, 0xE32511CE, 0xBFC10800, 0x2BE10318}, &window,
                                         &notification));
     QVERIFY(!notification);
-    QCOMPARE(errors.text(), QString("RegisterDeviceNotification\n"));
+    QCOMPARE(QString::fromUtf8(errors.text()), QString("RegisterDeviceNotification\n"));
 
     // A started process would end and raise SIGCHLD, whoever waited for it.
     childSignals = 0;
