@@ -173,6 +173,8 @@ private slots:
     void optimisationLowersTheDifference();
     void optimisationAtTheGoalMovesNothing();
     void optimisationNeverEndsAboveItsStart();
+    void oneVariableColorantDoesNothing_data();
+    void oneVariableColorantDoesNothing();
     void saveDialogChecks_data();
     void saveDialogChecks();
     void saveDialogEnds_data();
@@ -829,8 +831,11 @@ void TestCorrectionFormula::knownErrorIsCorrected()
     const double initialized = model().samples()[window->correctSampleIndex()].sample().res1[6];
     QVERIFY2(std::abs(initialized - batch.res1[6]) < 1e-3, qPrintable(QString::number(initialized)));
     part<QRadioButton>(*window, method)->setChecked(true);
+    // Left on, expert correction would aim at the correction target, which is empty.
+    model().setExpertCorrection(true);
     part<QToolButton>(*window, "toolButton_automation")->click();
     QVERIFY(m_messages->seen().isEmpty());
+    QVERIFY(!model().isExpertCorrection());
 
     const QVector<double> corrected = sharesShown(*window, recipe.size());
     const tx::sample mixed = mixedSample(colorants, corrected, 1.1);
@@ -964,10 +969,13 @@ void TestCorrectionFormula::optimisationAtTheGoalMovesNothing()
     auto window = initializedWindow({"30", "70"});
     QVERIFY(model().samples()[window->correctSampleIndex()].sample().res1[6] < 0.2);
     QCOMPARE(field(*window, "sum", 1)->text(), QStringLiteral("30"));
+    // A slider moved by hand is no starting point: the search sets them from the shares.
+    slider(*window, 1)->setValue(1234);
     QSignalSpy changes(&model(), &kq::QualityControlEx::sampleChanged);
     part<QToolButton>(*window, "toolButton_optimisation")->click();
     QCOMPARE(changes.count(), 1);
     QCOMPARE(window->mixture()[0].cc, 0.3);
+    QCOMPARE(slider(*window, 1)->value(), 3000);
     QCOMPARE(field(*window, "sum", 1)->text(), QStringLiteral("30.0000"));
     QCOMPARE(field(*window, "sum", 2)->text(), QStringLiteral("70.0000"));
     QCOMPARE(slider(*window, 2)->value(), 7000);
@@ -1001,6 +1009,36 @@ void TestCorrectionFormula::optimisationNeverEndsAboveItsStart()
              qPrintable(QStringLiteral("%1 from %2 and %3").arg(found).arg(start).arg(initialized)));
     // The window's prediction is the stronger colorants' mixture at the shares it shows.
     QVERIFY(std::abs(mixedSample({0, 1, 2}, sharesShown(*window, 3), 1.1).res1[6] - found) < 1e-3);
+}
+
+void TestCorrectionFormula::oneVariableColorantDoesNothing_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("automation") << "toolButton_automation";
+    QTest::newRow("optimisation") << "toolButton_optimisation";
+}
+
+// Rows 2 and 3 fixed leave row 1 alone to vary, with nothing to share out: neither button
+// says or changes anything, not even that Coordinates would need four colorants.
+void TestCorrectionFormula::oneVariableColorantDoesNothing()
+{
+    QFETCH(QString, button);
+    setMixedStandard({0, 1, 2}, {0.3, 0.2, 0.5});
+    auto window = initializedWindow({"40", "20", "40"});
+    fixBox(*window, 2)->click();
+    fixBox(*window, 3)->click();
+    QCOMPARE(window->variableCount(), 1);
+    QVERIFY(part<QRadioButton>(*window, "radioButton_coordinates")->isChecked());
+    const kq::SampleEx before = model().samples()[window->correctSampleIndex()];
+    QSignalSpy changes(&model(), &kq::QualityControlEx::sampleChanged);
+    part<QToolButton>(*window, button)->click();
+    QVERIFY(m_messages->seen().isEmpty());
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(field(*window, "sum", 1)->text(), QStringLiteral("40"));
+    QCOMPARE(slider(*window, 1)->value(), 4000);
+    const kq::SampleEx &after = model().samples()[window->correctSampleIndex()];
+    QCOMPARE(after.origin(), int(kq::OriginNone));
+    QCOMPARE(after.sample().res1[6], before.sample().res1[6]);
 }
 
 // Name typed and confirmed with Return (which also presses OK), file typed or chosen.
