@@ -233,8 +233,11 @@ void TestSpectrometerWindow::measureNeedsAName()
     QSignalSpy spy(&window, &Spectrometer::showMessage);
     measure(window, QString());
     QCOMPARE(messages(spy), QStringList{"<a style=\"color: Red;\">Please enter the spectral data name</a>!"});
-    QCOMPARE(received(instrument), statusQuery);
     QVERIFY(kq::QualityControlEx::instance()->samples().isEmpty());
+    // The instrument sees requests in order: only the named measurement follows the status query.
+    measure(window, "named");
+    QTRY_COMPARE(kq::QualityControlEx::instance()->samples().size(), 1);
+    QCOMPARE(received(instrument), statusQuery + measureFrame);
 }
 
 void TestSpectrometerWindow::measurementBecomesASample()
