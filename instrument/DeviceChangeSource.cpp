@@ -1,8 +1,10 @@
 #include "DeviceChangeSource.h"
 
+#include "UdevDeviceSource.h"
 #include "portcatalogue.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
@@ -32,8 +34,21 @@ DeviceChangeSource *DeviceChangeSource::instance()
     if (replacement())
         return replacement();
     if (!processSource())
-        processSource() = new CataloguePollSource(2000, QCoreApplication::instance());
+        processSource() = create(QStringLiteral("/run/udev/control"), QCoreApplication::instance());
     return processSource();
+}
+
+// Containers and build machines run no udev daemon, and a monitor without one stays silent:
+// there, and where the monitor cannot be opened, the catalogue is polled.
+DeviceChangeSource *DeviceChangeSource::create(const QString &udevControl, QObject *parent)
+{
+    if (QFileInfo::exists(udevControl)) {
+        auto *source = new UdevDeviceSource(parent);
+        if (source->isListening())
+            return source;
+        delete source;
+    }
+    return new CataloguePollSource(2000, parent);
 }
 
 void DeviceChangeSource::setInstance(DeviceChangeSource *source)

@@ -17,6 +17,9 @@ public:
     // The process-wide source, made on first use; the one set by setInstance while set.
     static DeviceChangeSource *instance();
     static void setInstance(DeviceChangeSource *source);
+    // The source this system supports: udev's while its daemon runs (its control socket
+    // exists), else a poll of the port catalogue.
+    static DeviceChangeSource *create(const QString &udevControl, QObject *parent = nullptr);
 
     void announce() { emit devicesChanged(); }
 

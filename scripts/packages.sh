@@ -5,6 +5,7 @@ TINTRIX_PACKAGES=(
     qtbase5-dev libqt5sql5-sqlite libqt5charts5-dev libqt5serialport5-dev
     qttools5-dev qttools5-dev-tools
     libsqlite3-dev sqlite3
+    libudev-dev pkgconf  # device-change notices from the udev daemon
     fonts-droid-fallback file poppler-utils
 )
 

@@ -23,6 +23,7 @@
 #include "QualityControlEx.h"
 #include "Settings.h"
 #include "SpectralCurveView.h"
+#include "Spectrometernew.h"
 #include "TestRecipe.h"
 #include "TxSql.h"
 #include "Warehouse.h"
@@ -340,6 +341,21 @@ void TestMainWindow::firstStartShowsTreeQualityControlAndCurves()
     auto *right = qobject_cast<QSplitter *>(mainSplitter->widget(1));
     QVERIFY(left && right);
     QVERIFY(qobject_cast<Warehouse *>(left->widget(0)));
+    // The instrument panel sits below the tree, alone in a splitter of its own.
+    QCOMPARE(left->orientation(), Qt::Vertical);
+    QCOMPARE(left->count(), 2);
+    auto *panelSplitter = qobject_cast<QSplitter *>(left->widget(1));
+    QVERIFY(panelSplitter);
+    QCOMPARE(panelSplitter->orientation(), Qt::Horizontal);
+    QVERIFY(!panelSplitter->opaqueResize());
+    QVERIFY(!left->opaqueResize());
+    QCOMPARE(panelSplitter->count(), 1);
+    auto *panel = qobject_cast<Spectrometernew *>(panelSplitter->widget(0));
+    QVERIFY(panel);
+    QCOMPARE(panel->maximumHeight(), 280);
+    QVERIFY(panel->isVisible());
+    QVERIFY(panel->height() <= 280);
+    QVERIFY(panelSplitter->geometry().top() >= left->widget(0)->geometry().bottom());
     QVERIFY(qobject_cast<QualityControl *>(right->widget(0)));
     QCOMPARE(right->count(), 2);
     QVERIFY(qobject_cast<FormulationByCombinations *>(right->widget(1)));

@@ -17,12 +17,16 @@
 #include <QRegularExpression>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSlider>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
+#include <numeric>
 
 using namespace formulationFixture;
 
@@ -89,6 +93,44 @@ kq::SampleEx recipeEntry(const QString &file, const QVector<int> &numeros, const
     return entry;
 }
 
+
+// The Saunderson coefficients the window works with on paints: the K1 of the file's last
+// colorant and the model's own ka2 .. kd2.
+const double paintsCoefficients[5] = {0.05, 0.65, 0.06, 1.0, 0.4};
+
+// paints' colorants at those list positions (0 is the file's first) mixed at the fractions,
+// every K of every colorant multiplied by strength, and compared with the model's standard.
+tx::sample mixedSample(const QVector<int> &colorants, const QVector<double> &fractions, double strength)
+{
+    QVector<tx::colorant> records;
+    QVector<tx::letdown> mixture(colorants.size());
+    for (int i = 0; i < colorants.size(); ++i) {
+        tx::colorant record = colorantFixtures::synthetic(colorants[i]);
+        for (double &coefficient : record.coefK)
+            coefficient *= strength;
+        records << record;
+        mixture[i].cc = fractions[i];
+    }
+    tx::predictReflectance(records.constData(), mixture.data(), records.size(), tx::ksFactor(), false,
+                           paintsCoefficients);
+    tx::sample record;
+    for (int band = 0; band < tx::bandCount; ++band)
+        record.reflectance[band] = 100.0 * mixture[0].reflectance[band];
+    record.flag_spec = 1;
+    record.visible = 1;
+    model().evaluateSample(record);
+    return record;
+}
+
+// The amounts a row of fields shows, as shares of 1.
+QVector<double> sharesShown(const CorrectionFormula &window, int rows)
+{
+    QVector<double> shares;
+    for (int r = 1; r <= rows; ++r)
+        shares << field(window, "sum", r)->text().toDouble() / 100.0;
+    return shares;
+}
+
 } // namespace
 
 // The correction window on a real database: the colorant rows, the batch dropped from the
@@ -123,15 +165,24 @@ private slots:
     void automationChecks();
     void automationKeepsTheFixedRow();
     void automationInAdditionMode();
+    void knownErrorIsCorrected_data();
+    void knownErrorIsCorrected();
+    void additionsAboveTheMaximumAreScaled();
     void optimisationChecks_data();
     void optimisationChecks();
     void optimisationLowersTheDifference();
     void optimisationAtTheGoalMovesNothing();
+    void optimisationNeverEndsAboveItsStart();
+    void oneVariableColorantDoesNothing_data();
+    void oneVariableColorantDoesNothing();
     void saveDialogChecks_data();
     void saveDialogChecks();
+    void saveDialogEnds_data();
+    void saveDialogEnds();
     void saveStoresBothRows();
     void saveNumbersOnInTheFile();
     void cancelledSaveStoresNothing();
+    void failedSaveStoresNothing_data();
     void failedSaveStoresNothing();
 
 private:
@@ -141,9 +192,11 @@ private:
     void dropRecord(QWidget *target, const RecordReference &record);
     void dropFromTable(QWidget *target);
     void prepareInitialization(CorrectionFormula &window, const QStringList &quantities);
+    void initializeOnBatch(CorrectionFormula &window, const QVector<double> &recipe, const tx::sample &batch);
     std::unique_ptr<CorrectionFormula> initializedWindow(const QStringList &quantities);
     std::unique_ptr<CorrectionFormula> windowWithSums(const QStringList &sums);
-    void save(CorrectionFormula &window, const QString &file, const QString &name);
+    void save(CorrectionFormula &window, const QString &file, const QString &name,
+              const std::function<void()> &beforeOk = {});
 
     std::unique_ptr<DatabaseFixture> m_database;
     std::unique_ptr<MessageBoxFixture> m_messages;
@@ -720,6 +773,126 @@ void TestCorrectionFormula::automationInAdditionMode()
     QCOMPARE(part<QLineEdit>(*window, "lineEdit_sum_sum")->text(), QString::number(total, 'f', 2));
 }
 
+void TestCorrectionFormula::initializeOnBatch(CorrectionFormula &window, const QVector<double> &recipe,
+                                              const tx::sample &batch)
+{
+    QStringList columns{"fichier", "numero", "nom", "modemesure", "uv"};
+    QVariantList values{"Batches", 8, "measured batch", 1, 0};
+    for (int band = 0; band < tx::bandCount; ++band) {
+        columns << QStringLiteral("ref%1").arg(400 + 10 * band);
+        values << batch.reflectance[band];
+    }
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    QVERIFY(m_database->exec(
+        QStringLiteral("INSERT INTO SPECTRES (%1) VALUES (%2)").arg(columns.join(','), marks.join(',')), values));
+    QStringList quantities;
+    for (double share : recipe)
+        quantities << QString::number(100.0 * share);
+    chooseColorants(window, QVector<int>{1, 2, 3, 4, 5, 6}.mid(0, recipe.size()));
+    typeQuantities(window, quantities);
+    dropRecord(part<QLineEdit>(window, "lineEdit_repro"),
+               RecordReference(QStringLiteral("measured batch"), QStringLiteral("Batches"),
+                               QStringLiteral("fromSpecFile"), 8));
+    part<QToolButton>(window, "toolButton_initialization")->click();
+    QVERIFY(m_messages->seen().isEmpty());
+    QVERIFY(window.correctSampleIndex() >= 0);
+}
+
+void TestCorrectionFormula::knownErrorIsCorrected_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QVector<double>>("recipe");
+    QTest::newRow("curve, three colorants") << "radioButton_curve" << QVector<double>{0.60, 0.10, 0.30};
+    QTest::newRow("coordinates, four colorants")
+        << "radioButton_coordinates" << QVector<double>{0.70, 0.05, 0.15, 0.10};
+}
+
+// The batch was mixed to the standard's own recipe, but every colorant in the tins is 10 %
+// stronger than its stored K says. Initialization takes that error into the batch factor,
+// and Automation corrects the recipe for it: mixed with the stronger colorants, the
+// corrected recipe as the window shows it meets the standard.
+void TestCorrectionFormula::knownErrorIsCorrected()
+{
+    QFETCH(QString, method);
+    QFETCH(QVector<double>, recipe);
+    writeSetting(QStringLiteral("MatchColor/iteration"), 50);
+    writeSetting(QStringLiteral("MatchColor/dE"), 0.01);
+    QVector<int> colorants(recipe.size());
+    std::iota(colorants.begin(), colorants.end(), 0);
+    model().setStandarSample(
+        kq::SampleEx(QStringLiteral("standard"), mixedSample(colorants, recipe, 1.0), kq::OriginNone));
+    const tx::sample batch = mixedSample(colorants, recipe, 1.1);
+    QVERIFY2(batch.res1[6] > 0.5, qPrintable(QString::number(batch.res1[6])));
+
+    auto window = makeWindow();
+    initializeOnBatch(*window, recipe, batch);
+    const double initialized = model().samples()[window->correctSampleIndex()].sample().res1[6];
+    QVERIFY2(std::abs(initialized - batch.res1[6]) < 1e-3, qPrintable(QString::number(initialized)));
+    part<QRadioButton>(*window, method)->setChecked(true);
+    // Left on, expert correction would aim at the correction target, which is empty.
+    model().setExpertCorrection(true);
+    part<QToolButton>(*window, "toolButton_automation")->click();
+    QVERIFY(m_messages->seen().isEmpty());
+    QVERIFY(!model().isExpertCorrection());
+
+    const QVector<double> corrected = sharesShown(*window, recipe.size());
+    const tx::sample mixed = mixedSample(colorants, corrected, 1.1);
+    QStringList shown;
+    for (double share : corrected)
+        shown << QString::number(share);
+    QVERIFY2(mixed.res1[6] < 0.2, qPrintable(QStringLiteral("dE %1 at %2").arg(mixed.res1[6]).arg(shown.join(' '))));
+    // Less of the colorants and more white, as the window also predicts it.
+    QVERIFY(corrected[0] > recipe[0]);
+    QVERIFY(model().samples()[window->correctSampleIndex()].sample().res1[6] < 0.2);
+}
+
+// The batch 50/50 and a standard with far less black: the black is the limiting colorant,
+// the recipe would grow to ten times the batch, so the additions are cut to twice the batch
+// quantity, all of it white. The batch has no error, so the window's prediction of the
+// new amounts is the plain mixture.
+void TestCorrectionFormula::additionsAboveTheMaximumAreScaled()
+{
+    writeSetting(QStringLiteral("MatchColor/iteration"), 50);
+    writeSetting(QStringLiteral("MatchColor/dE"), 0.01);
+    model().setStandarSample(
+        kq::SampleEx(QStringLiteral("standard"), mixedSample({0, 1}, {0.95, 0.05}, 1.0), kq::OriginNone));
+    auto window = makeWindow();
+    part<QCheckBox>(*window, "checkBox_add")->click();
+    initializeOnBatch(*window, {0.5, 0.5}, mixedSample({0, 1}, {0.5, 0.5}, 1.0));
+    part<QRadioButton>(*window, "radioButton_curve")->setChecked(true);
+    QSignalSpy changes(&model(), &kq::QualityControlEx::sampleChanged);
+    part<QToolButton>(*window, "toolButton_automation")->click();
+    QVERIFY(m_messages->seen().isEmpty());
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(model().batchQuantity(), 100.0);
+    QCOMPARE(model().maximumAddition(), 200.0);
+
+    // Additions 200 and 0 on the batch's 50 and 50: amounts 250 and 50, shares 5/6 and 1/6.
+    QCOMPARE(field(*window, "add", 1)->text(), QStringLiteral("200.0000"));
+    QCOMPARE(field(*window, "add", 2)->text(), QStringLiteral("0.0000"));
+    QCOMPARE(field(*window, "sum", 1)->text(), QStringLiteral("250.0000"));
+    QCOMPARE(field(*window, "sum", 2)->text(), QStringLiteral("50.0000"));
+    QCOMPARE(part<QLineEdit>(*window, "lineEdit_add_sum")->text(), QStringLiteral("200.00"));
+    QCOMPARE(part<QLineEdit>(*window, "lineEdit_sum_sum")->text(), QStringLiteral("300.00"));
+    const QVector<double> shares{5.0 / 6.0, 1.0 / 6.0};
+    const kq::SampleEx &correct = model().samples()[window->correctSampleIndex()];
+    for (int r = 0; r < 2; ++r) {
+        QVERIFY2(std::abs(window->mixture()[r].cc - shares[r]) < 1e-12, qPrintable(QString::number(r)));
+        QCOMPARE(correct.composition().second[r], float(window->mixture()[r].cc));
+    }
+    QCOMPARE(slider(*window, 1)->value(), 8333);
+    QCOMPARE(slider(*window, 2)->value(), 1666);
+    const tx::sample expected = mixedSample({0, 1}, shares, 1.0);
+    for (int band = 0; band < tx::bandCount; ++band) {
+        QVERIFY2(std::abs(correct.sample().reflectance[band] - expected.reflectance[band]) < 1e-6,
+                 qPrintable(QString::number(band)));
+    }
+    QVERIFY(std::abs(correct.sample().res1[6] - expected.res1[6]) < 1e-6);
+    QCOMPARE(correct.origin(), int(kq::OriginCorrectedRecipe));
+}
+
 void TestCorrectionFormula::optimisationChecks_data()
 {
     QTest::addColumn<QString>("situation");
@@ -796,14 +969,76 @@ void TestCorrectionFormula::optimisationAtTheGoalMovesNothing()
     auto window = initializedWindow({"30", "70"});
     QVERIFY(model().samples()[window->correctSampleIndex()].sample().res1[6] < 0.2);
     QCOMPARE(field(*window, "sum", 1)->text(), QStringLiteral("30"));
+    // A slider moved by hand is no starting point: the search sets them from the shares.
+    slider(*window, 1)->setValue(1234);
     QSignalSpy changes(&model(), &kq::QualityControlEx::sampleChanged);
     part<QToolButton>(*window, "toolButton_optimisation")->click();
     QCOMPARE(changes.count(), 1);
     QCOMPARE(window->mixture()[0].cc, 0.3);
+    QCOMPARE(slider(*window, 1)->value(), 3000);
     QCOMPARE(field(*window, "sum", 1)->text(), QStringLiteral("30.0000"));
     QCOMPARE(field(*window, "sum", 2)->text(), QStringLiteral("70.0000"));
     QCOMPARE(slider(*window, 2)->value(), 7000);
     QCOMPARE(model().samples()[window->correctSampleIndex()].origin(), int(kq::OriginCorrectedRecipe));
+}
+
+// Shares whose slider positions are not in proportion: the search starts from the
+// truncated positions, and what it ends on is no worse than they are, nor than the
+// recipe of Initialization.
+void TestCorrectionFormula::optimisationNeverEndsAboveItsStart()
+{
+    const QVector<double> recipe{0.33337, 0.21119, 0.45544};
+    setMixedStandard({0, 1, 2}, {0.3, 0.2, 0.5}, 0.05);
+    auto window = makeWindow();
+    initializeOnBatch(*window, recipe, mixedSample({0, 1, 2}, recipe, 1.1));
+    const double initialized = model().samples()[window->correctSampleIndex()].sample().res1[6];
+    QVERIFY(initialized > 0.2);
+    QVector<int> positions;
+    for (double share : recipe)
+        positions << tx::sliderPosition(share);
+    QCOMPARE(positions, (QVector<int>{3333, 2111, 4554}));
+    const double positionSum = std::accumulate(positions.begin(), positions.end(), 0.0);
+    QVector<double> truncated;
+    for (int position : positions)
+        truncated << position / positionSum;
+    const double start = mixedSample({0, 1, 2}, truncated, 1.1).res1[6];
+    part<QToolButton>(*window, "toolButton_optimisation")->click();
+    QVERIFY(m_messages->seen().isEmpty());
+    const double found = model().samples()[window->correctSampleIndex()].sample().res1[6];
+    QVERIFY2(found <= start && found < initialized,
+             qPrintable(QStringLiteral("%1 from %2 and %3").arg(found).arg(start).arg(initialized)));
+    // The window's prediction is the stronger colorants' mixture at the shares it shows.
+    QVERIFY(std::abs(mixedSample({0, 1, 2}, sharesShown(*window, 3), 1.1).res1[6] - found) < 1e-3);
+}
+
+void TestCorrectionFormula::oneVariableColorantDoesNothing_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("automation") << "toolButton_automation";
+    QTest::newRow("optimisation") << "toolButton_optimisation";
+}
+
+// Rows 2 and 3 fixed leave row 1 alone to vary, with nothing to share out: neither button
+// says or changes anything, not even that Coordinates would need four colorants.
+void TestCorrectionFormula::oneVariableColorantDoesNothing()
+{
+    QFETCH(QString, button);
+    setMixedStandard({0, 1, 2}, {0.3, 0.2, 0.5});
+    auto window = initializedWindow({"40", "20", "40"});
+    fixBox(*window, 2)->click();
+    fixBox(*window, 3)->click();
+    QCOMPARE(window->variableCount(), 1);
+    QVERIFY(part<QRadioButton>(*window, "radioButton_coordinates")->isChecked());
+    const kq::SampleEx before = model().samples()[window->correctSampleIndex()];
+    QSignalSpy changes(&model(), &kq::QualityControlEx::sampleChanged);
+    part<QToolButton>(*window, button)->click();
+    QVERIFY(m_messages->seen().isEmpty());
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(field(*window, "sum", 1)->text(), QStringLiteral("40"));
+    QCOMPARE(slider(*window, 1)->value(), 4000);
+    const kq::SampleEx &after = model().samples()[window->correctSampleIndex()];
+    QCOMPARE(after.origin(), int(kq::OriginNone));
+    QCOMPARE(after.sample().res1[6], before.sample().res1[6]);
 }
 
 // Name typed and confirmed with Return (which also presses OK), file typed or chosen.
@@ -860,6 +1095,70 @@ void TestCorrectionFormula::saveDialogChecks()
     }
 }
 
+void TestCorrectionFormula::saveDialogEnds_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("cancel button") << "cancel" << false;
+    QTest::newRow("close button") << "close" << false;
+    QTest::newRow("named after a refusal") << "refused first" << true;
+}
+
+// A file typed in, then the dialog ends one way or another. A refused OK leaves it open
+// with what was entered; a name typed then counts when the operator clicks OK, which takes
+// the focus from the name field before the click is handled.
+void TestCorrectionFormula::saveDialogEnds()
+{
+    QFETCH(QString, ending);
+    QFETCH(bool, accepted);
+    FormulaSaveDlg dialog;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("setting"));
+    QVERIFY(!dialog.windowIcon().isNull());
+    if (accepted)
+        m_messages->expect();
+    bool closedByAction = false;
+    bool openAfterRefusal = false;
+    QString fileAfterRefusal;
+    ModalDialog<FormulaSaveDlg> driver([&](FormulaSaveDlg *open) {
+        QVERIFY(QTest::qWaitForWindowActive(open));
+        auto *fileBox = open->findChild<QComboBox *>("comboBox_formula_file");
+        auto *nameField = open->findChild<QLineEdit *>("lineEdit_formula_name");
+        auto *ok = open->findChild<QPushButton *>("pushButton_ok");
+        fileBox->setEditText(QStringLiteral("Corrected"));
+        if (ending == "cancel") {
+            QTest::mouseClick(open->findChild<QPushButton *>("pushButton_cancel"), Qt::LeftButton);
+        } else if (ending == "close") {
+            open->close();
+        } else {
+            QTest::mouseClick(ok, Qt::LeftButton);
+            openAfterRefusal = open->isVisible();
+            fileAfterRefusal = fileBox->currentText();
+            // On the offscreen platform activation does not come back to the dialog by
+            // itself once the box has closed.
+            open->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(open));
+            nameField->setFocus();
+            QTest::keyClicks(nameField, QStringLiteral(" red "));
+            QTest::mouseClick(ok, Qt::LeftButton);
+        }
+        closedByAction = !open->isVisible();
+    });
+    const int result = dialog.exec();
+    QVERIFY(driver.seen());
+    QVERIFY(closedByAction);
+    QCOMPARE(result == QDialog::Accepted, accepted);
+    if (accepted) {
+        QVERIFY(openAfterRefusal);
+        QCOMPARE(fileAfterRefusal, QStringLiteral("Corrected"));
+        QCOMPARE(m_messages->seen().size(), 1);
+        QCOMPARE(m_messages->seen().last().text, QStringLiteral("please insert the file name!!"));
+        QCOMPARE(dialog.formulaFile(), QStringLiteral("Corrected"));
+        QCOMPARE(dialog.formulaName(), QStringLiteral("red"));
+    } else {
+        QVERIFY(m_messages->seen().isEmpty());
+    }
+}
+
 std::unique_ptr<CorrectionFormula> TestCorrectionFormula::windowWithSums(const QStringList &sums)
 {
     auto window = makeWindow();
@@ -869,13 +1168,16 @@ std::unique_ptr<CorrectionFormula> TestCorrectionFormula::windowWithSums(const Q
     return window;
 }
 
-void TestCorrectionFormula::save(CorrectionFormula &window, const QString &file, const QString &name)
+void TestCorrectionFormula::save(CorrectionFormula &window, const QString &file, const QString &name,
+                                 const std::function<void()> &beforeOk)
 {
     ModalDialog<FormulaSaveDlg> driver([&](FormulaSaveDlg *open) {
         open->findChild<QComboBox *>("comboBox_formula_file")->setEditText(file);
         auto *nameField = open->findChild<QLineEdit *>("lineEdit_formula_name");
         nameField->setText(name);
         emit nameField->editingFinished();
+        if (beforeOk)
+            beforeOk();
         open->findChild<QPushButton *>("pushButton_ok")->click();
     });
     part<QToolButton>(window, "toolButton_save")->click();
@@ -941,6 +1243,8 @@ void TestCorrectionFormula::saveStoresBothRows()
 void TestCorrectionFormula::saveNumbersOnInTheFile()
 {
     QVERIFY(insertRecipe(7, "seventh", 0, {}, {}));
+    // Numbers of other files do not count.
+    QVERIFY(m_database->exec("INSERT INTO FORMULES (fichier, numero, nom) VALUES ('Elsewhere', 30, 'other')"));
     auto window = windowWithSums({"50", ""});
     m_messages->expect();
     save(*window, "Recipes", "next");
@@ -966,21 +1270,53 @@ void TestCorrectionFormula::cancelledSaveStoresNothing()
     QCOMPARE(m_database->value("SELECT count(*) FROM ENR").toInt(), 0);
 }
 
-// A production record the database refuses takes the recipe row with it, and the operator
-// sees why.
+void TestCorrectionFormula::failedSaveStoresNothing_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("production record refused") << "trigger" << "no production records";
+    QTest::newRow("database locked") << "lock" << "locked";
+}
+
+// A production record the database refuses takes the recipe row with it, a database another
+// program holds stores nothing; either way the operator sees why and the window stays as it
+// was.
 void TestCorrectionFormula::failedSaveStoresNothing()
 {
-    QVERIFY(m_database->exec("CREATE TRIGGER refuse BEFORE INSERT ON ENR BEGIN "
-                             "SELECT RAISE(ABORT, 'no production records'); END"));
+    QFETCH(QString, obstacle);
+    QFETCH(QString, reason);
+    if (obstacle == "trigger") {
+        QVERIFY(m_database->exec("CREATE TRIGGER refuse BEFORE INSERT ON ENR BEGIN "
+                                 "SELECT RAISE(ABORT, 'no production records'); END"));
+    }
     auto window = windowWithSums({"50", "50"});
     const QVariant before = m_database->value("SELECT count(*) FROM FORMULES");
-    m_messages->expect();
-    save(*window, "Corrected", "red");
+    {
+        // Another program's connection holds the whole file until the save has ended.
+        const QString name = QStringLiteral("another program");
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            other.setDatabaseName(m_database->path());
+            other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+            QVERIFY(other.open());
+            m_messages->expect();
+            // The dialog has read its list of files by then.
+            save(*window, "Corrected", "red", [&] {
+                if (obstacle == "lock")
+                    QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            });
+            if (obstacle == "lock")
+                QVERIFY(QSqlQuery(other).exec(QStringLiteral("ROLLBACK")));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
     QCOMPARE(m_messages->seen().size(), 1);
-    QVERIFY2(m_messages->seen().last().text.contains("no production records"), qPrintable(m_messages->seen().last().text));
+    QVERIFY2(m_messages->seen().last().text.contains(reason), qPrintable(m_messages->seen().last().text));
     QCOMPARE(m_database->value("SELECT count(*) FROM FORMULES"), before);
     QCOMPARE(m_database->value("SELECT count(*) FROM ENR").toInt(), 0);
     QCOMPARE(field(*window, "sum", 1)->text(), QStringLiteral("50"));
+    QCOMPARE(field(*window, "sum", 2)->text(), QStringLiteral("50"));
 }
 
 QTEST_MAIN(TestCorrectionFormula)

@@ -1,7 +1,11 @@
 #include "DeviceChangeFixture.h"
 #include "SpectrometerWatcher.h"
+#include "UdevDeviceSource.h"
+
+#include <QSocketNotifier>
 
 #include <QtTest>
+#include <memory>
 
 // The device-change source and the watcher that passes its announcements on.
 class TestDeviceChange : public QObject
@@ -11,6 +15,9 @@ private slots:
     void cleanup();
     void watcherSignalsOncePerAnnouncement();
     void pollAnnouncesChangedListings();
+    void udevSourceOpensAndClosesWithoutADaemon();
+    void sourceFollowsTheUdevDaemon_data();
+    void sourceFollowsTheUdevDaemon();
 };
 
 void TestDeviceChange::cleanup()
@@ -52,6 +59,53 @@ void TestDeviceChange::pollAnnouncesChangedListings()
     QSignalSpy ticks(timer, &QTimer::timeout);
     QTRY_VERIFY(ticks.size() >= 3);
     QCOMPARE(spy.size(), 2);
+}
+
+// No udev daemon runs here, yet the netlink monitor usually opens; either way the source is
+// built and taken down whole (the sanitizers see what it leaves behind).
+void TestDeviceChange::udevSourceOpensAndClosesWithoutADaemon()
+{
+    for (int round = 0; round < 2; ++round) {
+        auto source = std::make_unique<UdevDeviceSource>();
+        auto *notifier = source->findChild<QSocketNotifier *>();
+        QCOMPARE(notifier != nullptr, source->isListening());
+        if (notifier) {
+            QVERIFY(notifier->isEnabled());
+            QCOMPARE(notifier->type(), QSocketNotifier::Read);
+            QCOMPARE(notifier->thread(), QThread::currentThread());
+        }
+        QSignalSpy spy(source.get(), &DeviceChangeSource::devicesChanged);
+        QCoreApplication::processEvents();
+        QCOMPARE(spy.size(), 0);
+    }
+}
+
+void TestDeviceChange::sourceFollowsTheUdevDaemon_data()
+{
+    QTest::addColumn<bool>("daemonRuns");
+    QTest::newRow("control socket present") << true;
+    QTest::newRow("no control socket") << false;
+}
+
+void TestDeviceChange::sourceFollowsTheUdevDaemon()
+{
+    QFETCH(bool, daemonRuns);
+    QTemporaryDir run;
+    QVERIFY(run.isValid());
+    const QString control = run.filePath(QStringLiteral("control"));
+    if (daemonRuns) {
+        QFile socket(control);
+        QVERIFY(socket.open(QIODevice::WriteOnly));
+    }
+    QObject owner;
+    DeviceChangeSource *source = DeviceChangeSource::create(control, &owner);
+    QCOMPARE(source->parent(), &owner);
+    // A monitor that cannot be opened would never speak: the poll stands in for it.
+    const bool udevUsable = daemonRuns && UdevDeviceSource().isListening();
+    QCOMPARE(qobject_cast<UdevDeviceSource *>(source) != nullptr, udevUsable);
+    QCOMPARE(qobject_cast<CataloguePollSource *>(source) != nullptr, !udevUsable);
+    if (!udevUsable)
+        QCOMPARE(source->findChild<QTimer *>()->interval(), 2000);
 }
 
 QTEST_MAIN(TestDeviceChange)

@@ -1,6 +1,6 @@
 #include "CLogManager.h"
+#include "LateWr2040.h"
 #include "QualityControlEx.h"
-#include "SimulatedWr2040.h"
 #include "Spectrometernew.h"
 
 #include <QCheckBox>
@@ -12,7 +12,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 // The panel over the real Meterlink on its worker thread, with a simulated WR2040 behind a
 // pseudo-terminal.
@@ -382,13 +384,13 @@ void TestSpectrometerPanel::keysRequestOneMeasurementEach()
     QCOMPARE(connection.size(), 0);
 }
 
+// Requests made while the instrument is slow to answer: the instrument sees each one only
+// after it has answered the one before, and the results come back in request order.
 void TestSpectrometerPanel::requestsRunInRequestOrder()
 {
-    SimulatedWr2040 instrument;
+    LateWr2040 instrument([](std::uint8_t) { std::this_thread::sleep_for(std::chrono::milliseconds(150)); });
     auto panel = connectedPanel(instrument);
-    PtyInstrument::Switches late;
-    late.answerDelayMs = 150;
-    instrument.setSwitches(late);
+    const std::size_t connecting = instrument.log().size();
     QSignalSpy shown(panel.get(), &Spectrometernew::signalShowMsg);
     emit panel->callMeasure();
     emit panel->callZeroCalibration();
@@ -398,6 +400,14 @@ void TestSpectrometerPanel::requestsRunInRequestOrder()
     QCOMPARE(messages(shown),
              (QStringList{"measure success", "ZeroCalibration success", "measure success", "Connect success!"}));
     QCOMPARE(kq::QualityControlEx::instance()->samples().size(), 2);
+
+    QList<int> types;
+    for (std::uint8_t type : instrument.types())
+        types << type;
+    // Measurement, calibration, measurement, and the status query that opens the port again.
+    QCOMPARE(types.mid(int(connecting)), (QList<int>{0xA6, 0xA5, 0xA6, 0xA1}));
+    for (const LateWr2040::Request &request : instrument.log())
+        QVERIFY(!request.beforePreviousReply);
 }
 
 void TestSpectrometerPanel::unplugDuringAMeasurement()
