@@ -29,9 +29,10 @@ bool isInstrumentPort(const orv::PortInfo &port)
         || (port.has_usb_id && port.vendor == vendorId && port.product == productId);
 }
 
+// Every byte read counts, a zero byte too: the reply is not a C string.
 QString trimmedText(const QByteArray &reply)
 {
-    return QString::fromLatin1(reply).trimmed();
+    return QString::fromLatin1(reply.constData(), reply.size()).trimmed();
 }
 
 } // namespace

@@ -196,6 +196,9 @@ void TestKonicaMinolta::replyLists()
     m_instrument->setAnswer("CPR", "OK00,1,2\r\n");
     QCOMPARE(m_driver->identification(), QStringList({"CM-2600d", "1.10", "0001234"}));
     QCOMPARE(m_driver->parameters(), QStringList({"OK00", "1", "2"}));
+    // A zero byte is one more byte of the reply, not its end.
+    m_instrument->setAnswer("IDR", std::string("CM\0X,1.10\r\n", 11));
+    QCOMPARE(m_driver->identification(), QStringList({QString::fromLatin1("CM\0X", 4), "1.10"}));
 }
 
 void TestKonicaMinolta::parameterCommandLength_data()
