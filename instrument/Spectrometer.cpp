@@ -1,6 +1,7 @@
 #include "Spectrometer.h"
 
 #include "DeviceChangeSource.h"
+#include "MeasurementHandover.h"
 #include "QualityControlEx.h"
 #include "portcatalogue.h"
 #include "ui_Spectrometer.h"
@@ -149,21 +150,8 @@ void Spectrometer::newData(QVector<double> values)
 {
     spectrum = QVector<double>(tx::bandCount, 0.0);
     std::copy_n(values.cbegin(), std::min(values.size(), tx::bandCount), spectrum.begin());
-    tx::sample record;
-    record.flag_spec = 1;
-    record.visible = 1;
-    std::copy(spectrum.cbegin(), spectrum.cend(), record.reflectance);
-
-    kq::QualityControlEx *model = kq::QualityControlEx::instance();
-    const kq::SampleEx measured(ui->lineEdit_name->text(), record, kq::OriginNone);
-    if (ui->checkBox_is_auto_color_matching->isChecked()) {
-        if (model->hasStandarSample())
-            model->addSample(kq::SampleEx(model->standarSamples().first()));
-        model->setStandarSample(measured);
-        emit model->autoColorMatching();
-    } else {
-        model->addSample(measured);
-    }
+    handMeasurementToModel(spectrum, 0, ui->lineEdit_name->text(), kq::OriginNone,
+                           ui->checkBox_is_auto_color_matching->isChecked());
     on_pushButton_print_clicked();
 }
 

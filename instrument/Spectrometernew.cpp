@@ -1,5 +1,6 @@
 #include "Spectrometernew.h"
 
+#include "MeasurementHandover.h"
 #include "QualityControlEx.h"
 #include "SpectrometerMediator.h"
 #include "portcatalogue.h"
@@ -248,7 +249,8 @@ void Spectrometernew::measureResult(bool ok, QVector<double> values)
     lastMeasurement = values;
     if (values.size() > wideGrid && values[band710] < 0.01)
         values[band710] = values[band700];
-    handToModel(values, start, ui->lineEdit_name->text(), kq::OriginMeasurement);
+    handMeasurementToModel(values, start, ui->lineEdit_name->text(), kq::OriginMeasurement,
+                           ui->checkBox_automatic_match->isChecked());
     emit signalShowMsg(tr("measure success"));
     changeButtonStatus(true);
 }
@@ -259,26 +261,7 @@ void Spectrometernew::addQC()
     QString name = ui->lineEdit_name->text();
     if (name.isEmpty())
         name = QStringLiteral("unknown");
-    handToModel(lastMeasurement, start, name, kq::OriginNone);
-}
-
-void Spectrometernew::handToModel(const QVector<double> &values, int start, const QString &name, int origin)
-{
-    tx::sample record;
-    record.flag_spec = 1;
-    record.visible = 1;
-    for (int band = 0; band < tx::bandCount && start + band < values.size(); ++band)
-        record.reflectance[band] = values[start + band];
-    kq::QualityControlEx *model = kq::QualityControlEx::instance();
-    const kq::SampleEx measured(name, record, origin);
-    if (!ui->checkBox_automatic_match->isChecked()) {
-        model->addSample(measured);
-        return;
-    }
-    if (model->hasStandarSample())
-        model->addSample(kq::SampleEx(model->standarSamples().first()));
-    model->setStandarSample(measured);
-    emit model->autoColorMatching();
+    handMeasurementToModel(lastMeasurement, start, name, kq::OriginNone, ui->checkBox_automatic_match->isChecked());
 }
 
 void Spectrometernew::setConnectStatus(bool connected)

@@ -85,7 +85,6 @@ protected:
 
 private:
     static int describedPorts();
-    void handToModel(const QVector<double> &values, int start, const QString &name, int origin);
 
     Ui_Spectrometernew *ui;
     QVector<double> lastMeasurement;
