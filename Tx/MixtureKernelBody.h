@@ -94,14 +94,14 @@ void fillZeroBands(double *values)
 }
 
 // Twin of mixColorants.
-void mix(const colorant *colorants, letdown *mixture, int n, const ksFactor &factor,
+void mix(const colorant *const *colorants, letdown *mixture, int n, const ksFactor &factor,
          bool applyFactor, const FitDegrees &degrees)
 {
     letdown &whole = mixture[0];
-    evaluateInto(colorants[0], degrees.K[0], degrees.S[0], whole.cc, whole.K, whole.S);
+    evaluateInto(*colorants[0], degrees.K[0], degrees.S[0], whole.cc, whole.K, whole.S);
     for (int k = 1; k < n; ++k) {
         letdown &element = mixture[k];
-        const colorant &colorant = colorants[k];
+        const colorant &colorant = *colorants[k];
         if (degrees.K[k] < 0 || degrees.S[k] < 0) {
             evaluateColorantArray(colorant.coefK, colorant.coefS, colorant.typek,
                                   colorant.typeS, element.cc, element.K, element.S);
@@ -150,7 +150,7 @@ void inverseSaunderson(letdown &whole, const double *c)
 }
 
 // Twin of mixColorants, rintFromKS and inverseSaunderson in turn.
-void predict(const colorant *colorants, letdown *mixture, int n, const ksFactor &factor,
+void predict(const colorant *const *colorants, letdown *mixture, int n, const ksFactor &factor,
              bool applyFactor, const double *coefficients, const FitDegrees &degrees,
              double *ratio)
 {

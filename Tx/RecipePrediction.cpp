@@ -35,7 +35,7 @@ enum class Aim { Coordinates, Curve };
 struct Optimisation
 {
     sample &out;
-    const Recipe &recipe;
+    const PickedRecipe &recipe;
     const kq::ModelSnapshot &model;
     RecipeWorkspace &work;
     Aim aim;
@@ -54,21 +54,20 @@ const sample *standardOf(const kq::ModelSnapshot &model)
     return model.hasStandard() ? &model.standard.at(0).sample() : nullptr;
 }
 
-bool isServed(const Recipe &recipe, int varied, double &dE, double &meta)
+bool isServed(int size, int varied, double &dE, double &meta)
 {
-    if (recipe.size >= 1 && recipe.size <= maximumRecipeColorants && varied >= 1
-        && varied <= recipe.size)
+    if (size >= 1 && size <= maximumRecipeColorants && varied >= 1 && varied <= size)
         return true;
-    qWarning("recipe of %d colorants, %d varied: not served", recipe.size, varied);
+    qWarning("recipe of %d colorants, %d varied: not served", size, varied);
     refuseRecipe(dE, meta);
     return false;
 }
 
 void predict(const Optimisation &run)
 {
-    const Recipe &recipe = run.recipe;
+    const PickedRecipe &recipe = run.recipe;
     run.kernels.predict(recipe.colorants, recipe.mixture, recipe.size, *recipe.factor,
-                        run.applyFactor, recipe.coefficients, run.work.degrees, run.work.ratio);
+                        run.applyFactor, recipe.coefficients, *recipe.degrees, run.work.ratio);
 }
 
 void evaluate(const Optimisation &run)
@@ -160,8 +159,8 @@ void compareWithTarget(const Optimisation &run)
 
 void slopes(const Optimisation &run)
 {
-    const Recipe &recipe = run.recipe;
-    run.kernels.slopes(recipe.colorants[0], run.work.degrees.K[0], run.work.degrees.S[0],
+    const PickedRecipe &recipe = run.recipe;
+    run.kernels.slopes(*recipe.colorants[0], recipe.degrees->K[0], recipe.degrees->S[0],
                        recipe.mixture, run.varied,
                        run.applyFactor ? recipe.factor->factor : nullptr, recipe.coefficients,
                        run.work.ratio, run.work.slopes);
@@ -204,7 +203,6 @@ void prepare(const Optimisation &run)
         return;
     if (model.hasStandard() && !comparesCoordinatesAsTheyStand(model.cieSystem))
         run.work.standard = *standardOf(model);
-    classify(run.recipe.colorants, run.recipe.size, run.work.degrees);
 }
 
 void optimise(const Optimisation &run, double &dE, double &meta, double *amounts)
@@ -222,7 +220,7 @@ void optimise(const Optimisation &run, double &dE, double &meta, double *amounts
     meta = run.out.meta;
 }
 
-void startFromFirst(const Recipe &recipe)
+void startFromFirst(const PickedRecipe &recipe)
 {
     letdown *mixture = recipe.mixture;
     mixture[0].cc = 1.0;
@@ -232,26 +230,36 @@ void startFromFirst(const Recipe &recipe)
     }
 }
 
-void startFromEqualParts(const Recipe &recipe)
+void startFromEqualParts(const PickedRecipe &recipe)
 {
     for (int k = 0; k < recipe.size; ++k)
         recipe.mixture[k].cc = 1.0 / recipe.size;
 }
 
-Optimisation newRecipeRun(sample &out, const Recipe &recipe, const kq::ModelSnapshot &model,
+Optimisation newRecipeRun(sample &out, const PickedRecipe &recipe, const kq::ModelSnapshot &model,
                           RecipeWorkspace &workspace, Aim aim)
 {
     return {out, recipe, model, workspace, aim, recipe.size, 1.0, false, standardOf(model),
             nullptr, nullptr, false, mixtureKernels()};
 }
 
-Optimisation correctionRun(sample &out, const Recipe &recipe, const RecipeCorrection &correction,
+Optimisation correctionRun(sample &out, const PickedRecipe &recipe, const RecipeCorrection &correction,
                            const kq::ModelSnapshot &model, RecipeWorkspace &workspace, Aim aim)
 {
     const sample *aimedAt = correction.target ? correction.target : standardOf(model);
     return {out, recipe, model, workspace, aim, correction.count, correction.remaining,
             correction.applyFactor, aimedAt, correction.target, correction.compared,
             aim == Aim::Curve, mixtureKernels()};
+}
+
+// The picked form of a served recipe of records side by side, kept in the workspace.
+PickedRecipe picked(const Recipe &recipe, RecipeWorkspace &workspace)
+{
+    for (int k = 0; k < recipe.size; ++k)
+        workspace.picked[k] = &recipe.colorants[k];
+    classify(recipe.colorants, recipe.size, workspace.degrees);
+    return {workspace.picked, &workspace.degrees, recipe.mixture, recipe.size, recipe.factor,
+            recipe.coefficients};
 }
 
 } // namespace
@@ -268,8 +276,11 @@ void predictReflectance(const colorant *colorants, letdown *mixture, int n, cons
     }
     FitDegrees degrees;
     classify(colorants, n, degrees);
+    const colorant *picked[maximumRecipeColorants];
+    for (int k = 0; k < n; ++k)
+        picked[k] = &colorants[k];
     double ratio[bandCount];
-    mixtureKernels().predict(colorants, mixture, n, factor, applyFactor, coefficients, degrees,
+    mixtureKernels().predict(picked, mixture, n, factor, applyFactor, coefficients, degrees,
                              ratio);
 }
 
@@ -327,16 +338,34 @@ void matchByCoordinates(sample &out, double &dE, double &meta, double *amounts,
                         const Recipe &recipe, const kq::ModelSnapshot &model,
                         RecipeWorkspace &workspace)
 {
-    if (!isServed(recipe, recipe.size, dE, meta))
+    if (!isServed(recipe.size, recipe.size, dE, meta))
         return;
-    startFromFirst(recipe);
-    optimise(newRecipeRun(out, recipe, model, workspace, Aim::Coordinates), dE, meta, amounts);
+    matchByCoordinates(out, dE, meta, amounts, picked(recipe, workspace), model, workspace);
 }
 
 void matchByCurve(sample &out, double &dE, double &meta, double *amounts, const Recipe &recipe,
                   const kq::ModelSnapshot &model, RecipeWorkspace &workspace)
 {
-    if (!isServed(recipe, recipe.size, dE, meta))
+    if (!isServed(recipe.size, recipe.size, dE, meta))
+        return;
+    matchByCurve(out, dE, meta, amounts, picked(recipe, workspace), model, workspace);
+}
+
+void matchByCoordinates(sample &out, double &dE, double &meta, double *amounts,
+                        const PickedRecipe &recipe, const kq::ModelSnapshot &model,
+                        RecipeWorkspace &workspace)
+{
+    if (!isServed(recipe.size, recipe.size, dE, meta))
+        return;
+    startFromFirst(recipe);
+    optimise(newRecipeRun(out, recipe, model, workspace, Aim::Coordinates), dE, meta, amounts);
+}
+
+void matchByCurve(sample &out, double &dE, double &meta, double *amounts,
+                  const PickedRecipe &recipe, const kq::ModelSnapshot &model,
+                  RecipeWorkspace &workspace)
+{
+    if (!isServed(recipe.size, recipe.size, dE, meta))
         return;
     startFromEqualParts(recipe);
     optimise(newRecipeRun(out, recipe, model, workspace, Aim::Curve), dE, meta, amounts);
@@ -346,9 +375,10 @@ void correctByCoordinates(sample &out, double &dE, double &meta, double *amounts
                           const Recipe &recipe, const RecipeCorrection &correction,
                           const kq::ModelSnapshot &model, RecipeWorkspace &workspace)
 {
-    if (!isServed(recipe, correction.count, dE, meta))
+    if (!isServed(recipe.size, correction.count, dE, meta))
         return;
-    optimise(correctionRun(out, recipe, correction, model, workspace, Aim::Coordinates), dE,
+    const PickedRecipe colorants = picked(recipe, workspace);
+    optimise(correctionRun(out, colorants, correction, model, workspace, Aim::Coordinates), dE,
              meta, amounts);
 }
 
@@ -356,9 +386,10 @@ void correctByCurve(sample &out, double &dE, double &meta, double *amounts, cons
                     const RecipeCorrection &correction, const kq::ModelSnapshot &model,
                     RecipeWorkspace &workspace)
 {
-    if (!isServed(recipe, correction.count, dE, meta))
+    if (!isServed(recipe.size, correction.count, dE, meta))
         return;
-    optimise(correctionRun(out, recipe, correction, model, workspace, Aim::Curve), dE, meta,
+    const PickedRecipe colorants = picked(recipe, workspace);
+    optimise(correctionRun(out, colorants, correction, model, workspace, Aim::Curve), dE, meta,
              amounts);
 }
 

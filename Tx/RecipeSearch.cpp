@@ -70,6 +70,30 @@ QVector<Segment> segmentsOf(const RecipeSearchJob &job)
     return segments;
 }
 
+// A set's colorants as the optimisers take them, prepared once per search: the records stay
+// where the job holds them and their fit degrees are found once. A colorant whose fit keeps
+// a band's value reads its mixture element's K and S as they stand; the search clears them
+// before each call, as a fresh mixture has them.
+struct PreparedSet
+{
+    explicit PreparedSet(const ColorantSet &set)
+    {
+        for (const SearchColorant &colorant : set.colorants) {
+            FitDegrees degrees;
+            classify(&colorant.coefficients, 1, degrees);
+            colorants.push_back(&colorant.coefficients);
+            degreeK.push_back(degrees.K[0]);
+            degreeS.push_back(degrees.S[0]);
+            keepsValues.push_back(degrees.K[0] <= 0 || degrees.S[0] <= 0);
+        }
+    }
+
+    std::vector<const colorant *> colorants;
+    std::vector<signed char> degreeK;
+    std::vector<signed char> degreeS;
+    std::vector<bool> keepsValues;
+};
+
 // One evaluated combination, as much of it as a recipe needs later.
 struct Candidate
 {
@@ -142,6 +166,7 @@ public:
         // taking one costs nothing beside its optimiser calls.
         m_bandSize = std::clamp<qint64>(m_total / (qint64(m_threadCount) * 64), 1, 4096);
         for (int set = 0; set < job.sets.size(); ++set) {
+            m_prepared.emplace_back(job.sets[set]);
             m_coefficients.push_back({job.sets[set].k1, job.internalReflection[0], job.internalReflection[1],
                                       job.internalReflection[2], job.internalReflection[3]});
         }
@@ -163,7 +188,9 @@ private:
     RecipeSearchControl &m_control;
     const QVector<Segment> m_segments;
     const RecipeSearchGate m_gate;
+    std::vector<PreparedSet> m_prepared;                // per set
     std::vector<std::array<double, 5>> m_coefficients; // per set
+    const ksFactor m_factor;                           // no batch factor
     qint64 m_total = 0;
     qint64 m_bandSize = 1;
     int m_threadCount = 1;
@@ -184,9 +211,8 @@ struct Search::Worker
 
     BestList &best;
     RecipeWorkspace workspace;
-    colorant colorants[maximumRecipeColorants];
-    int loaded[maximumRecipeColorants]; // colorant index now in each slot, -1 for none
-    int loadedSet = -1;
+    const colorant *colorants[maximumRecipeColorants] = {};
+    FitDegrees degrees;
     letdown mixture[maximumRecipeColorants];
     int positions[maximumRecipeColorants] = {};
     double amounts[maximumRecipeColorants] = {};
@@ -224,7 +250,6 @@ RecipeSearchResult Search::run()
 void Search::work(BestList &best)
 {
     auto worker = std::make_unique<Worker>(best);
-    std::fill(std::begin(worker->loaded), std::end(worker->loaded), -1);
     qint64 first = 0;
     qint64 end = 0;
     while (!m_control.stop.load(std::memory_order_relaxed) && takeBand(&first, &end)) {
@@ -269,30 +294,30 @@ void Search::evaluateBand(Worker &worker, qint64 first, qint64 end)
     finishBand(number - first);
 }
 
-// One optimiser call on fresh inputs: a zeroed mixture and prediction record. Only the
-// colorant slots that changed since the last call are copied again.
+// One optimiser call on inputs as fresh as a zeroed mixture and prediction record: of the
+// mixture the optimisers read only what they wrote in the same call, but for the K and S of
+// colorants that keep values.
 void Search::evaluate(Worker &worker, int segmentIndex, qint64 number)
 {
     const Segment &segment = m_segments[segmentIndex];
     const int k = segment.size;
-    const ColorantSet &set = m_job.sets[segment.set];
-    if (worker.loadedSet != segment.set) {
-        std::fill(std::begin(worker.loaded), std::end(worker.loaded), -1);
-        worker.loadedSet = segment.set;
-    }
+    const PreparedSet &set = m_prepared[size_t(segment.set)];
     for (int j = 0; j < k; ++j) {
-        if (worker.loaded[j] != worker.positions[j]) {
-            worker.colorants[j] = set.colorants[worker.positions[j]].coefficients;
-            worker.loaded[j] = worker.positions[j];
+        const size_t p = size_t(worker.positions[j]);
+        worker.colorants[j] = set.colorants[p];
+        worker.degrees.K[j] = set.degreeK[p];
+        worker.degrees.S[j] = set.degreeS[p];
+        if (set.keepsValues[p]) {
+            std::fill(std::begin(worker.mixture[j].K), std::end(worker.mixture[j].K), 0.0);
+            std::fill(std::begin(worker.mixture[j].S), std::end(worker.mixture[j].S), 0.0);
         }
-        worker.mixture[j] = letdown();
     }
     worker.out = sample();
     worker.out.flag_spec = 1;
     double dE = 0.0;
     double meta = 0.0;
-    const ksFactor factor;
-    const Recipe recipe{worker.colorants, worker.mixture, k, &factor, m_coefficients[size_t(segment.set)].data()};
+    const PickedRecipe recipe{worker.colorants, &worker.degrees, worker.mixture, k, &m_factor,
+                              m_coefficients[size_t(segment.set)].data()};
     if (m_job.mode == MatchMode::Coordinates)
         matchByCoordinates(worker.out, dE, meta, worker.amounts, recipe, m_job.model, worker.workspace);
     else
