@@ -261,19 +261,41 @@ void coordinateJacobian(const double *const *weights, const double *slopes, int 
 
 // ---- colour ----
 
-// Twin of computeXYZ (spectrumToXYZ per table) with the nine sums side by side.
-void tristimulus(const double *reflectance, const illuminant *const *tables, double *sums)
+// Twin of computeXYZ (spectrumToXYZ per table) for the first count tables, their sums side
+// by side; each sum runs over the bands in order, as the one-table function adds them.
+template <int count>
+void tristimulusSums(const double *reflectance, const illuminant *const *tables, double *sums)
 {
-    for (int i = 0; i < 9; ++i)
-        sums[i] = 0.0;
+    const double *weights[3 * count];
+    for (int k = 0; k < count; ++k) {
+        weights[3 * k] = tables[k]->xs;
+        weights[3 * k + 1] = tables[k]->ys;
+        weights[3 * k + 2] = tables[k]->zs;
+    }
+    double sum[3 * count] = {};
     for (int b = 0; b < bandCount; ++b) {
         const double r = 0.01 * reflectance[b];
-        for (int k = 0; k < 3; ++k) {
-            sums[3 * k] += r * tables[k]->xs[b];
-            sums[3 * k + 1] += r * tables[k]->ys[b];
-            sums[3 * k + 2] += r * tables[k]->zs[b];
-        }
+        for (int i = 0; i < 3 * count; ++i)
+            sum[i] += r * weights[i][b];
     }
+    for (int i = 0; i < 3 * count; ++i)
+        sums[i] = sum[i];
+}
+
+void tristimulus(const double *reflectance, const illuminant *const *tables, double *sums)
+{
+    tristimulusSums<3>(reflectance, tables, sums);
+}
+
+void tristimulusUnder(const double *reflectance, const illuminant *const *tables, int count,
+                      double *sums)
+{
+    if (count == 1)
+        tristimulusSums<1>(reflectance, tables, sums);
+    else if (count == 2)
+        tristimulusSums<2>(reflectance, tables, sums);
+    else if (count == 3)
+        tristimulusSums<3>(reflectance, tables, sums);
 }
 
 bool takesCubeRoot(double x)
@@ -315,6 +337,6 @@ void labFunctions(const double *values, const double *whites, int count, double 
 }
 
 const MixtureKernels kernels = {TX_KERNEL_NAME, predict, slopes, curveNormalEquations,
-                                coordinateJacobian, tristimulus, labFunctions};
+                                coordinateJacobian, tristimulus, tristimulusUnder, labFunctions};
 
 } // namespace TX_KERNEL_SET

@@ -63,6 +63,9 @@ struct MixtureKernels
     // tables[k], k = 0..2.
     void (*tristimulus)(const double *reflectance, const illuminant *const *tables,
                         double *sums);
+    // The same under the first count (1 to 3) tables only: sums[0..3 count - 1].
+    void (*tristimulusUnder)(const double *reflectance, const illuminant *const *tables,
+                             int count, double *sums);
 
     // Twin of the CIELAB function of xyzToLab: t[i] = values[i] / whites[i] and f[i] = f(t[i])
     // for count (at most maximumLabRatios) ratios, the cube roots to within an ulp or two of std::cbrt.

@@ -75,6 +75,12 @@ struct RecipeWorkspace
     // A Recipe's colorants in the picked form.
     const colorant *picked[maximumRecipeColorants];
     FitDegrees degrees;
+    // The evaluation of dE alone: the reflectance in percent, the last dE, whether the
+    // colour of out waits for completeMatch, and meta for completeMatch to give.
+    double percent[bandCount];
+    double difference;
+    bool colourWaits;
+    double meta;
 };
 
 // Predicts the reflectance of the first n colorants mixed at their elements' cc into
@@ -116,13 +122,18 @@ void matchByCoordinates(sample &out, double &dE, double &meta, double *amounts,
                         RecipeWorkspace &workspace);
 void matchByCurve(sample &out, double &dE, double &meta, double *amounts, const Recipe &recipe,
                   const kq::ModelSnapshot &model, RecipeWorkspace &workspace);
-// The same on picked colorants, with the same bits.
-void matchByCoordinates(sample &out, double &dE, double &meta, double *amounts,
-                        const PickedRecipe &recipe, const kq::ModelSnapshot &model,
-                        RecipeWorkspace &workspace);
-void matchByCurve(sample &out, double &dE, double &meta, double *amounts,
-                  const PickedRecipe &recipe, const kq::ModelSnapshot &model,
-                  RecipeWorkspace &workspace);
+
+// The same on picked colorants, for a search that keeps few of many recipes: dE and amounts
+// come with the same bits, out (set up as for the calls above) and meta only from
+// completeMatch, which the caller calls for a recipe it keeps before the next call on the
+// workspace. Where the colour system allows (CIELAB with all three tables in use, a
+// standard, out.flag_spec set) the steps evaluate dE alone and completeMatch the colour.
+void matchByCoordinates(sample &out, double &dE, double *amounts, const PickedRecipe &recipe,
+                        const kq::ModelSnapshot &model, RecipeWorkspace &workspace);
+void matchByCurve(sample &out, double &dE, double *amounts, const PickedRecipe &recipe,
+                  const kq::ModelSnapshot &model, RecipeWorkspace &workspace);
+void completeMatch(sample &out, double &meta, const PickedRecipe &recipe,
+                   const kq::ModelSnapshot &model, RecipeWorkspace &workspace);
 
 // What a refused recipe gets: dE infinity and meta NaN, so that it sorts after every recipe
 // computed.

@@ -315,16 +315,17 @@ void Search::evaluate(Worker &worker, int segmentIndex, qint64 number)
     worker.out = sample();
     worker.out.flag_spec = 1;
     double dE = 0.0;
-    double meta = 0.0;
     const PickedRecipe recipe{worker.colorants, &worker.degrees, worker.mixture, k, &m_factor,
                               m_coefficients[size_t(segment.set)].data()};
     if (m_job.mode == MatchMode::Coordinates)
-        matchByCoordinates(worker.out, dE, meta, worker.amounts, recipe, m_job.model, worker.workspace);
+        matchByCoordinates(worker.out, dE, worker.amounts, recipe, m_job.model, worker.workspace);
     else
-        matchByCurve(worker.out, dE, meta, worker.amounts, recipe, m_job.model, worker.workspace);
+        matchByCurve(worker.out, dE, worker.amounts, recipe, m_job.model, worker.workspace);
 
     if (!worker.best.admits(dE, number))
         return;
+    double meta = 0.0;
+    completeMatch(worker.out, meta, recipe, m_job.model, worker.workspace);
     Candidate &kept = worker.best.insert(dE, number);
     kept.dE = dE;
     kept.meta = meta;
