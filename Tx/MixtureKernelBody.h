@@ -8,6 +8,14 @@
 
 namespace TX_KERNEL_SET {
 
+// Four bands side by side; each lane computes as a double alone would.
+typedef double Lanes __attribute__((vector_size(4 * sizeof(double))));
+
+void load(Lanes &lanes, const double *values)
+{
+    std::memcpy(&lanes, values, sizeof lanes);
+}
+
 // ---- prediction ----
 
 void addInto(const double *values, double *sum)
@@ -225,28 +233,61 @@ void slopes(const colorant &first, signed char degreeK, signed char degreeS,
 
 // ---- steps ----
 
-// Four partial sums, so that the products do not wait on one another.
-double dot(const double *x, const double *y)
+// The products of x with each of the count rows ys[0..count - 1]. Each takes four partial
+// sums (bands 0, 4, 8, ...; 1, 5, 9, ...; ...) added as (s0 + s1) + (s2 + s3), which keeps
+// a product's additions from waiting on one another; the products side by side let those of
+// one overlap those of the others.
+template <int count>
+void dots(const double *x, const double *const *ys, double *products)
 {
-    double sums[4] = {0.0, 0.0, 0.0, 0.0};
+    Lanes sums[count] = {};
     for (int b = 0; b < bandCount; b += 4) {
-        sums[0] += x[b] * y[b];
-        sums[1] += x[b + 1] * y[b + 1];
-        sums[2] += x[b + 2] * y[b + 2];
-        sums[3] += x[b + 3] * y[b + 3];
+        Lanes xs, y;
+        load(xs, x + b);
+        for (int j = 0; j < count; ++j) {
+            load(y, ys[j] + b);
+            sums[j] += xs * y;
+        }
     }
-    return (sums[0] + sums[1]) + (sums[2] + sums[3]);
+    for (int j = 0; j < count; ++j)
+        products[j] = (sums[j][0] + sums[j][1]) + (sums[j][2] + sums[j][3]);
+}
+
+// dots for count from 0 to maximumRecipeColorants.
+void dotsWith(const double *x, const double *const *ys, int count, double *products)
+{
+    switch (count) {
+    case 0: break;
+    case 1: dots<1>(x, ys, products); break;
+    case 2: dots<2>(x, ys, products); break;
+    case 3: dots<3>(x, ys, products); break;
+    case 4: dots<4>(x, ys, products); break;
+    case 5: dots<5>(x, ys, products); break;
+    case 6: dots<6>(x, ys, products); break;
+    case 7: dots<7>(x, ys, products); break;
+    case 8: dots<8>(x, ys, products); break;
+    case 9: dots<9>(x, ys, products); break;
+    default: dots<maximumRecipeColorants>(x, ys, products); break;
+    }
 }
 
 // Twin of multiplyMatrices of D^T and D, and of D^T and the residual.
 void curveNormalEquations(const double *slopes, const double *residual, int m, double *normal,
                           double *rightHandSide)
 {
+    // Row i against rows i..m - 1 and the residual.
+    const double *others[maximumRecipeColorants];
+    double products[maximumRecipeColorants];
     for (int i = 0; i < m; ++i) {
         const double *row = slopes + i * bandCount;
+        int count = 0;
         for (int j = i; j < m; ++j)
-            normal[i * m + j] = normal[j * m + i] = dot(row, slopes + j * bandCount);
-        rightHandSide[i] = dot(row, residual);
+            others[count++] = slopes + j * bandCount;
+        others[count++] = residual;
+        dotsWith(row, others, count, products);
+        for (int j = i; j < m; ++j)
+            normal[i * m + j] = normal[j * m + i] = products[j - i];
+        rightHandSide[i] = products[m - i];
     }
 }
 
@@ -254,9 +295,11 @@ void curveNormalEquations(const double *slopes, const double *residual, int m, d
 void coordinateJacobian(const double *const *weights, const double *slopes, int m,
                         double *normal)
 {
+    const double *columns[maximumRecipeColorants];
+    for (int j = 0; j < m; ++j)
+        columns[j] = slopes + j * bandCount;
     for (int i = 0; i < m; ++i)
-        for (int j = 0; j < m; ++j)
-            normal[i * m + j] = dot(weights[i], slopes + j * bandCount);
+        dotsWith(weights[i], columns, m, normal + i * m);
 }
 
 // ---- colour ----
