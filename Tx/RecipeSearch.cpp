@@ -162,9 +162,6 @@ public:
         m_total = m_segments.isEmpty() ? 0 : saturatingSum(m_segments.last().first, m_segments.last().count);
         const int threads = job.threads > 0 ? job.threads : QThread::idealThreadCount();
         m_threadCount = int(std::max<qint64>(1, std::min<qint64>(std::max(1, threads), m_total)));
-        // Bands small enough to keep every thread busy to the end, large enough that
-        // taking one costs nothing beside its optimiser calls.
-        m_bandSize = std::clamp<qint64>(m_total / (qint64(m_threadCount) * 64), 1, 4096);
         for (int set = 0; set < job.sets.size(); ++set) {
             m_prepared.emplace_back(job.sets[set]);
             m_coefficients.push_back({job.sets[set].k1, job.internalReflection[0], job.internalReflection[1],
@@ -177,7 +174,7 @@ public:
 private:
     struct Worker;
 
-    void work(BestList &best);
+    void work(Worker &worker);
     bool takeBand(qint64 *first, qint64 *end);
     void evaluateBand(Worker &worker, qint64 first, qint64 end);
     void evaluate(Worker &worker, int segmentIndex, qint64 number);
@@ -192,7 +189,6 @@ private:
     std::vector<std::array<double, 5>> m_coefficients; // per set
     const ksFactor m_factor;                           // no batch factor
     qint64 m_total = 0;
-    qint64 m_bandSize = 1;
     int m_threadCount = 1;
 
     std::atomic<qint64> m_next{0};
@@ -201,15 +197,15 @@ private:
     int m_reportedStep = 0;
 };
 
-// What one thread works in; nothing of it is shared.
+// What one thread works in, its best recipes included; nothing of it is shared.
 struct Search::Worker
 {
-    explicit Worker(BestList &list)
-        : best(list)
+    explicit Worker(int keep)
+        : best(keep)
     {
     }
 
-    BestList &best;
+    BestList best;
     RecipeWorkspace workspace;
     const colorant *colorants[maximumRecipeColorants] = {};
     FitDegrees degrees;
@@ -223,12 +219,14 @@ RecipeSearchResult Search::run()
 {
     RecipeSearchResult result;
     result.total = m_total;
-    std::vector<BestList> lists(size_t(m_threadCount), BestList(std::max(0, m_job.keep)));
+    std::vector<std::unique_ptr<Worker>> workers;
+    for (int t = 0; t < m_threadCount; ++t)
+        workers.push_back(std::make_unique<Worker>(std::max(0, m_job.keep)));
     if (m_total > 0) {
         std::vector<std::thread> threads;
         for (int t = 1; t < m_threadCount; ++t)
-            threads.emplace_back([this, &lists, t] { work(lists[size_t(t)]); });
-        work(lists[0]);
+            threads.emplace_back([this, &workers, t] { work(*workers[size_t(t)]); });
+        work(*workers[0]);
         for (std::thread &thread : threads)
             thread.join();
     }
@@ -236,8 +234,8 @@ RecipeSearchResult Search::run()
     result.stopped = m_control.stop.load() && result.evaluated < m_total;
 
     BestList merged(std::max(0, m_job.keep));
-    for (const BestList &list : lists) {
-        for (const Candidate &candidate : list.items()) {
+    for (const std::unique_ptr<Worker> &worker : workers) {
+        for (const Candidate &candidate : worker->best.items()) {
             if (merged.admits(candidate.dE, candidate.number))
                 merged.insert(candidate.dE, candidate.number) = candidate;
         }
@@ -247,26 +245,35 @@ RecipeSearchResult Search::run()
     return result;
 }
 
-void Search::work(BestList &best)
+void Search::work(Worker &worker)
 {
-    auto worker = std::make_unique<Worker>(best);
     qint64 first = 0;
     qint64 end = 0;
     while (!m_control.stop.load(std::memory_order_relaxed) && takeBand(&first, &end)) {
         if (m_gate)
             m_gate(m_control.stop);
-        evaluateBand(*worker, first, end);
+        evaluateBand(worker, first, end);
     }
 }
 
-// The next band of numbers; false once every number is taken.
+// The next band of numbers; false once every number is taken. A band is a share of what is
+// left for each thread, between smallestBand and largestBand numbers: large while much is
+// left, so that taking one costs nothing beside its optimiser calls, and small towards the
+// end, so that a thread the system holds up for a while holds up the search for little.
 bool Search::takeBand(qint64 *first, qint64 *end)
 {
-    const qint64 start = m_next.fetch_add(m_bandSize);
-    if (start >= m_total)
-        return false;
+    constexpr qint64 smallestBand = 16;
+    constexpr qint64 largestBand = 4096;
+    qint64 start = m_next.load(std::memory_order_relaxed);
+    qint64 size = 0;
+    do {
+        if (start >= m_total)
+            return false;
+        const qint64 share = (m_total - start) / (qint64(m_threadCount) * 8);
+        size = std::min(std::clamp(share, smallestBand, largestBand), m_total - start);
+    } while (!m_next.compare_exchange_weak(start, start + size, std::memory_order_relaxed));
     *first = start;
-    *end = std::min(start + m_bandSize, m_total);
+    *end = start + size;
     return true;
 }
 
