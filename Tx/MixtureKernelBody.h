@@ -16,6 +16,11 @@ void load(Lanes &lanes, const double *values)
     std::memcpy(&lanes, values, sizeof lanes);
 }
 
+void store(double *values, const Lanes &lanes)
+{
+    std::memcpy(values, &lanes, sizeof lanes);
+}
+
 // ---- prediction ----
 
 void addInto(const double *values, double *sum)
@@ -24,41 +29,47 @@ void addInto(const double *values, double *sum)
         sum[b] += values[b];
 }
 
-// Twin of evaluateColorant for a fit of one degree in every band, in its expressions, so
-// the same values; with adds, the values are also added into sum (where a kept value is
-// added as it stands).
+// Twin of evaluateColorant at the four bands from b for a fit of degree 1 to 3 in every
+// band, in its expressions, so the same values; cs holds the concentration four times.
+void polynomialAt(Lanes &value, const double *coefficients, int degree, const Lanes &cs, int b)
+{
+    Lanes x;
+    load(x, coefficients + b);
+    if (degree == 1) {
+        value = x * cs;
+        return;
+    }
+    Lanes y;
+    load(y, coefficients + bandCount + b);
+    if (degree == 2) {
+        value = x * cs + y * cs * cs;
+        return;
+    }
+    Lanes z;
+    load(z, coefficients + 2 * bandCount + b);
+    value = x * cs + y * cs * cs + z * cs * cs * cs;
+}
+
+// Twin of evaluateColorant for a fit of one degree in every band; with adds, the values are
+// also added into sum (where a kept value, degree 0, is added as it stands).
 template <bool adds>
 void polynomial(const double *coefficients, int degree, double c, double *values, double *sum)
 {
-    const double *a1 = coefficients;
-    const double *a2 = coefficients + bandCount;
-    const double *a3 = coefficients + 2 * bandCount;
-    switch (degree) {
-    case 1:
-        for (int b = 0; b < bandCount; ++b) {
-            values[b] = a1[b] * c;
-            if (adds)
-                sum[b] += values[b];
-        }
-        break;
-    case 2:
-        for (int b = 0; b < bandCount; ++b) {
-            values[b] = a1[b] * c + a2[b] * c * c;
-            if (adds)
-                sum[b] += values[b];
-        }
-        break;
-    case 3:
-        for (int b = 0; b < bandCount; ++b) {
-            values[b] = a1[b] * c + a2[b] * c * c + a3[b] * c * c * c;
-            if (adds)
-                sum[b] += values[b];
-        }
-        break;
-    default:
+    if (degree < 1 || degree > 3) {
         if (adds)
             addInto(values, sum);
-        break;
+        return;
+    }
+    const Lanes cs = {c, c, c, c};
+    for (int b = 0; b < bandCount; b += 4) {
+        Lanes value;
+        polynomialAt(value, coefficients, degree, cs, b);
+        store(values + b, value);
+        if (adds) {
+            Lanes total;
+            load(total, sum + b);
+            store(sum + b, total + value);
+        }
     }
 }
 
@@ -101,9 +112,46 @@ void fillZeroBands(double *values)
     }
 }
 
-// Twin of mixColorants.
-void mix(const colorant *const *colorants, letdown *mixture, int n, const ksFactor &factor,
-         bool applyFactor, const FitDegrees &degrees)
+bool allPolynomials(const FitDegrees &degrees, int n)
+{
+    for (int k = 0; k < n; ++k) {
+        if (degrees.K[k] < 1 || degrees.S[k] < 1)
+            return false;
+    }
+    return true;
+}
+
+// The sums of mix when every fit is a polynomial of one degree, four bands at a time: the
+// mixture's K and S stay in registers while the colorants are added in order.
+void mixPolynomials(const colorant *const *colorants, letdown *mixture, int n,
+                    const FitDegrees &degrees)
+{
+    Lanes cs[maximumRecipeColorants];
+    for (int k = 0; k < n; ++k) {
+        const double c = mixture[k].cc;
+        cs[k] = Lanes{c, c, c, c};
+    }
+    letdown &whole = mixture[0];
+    for (int b = 0; b < bandCount; b += 4) {
+        Lanes K, S;
+        polynomialAt(K, colorants[0]->coefK, degrees.K[0], cs[0], b);
+        polynomialAt(S, colorants[0]->coefS, degrees.S[0], cs[0], b);
+        for (int k = 1; k < n; ++k) {
+            Lanes valueK, valueS;
+            polynomialAt(valueK, colorants[k]->coefK, degrees.K[k], cs[k], b);
+            polynomialAt(valueS, colorants[k]->coefS, degrees.S[k], cs[k], b);
+            store(mixture[k].K + b, valueK);
+            store(mixture[k].S + b, valueS);
+            K = K + valueK;
+            S = S + valueS;
+        }
+        store(whole.K + b, K);
+        store(whole.S + b, S);
+    }
+}
+
+// The sums of mix one colorant after another, for any fits.
+void mixEach(const colorant *const *colorants, letdown *mixture, int n, const FitDegrees &degrees)
 {
     letdown &whole = mixture[0];
     evaluateInto(*colorants[0], degrees.K[0], degrees.S[0], whole.cc, whole.K, whole.S);
@@ -121,6 +169,17 @@ void mix(const colorant *const *colorants, letdown *mixture, int n, const ksFact
         polynomial<true>(colorant.coefK, degrees.K[k], element.cc, element.K, whole.K);
         polynomial<true>(colorant.coefS, degrees.S[k], element.cc, element.S, whole.S);
     }
+}
+
+// Twin of mixColorants.
+void mix(const colorant *const *colorants, letdown *mixture, int n, const ksFactor &factor,
+         bool applyFactor, const FitDegrees &degrees)
+{
+    letdown &whole = mixture[0];
+    if (allPolynomials(degrees, n))
+        mixPolynomials(colorants, mixture, n, degrees);
+    else
+        mixEach(colorants, mixture, n, degrees);
     if (applyFactor) {
         for (int b = 0; b < bandCount; ++b)
             whole.K[b] *= factor.factor[b];

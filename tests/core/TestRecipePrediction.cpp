@@ -354,6 +354,7 @@ void TestRecipePrediction::predictionAgreesWithTheModelFunctions_data()
     QTest::newRow("six linear colorants") << 6 << "linear" << false << false;
     QTest::newRow("six with the batch factor") << 6 << "linear" << true << false;
     QTest::newRow("cubic fits") << 4 << "cubic" << false << false;
+    QTest::newRow("quadratic fits") << 5 << "quadratic" << false << false;
     QTest::newRow("fit types per band, some kept") << 5 << "mixed" << true << false;
     QTest::newRow("zero bands and no scattering") << 3 << "linear" << false << true;
 }
@@ -376,6 +377,9 @@ void TestRecipePrediction::predictionAgreesWithTheModelFunctions()
             if (fitTypes == "cubic") {
                 colorant.typek[b] = 3;
                 colorant.typeS[b] = 4;
+            } else if (fitTypes == "quadratic") {
+                colorant.typek[b] = 1;
+                colorant.typeS[b] = 2;
             } else if (fitTypes == "mixed") {
                 colorant.typek[b] = char((b + k) % 7);
                 colorant.typeS[b] = char((b * 3 + k) % 6);
