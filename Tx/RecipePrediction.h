@@ -127,7 +127,8 @@ void matchByCurve(sample &out, double &dE, double &meta, double *amounts, const 
 // come with the same bits, out (set up as for the calls above) and meta only from
 // completeMatch, which the caller calls for a recipe it keeps before the next call on the
 // workspace. Where the colour system allows (CIELAB with all three tables in use, a
-// standard, out.flag_spec set) the steps evaluate dE alone and completeMatch the colour.
+// standard, out.flag_spec set) the steps evaluate dE alone, leaving out as it was and
+// workspace.colourWaits set, and completeMatch evaluates the colour.
 void matchByCoordinates(sample &out, double &dE, double *amounts, const PickedRecipe &recipe,
                         const kq::ModelSnapshot &model, RecipeWorkspace &workspace);
 void matchByCurve(sample &out, double &dE, double *amounts, const PickedRecipe &recipe,

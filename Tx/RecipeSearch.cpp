@@ -213,6 +213,7 @@ struct Search::Worker
     int positions[maximumRecipeColorants] = {};
     double amounts[maximumRecipeColorants] = {};
     sample out;
+    bool outWritten = true; // out needs setting up before the next call
 };
 
 RecipeSearchResult Search::run()
@@ -303,7 +304,7 @@ void Search::evaluateBand(Worker &worker, qint64 first, qint64 end)
 
 // One optimiser call on inputs as fresh as a zeroed mixture and prediction record: of the
 // mixture the optimisers read only what they wrote in the same call, but for the K and S of
-// colorants that keep values.
+// colorants that keep values; the record is set up again after a call that wrote it.
 void Search::evaluate(Worker &worker, int segmentIndex, qint64 number)
 {
     const Segment &segment = m_segments[segmentIndex];
@@ -319,8 +320,11 @@ void Search::evaluate(Worker &worker, int segmentIndex, qint64 number)
             std::fill(std::begin(worker.mixture[j].S), std::end(worker.mixture[j].S), 0.0);
         }
     }
-    worker.out = sample();
-    worker.out.flag_spec = 1;
+    if (worker.outWritten) {
+        worker.out = sample();
+        worker.out.flag_spec = 1;
+        worker.outWritten = false;
+    }
     double dE = 0.0;
     const PickedRecipe recipe{worker.colorants, &worker.degrees, worker.mixture, k, &m_factor,
                               m_coefficients[size_t(segment.set)].data()};
@@ -328,11 +332,14 @@ void Search::evaluate(Worker &worker, int segmentIndex, qint64 number)
         matchByCoordinates(worker.out, dE, worker.amounts, recipe, m_job.model, worker.workspace);
     else
         matchByCurve(worker.out, dE, worker.amounts, recipe, m_job.model, worker.workspace);
+    // A call whose colour waits leaves out as it was.
+    worker.outWritten = !worker.workspace.colourWaits;
 
     if (!worker.best.admits(dE, number))
         return;
     double meta = 0.0;
     completeMatch(worker.out, meta, recipe, m_job.model, worker.workspace);
+    worker.outWritten = true;
     Candidate &kept = worker.best.insert(dE, number);
     kept.dE = dE;
     kept.meta = meta;

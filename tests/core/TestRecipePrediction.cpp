@@ -1178,8 +1178,9 @@ void TestRecipePrediction::kernelSetsGiveTheSameBits()
 
 // The search's calls on picked colorants against the calls on a recipe: the same dE before
 // completeMatch, and after it the same record, meta, amounts and fractions, whether the
-// colour waited (CIELAB, all tables, a standard, a spectrum) or came with every step. The
-// workspace has just served a call that was never completed.
+// colour waited (CIELAB, all tables, a standard, a spectrum, a step), leaving the record as
+// it was, or came with every step. The workspace has just served a call that was never
+// completed.
 void TestRecipePrediction::pickedColorantsGiveTheSameRecords_data()
 {
     QTest::addColumn<bool>("byCurve");
@@ -1254,6 +1255,13 @@ void TestRecipePrediction::pickedColorantsGiveTheSameRecords()
     };
     Outcome uncompleted;
     call(uncompleted);
+    tx::sample untouched;
+    untouched.flag_spec = uncompleted.out.flag_spec;
+    const bool waited = workspace.colourWaits;
+    QCOMPARE(waited, system == CieLab && standard && thirdTable && spectrum && iterations > 0
+                         && size <= tx::maximumRecipeColorants);
+    if (waited) // the record is left for completeMatch
+        QVERIFY(std::memcmp(&uncompleted.out, &untouched, sizeof untouched) == 0);
     for (tx::letdown &element : data.mixture)
         element = tx::letdown();
     Outcome result;
