@@ -326,6 +326,28 @@ Optimisation correctionRun(sample &out, const PickedRecipe &recipe, const Recipe
             aim == Aim::Curve, mixtureKernels(), false};
 }
 
+// A new recipe from the aim's start values, every element varied.
+void matchNew(sample &out, double &dE, double &meta, double *amounts, const PickedRecipe &recipe,
+              const kq::ModelSnapshot &model, RecipeWorkspace &workspace, Aim aim,
+              bool defersColour)
+{
+    if (aim == Aim::Coordinates)
+        startFromFirst(recipe);
+    else
+        startFromEqualParts(recipe);
+    optimise(newRecipeRun(out, recipe, model, workspace, aim, defersColour), dE, meta, amounts);
+}
+
+// The search's form: meta stays in the workspace for completeMatch.
+void matchPicked(sample &out, double &dE, double *amounts, const PickedRecipe &recipe,
+                 const kq::ModelSnapshot &model, RecipeWorkspace &workspace, Aim aim)
+{
+    workspace.colourWaits = false;
+    if (isServed(recipe.size, recipe.size, dE, workspace.meta))
+        matchNew(out, dE, workspace.meta, amounts, recipe, model, workspace, aim,
+                 colourCanWait(out, model));
+}
+
 // The picked form of a served recipe of records side by side, kept in the workspace.
 PickedRecipe picked(const Recipe &recipe, RecipeWorkspace &workspace)
 {
@@ -412,44 +434,29 @@ void matchByCoordinates(sample &out, double &dE, double &meta, double *amounts,
                         const Recipe &recipe, const kq::ModelSnapshot &model,
                         RecipeWorkspace &workspace)
 {
-    if (!isServed(recipe.size, recipe.size, dE, meta))
-        return;
-    const PickedRecipe colorants = picked(recipe, workspace);
-    startFromFirst(colorants);
-    optimise(newRecipeRun(out, colorants, model, workspace, Aim::Coordinates, false), dE, meta,
-             amounts);
+    if (isServed(recipe.size, recipe.size, dE, meta))
+        matchNew(out, dE, meta, amounts, picked(recipe, workspace), model, workspace,
+                 Aim::Coordinates, false);
 }
 
 void matchByCurve(sample &out, double &dE, double &meta, double *amounts, const Recipe &recipe,
                   const kq::ModelSnapshot &model, RecipeWorkspace &workspace)
 {
-    if (!isServed(recipe.size, recipe.size, dE, meta))
-        return;
-    const PickedRecipe colorants = picked(recipe, workspace);
-    startFromEqualParts(colorants);
-    optimise(newRecipeRun(out, colorants, model, workspace, Aim::Curve, false), dE, meta, amounts);
+    if (isServed(recipe.size, recipe.size, dE, meta))
+        matchNew(out, dE, meta, amounts, picked(recipe, workspace), model, workspace, Aim::Curve,
+                 false);
 }
 
 void matchByCoordinates(sample &out, double &dE, double *amounts, const PickedRecipe &recipe,
                         const kq::ModelSnapshot &model, RecipeWorkspace &workspace)
 {
-    workspace.colourWaits = false;
-    if (!isServed(recipe.size, recipe.size, dE, workspace.meta))
-        return;
-    startFromFirst(recipe);
-    optimise(newRecipeRun(out, recipe, model, workspace, Aim::Coordinates, colourCanWait(out, model)),
-             dE, workspace.meta, amounts);
+    matchPicked(out, dE, amounts, recipe, model, workspace, Aim::Coordinates);
 }
 
 void matchByCurve(sample &out, double &dE, double *amounts, const PickedRecipe &recipe,
                   const kq::ModelSnapshot &model, RecipeWorkspace &workspace)
 {
-    workspace.colourWaits = false;
-    if (!isServed(recipe.size, recipe.size, dE, workspace.meta))
-        return;
-    startFromEqualParts(recipe);
-    optimise(newRecipeRun(out, recipe, model, workspace, Aim::Curve, colourCanWait(out, model)),
-             dE, workspace.meta, amounts);
+    matchPicked(out, dE, amounts, recipe, model, workspace, Aim::Curve);
 }
 
 void completeMatch(sample &out, double &meta, const PickedRecipe &recipe,
