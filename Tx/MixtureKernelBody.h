@@ -8,6 +8,19 @@
 
 namespace TX_KERNEL_SET {
 
+// Four bands side by side; each lane computes as a double alone would.
+typedef double Lanes __attribute__((vector_size(4 * sizeof(double))));
+
+void load(Lanes &lanes, const double *values)
+{
+    std::memcpy(&lanes, values, sizeof lanes);
+}
+
+void store(double *values, const Lanes &lanes)
+{
+    std::memcpy(values, &lanes, sizeof lanes);
+}
+
 // ---- prediction ----
 
 void addInto(const double *values, double *sum)
@@ -16,41 +29,47 @@ void addInto(const double *values, double *sum)
         sum[b] += values[b];
 }
 
-// Twin of evaluateColorant for a fit of one degree in every band, in its expressions, so
-// the same values; with adds, the values are also added into sum (where a kept value is
-// added as it stands).
+// Twin of evaluateColorant at the four bands from b for a fit of degree 1 to 3 in every
+// band, in its expressions, so the same values; cs holds the concentration four times.
+void polynomialAt(Lanes &value, const double *coefficients, int degree, const Lanes &cs, int b)
+{
+    Lanes x;
+    load(x, coefficients + b);
+    if (degree == 1) {
+        value = x * cs;
+        return;
+    }
+    Lanes y;
+    load(y, coefficients + bandCount + b);
+    if (degree == 2) {
+        value = x * cs + y * cs * cs;
+        return;
+    }
+    Lanes z;
+    load(z, coefficients + 2 * bandCount + b);
+    value = x * cs + y * cs * cs + z * cs * cs * cs;
+}
+
+// Twin of evaluateColorant for a fit of one degree in every band; with adds, the values are
+// also added into sum (where a kept value, degree 0, is added as it stands).
 template <bool adds>
 void polynomial(const double *coefficients, int degree, double c, double *values, double *sum)
 {
-    const double *a1 = coefficients;
-    const double *a2 = coefficients + bandCount;
-    const double *a3 = coefficients + 2 * bandCount;
-    switch (degree) {
-    case 1:
-        for (int b = 0; b < bandCount; ++b) {
-            values[b] = a1[b] * c;
-            if (adds)
-                sum[b] += values[b];
-        }
-        break;
-    case 2:
-        for (int b = 0; b < bandCount; ++b) {
-            values[b] = a1[b] * c + a2[b] * c * c;
-            if (adds)
-                sum[b] += values[b];
-        }
-        break;
-    case 3:
-        for (int b = 0; b < bandCount; ++b) {
-            values[b] = a1[b] * c + a2[b] * c * c + a3[b] * c * c * c;
-            if (adds)
-                sum[b] += values[b];
-        }
-        break;
-    default:
+    if (degree < 1 || degree > 3) {
         if (adds)
             addInto(values, sum);
-        break;
+        return;
+    }
+    const Lanes cs = {c, c, c, c};
+    for (int b = 0; b < bandCount; b += 4) {
+        Lanes value;
+        polynomialAt(value, coefficients, degree, cs, b);
+        store(values + b, value);
+        if (adds) {
+            Lanes total;
+            load(total, sum + b);
+            store(sum + b, total + value);
+        }
     }
 }
 
@@ -93,15 +112,52 @@ void fillZeroBands(double *values)
     }
 }
 
-// Twin of mixColorants.
-void mix(const colorant *colorants, letdown *mixture, int n, const ksFactor &factor,
-         bool applyFactor, const FitDegrees &degrees)
+bool allPolynomials(const FitDegrees &degrees, int n)
+{
+    for (int k = 0; k < n; ++k) {
+        if (degrees.K[k] < 1 || degrees.S[k] < 1)
+            return false;
+    }
+    return true;
+}
+
+// The sums of mix when every fit is a polynomial of one degree, four bands at a time: the
+// mixture's K and S stay in registers while the colorants are added in order.
+void mixPolynomials(const colorant *const *colorants, letdown *mixture, int n,
+                    const FitDegrees &degrees)
+{
+    Lanes cs[maximumRecipeColorants];
+    for (int k = 0; k < n; ++k) {
+        const double c = mixture[k].cc;
+        cs[k] = Lanes{c, c, c, c};
+    }
+    letdown &whole = mixture[0];
+    for (int b = 0; b < bandCount; b += 4) {
+        Lanes K, S;
+        polynomialAt(K, colorants[0]->coefK, degrees.K[0], cs[0], b);
+        polynomialAt(S, colorants[0]->coefS, degrees.S[0], cs[0], b);
+        for (int k = 1; k < n; ++k) {
+            Lanes valueK, valueS;
+            polynomialAt(valueK, colorants[k]->coefK, degrees.K[k], cs[k], b);
+            polynomialAt(valueS, colorants[k]->coefS, degrees.S[k], cs[k], b);
+            store(mixture[k].K + b, valueK);
+            store(mixture[k].S + b, valueS);
+            K = K + valueK;
+            S = S + valueS;
+        }
+        store(whole.K + b, K);
+        store(whole.S + b, S);
+    }
+}
+
+// The sums of mix one colorant after another, for any fits.
+void mixEach(const colorant *const *colorants, letdown *mixture, int n, const FitDegrees &degrees)
 {
     letdown &whole = mixture[0];
-    evaluateInto(colorants[0], degrees.K[0], degrees.S[0], whole.cc, whole.K, whole.S);
+    evaluateInto(*colorants[0], degrees.K[0], degrees.S[0], whole.cc, whole.K, whole.S);
     for (int k = 1; k < n; ++k) {
         letdown &element = mixture[k];
-        const colorant &colorant = colorants[k];
+        const colorant &colorant = *colorants[k];
         if (degrees.K[k] < 0 || degrees.S[k] < 0) {
             evaluateColorantArray(colorant.coefK, colorant.coefS, colorant.typek,
                                   colorant.typeS, element.cc, element.K, element.S);
@@ -113,6 +169,17 @@ void mix(const colorant *colorants, letdown *mixture, int n, const ksFactor &fac
         polynomial<true>(colorant.coefK, degrees.K[k], element.cc, element.K, whole.K);
         polynomial<true>(colorant.coefS, degrees.S[k], element.cc, element.S, whole.S);
     }
+}
+
+// Twin of mixColorants.
+void mix(const colorant *const *colorants, letdown *mixture, int n, const ksFactor &factor,
+         bool applyFactor, const FitDegrees &degrees)
+{
+    letdown &whole = mixture[0];
+    if (allPolynomials(degrees, n))
+        mixPolynomials(colorants, mixture, n, degrees);
+    else
+        mixEach(colorants, mixture, n, degrees);
     if (applyFactor) {
         for (int b = 0; b < bandCount; ++b)
             whole.K[b] *= factor.factor[b];
@@ -150,7 +217,7 @@ void inverseSaunderson(letdown &whole, const double *c)
 }
 
 // Twin of mixColorants, rintFromKS and inverseSaunderson in turn.
-void predict(const colorant *colorants, letdown *mixture, int n, const ksFactor &factor,
+void predict(const colorant *const *colorants, letdown *mixture, int n, const ksFactor &factor,
              bool applyFactor, const double *coefficients, const FitDegrees &degrees,
              double *ratio)
 {
@@ -225,28 +292,61 @@ void slopes(const colorant &first, signed char degreeK, signed char degreeS,
 
 // ---- steps ----
 
-// Four partial sums, so that the products do not wait on one another.
-double dot(const double *x, const double *y)
+// The products of x with each of the count rows ys[0..count - 1]. Each takes four partial
+// sums (bands 0, 4, 8, ...; 1, 5, 9, ...; ...) added as (s0 + s1) + (s2 + s3), which keeps
+// a product's additions from waiting on one another; the products side by side let those of
+// one overlap those of the others.
+template <int count>
+void dots(const double *x, const double *const *ys, double *products)
 {
-    double sums[4] = {0.0, 0.0, 0.0, 0.0};
+    Lanes sums[count] = {};
     for (int b = 0; b < bandCount; b += 4) {
-        sums[0] += x[b] * y[b];
-        sums[1] += x[b + 1] * y[b + 1];
-        sums[2] += x[b + 2] * y[b + 2];
-        sums[3] += x[b + 3] * y[b + 3];
+        Lanes xs, y;
+        load(xs, x + b);
+        for (int j = 0; j < count; ++j) {
+            load(y, ys[j] + b);
+            sums[j] += xs * y;
+        }
     }
-    return (sums[0] + sums[1]) + (sums[2] + sums[3]);
+    for (int j = 0; j < count; ++j)
+        products[j] = (sums[j][0] + sums[j][1]) + (sums[j][2] + sums[j][3]);
+}
+
+// dots for count from 0 to maximumRecipeColorants.
+void dotsWith(const double *x, const double *const *ys, int count, double *products)
+{
+    switch (count) {
+    case 0: break;
+    case 1: dots<1>(x, ys, products); break;
+    case 2: dots<2>(x, ys, products); break;
+    case 3: dots<3>(x, ys, products); break;
+    case 4: dots<4>(x, ys, products); break;
+    case 5: dots<5>(x, ys, products); break;
+    case 6: dots<6>(x, ys, products); break;
+    case 7: dots<7>(x, ys, products); break;
+    case 8: dots<8>(x, ys, products); break;
+    case 9: dots<9>(x, ys, products); break;
+    default: dots<maximumRecipeColorants>(x, ys, products); break;
+    }
 }
 
 // Twin of multiplyMatrices of D^T and D, and of D^T and the residual.
 void curveNormalEquations(const double *slopes, const double *residual, int m, double *normal,
                           double *rightHandSide)
 {
+    // Row i against rows i..m - 1 and the residual.
+    const double *others[maximumRecipeColorants];
+    double products[maximumRecipeColorants];
     for (int i = 0; i < m; ++i) {
         const double *row = slopes + i * bandCount;
+        int count = 0;
         for (int j = i; j < m; ++j)
-            normal[i * m + j] = normal[j * m + i] = dot(row, slopes + j * bandCount);
-        rightHandSide[i] = dot(row, residual);
+            others[count++] = slopes + j * bandCount;
+        others[count++] = residual;
+        dotsWith(row, others, count, products);
+        for (int j = i; j < m; ++j)
+            normal[i * m + j] = normal[j * m + i] = products[j - i];
+        rightHandSide[i] = products[m - i];
     }
 }
 
@@ -254,26 +354,50 @@ void curveNormalEquations(const double *slopes, const double *residual, int m, d
 void coordinateJacobian(const double *const *weights, const double *slopes, int m,
                         double *normal)
 {
+    const double *columns[maximumRecipeColorants];
+    for (int j = 0; j < m; ++j)
+        columns[j] = slopes + j * bandCount;
     for (int i = 0; i < m; ++i)
-        for (int j = 0; j < m; ++j)
-            normal[i * m + j] = dot(weights[i], slopes + j * bandCount);
+        dotsWith(weights[i], columns, m, normal + i * m);
 }
 
 // ---- colour ----
 
-// Twin of computeXYZ (spectrumToXYZ per table) with the nine sums side by side.
-void tristimulus(const double *reflectance, const illuminant *const *tables, double *sums)
+// Twin of computeXYZ (spectrumToXYZ per table) for the first count tables, their sums side
+// by side; each sum runs over the bands in order, as the one-table function adds them.
+template <int count>
+void tristimulusSums(const double *reflectance, const illuminant *const *tables, double *sums)
 {
-    for (int i = 0; i < 9; ++i)
-        sums[i] = 0.0;
+    const double *weights[3 * count];
+    for (int k = 0; k < count; ++k) {
+        weights[3 * k] = tables[k]->xs;
+        weights[3 * k + 1] = tables[k]->ys;
+        weights[3 * k + 2] = tables[k]->zs;
+    }
+    double sum[3 * count] = {};
     for (int b = 0; b < bandCount; ++b) {
         const double r = 0.01 * reflectance[b];
-        for (int k = 0; k < 3; ++k) {
-            sums[3 * k] += r * tables[k]->xs[b];
-            sums[3 * k + 1] += r * tables[k]->ys[b];
-            sums[3 * k + 2] += r * tables[k]->zs[b];
-        }
+        for (int i = 0; i < 3 * count; ++i)
+            sum[i] += r * weights[i][b];
     }
+    for (int i = 0; i < 3 * count; ++i)
+        sums[i] = sum[i];
+}
+
+void tristimulus(const double *reflectance, const illuminant *const *tables, double *sums)
+{
+    tristimulusSums<3>(reflectance, tables, sums);
+}
+
+void tristimulusUnder(const double *reflectance, const illuminant *const *tables, int count,
+                      double *sums)
+{
+    if (count == 1)
+        tristimulusSums<1>(reflectance, tables, sums);
+    else if (count == 2)
+        tristimulusSums<2>(reflectance, tables, sums);
+    else if (count == 3)
+        tristimulusSums<3>(reflectance, tables, sums);
 }
 
 bool takesCubeRoot(double x)
@@ -315,6 +439,6 @@ void labFunctions(const double *values, const double *whites, int count, double 
 }
 
 const MixtureKernels kernels = {TX_KERNEL_NAME, predict, slopes, curveNormalEquations,
-                                coordinateJacobian, tristimulus, labFunctions};
+                                coordinateJacobian, tristimulus, tristimulusUnder, labFunctions};
 
 } // namespace TX_KERNEL_SET

@@ -34,13 +34,13 @@ struct MixtureKernels
 {
     const char *name;
 
-    // Twin of mixColorants, rintFromKS and inverseSaunderson on the same records: the first
-    // n colorants mixed at their elements' cc into mixture[0] (K, S, rint, reflectance),
+    // Twin of mixColorants, rintFromKS and inverseSaunderson on the same records, the colorants
+    // by pointer: the first n colorants mixed at their elements' cc into mixture[0] (K, S, rint, reflectance),
     // every element getting its colorant's K and S, the mixture's K times the factor when
     // applyFactor is set. ratio receives the mixture's K/S.
-    void (*predict)(const colorant *colorants, letdown *mixture, int n, const ksFactor &factor,
-                    bool applyFactor, const double *coefficients, const FitDegrees &degrees,
-                    double *ratio);
+    void (*predict)(const colorant *const *colorants, letdown *mixture, int n,
+                    const ksFactor &factor, bool applyFactor, const double *coefficients,
+                    const FitDegrees &degrees, double *ratio);
 
     // Twin of saundersonDerivative, rintFromKSDerivative and mixtureKSDerivatives after a
     // prediction (ratio its K/S, factor null without the batch factor): row j - 1 of slopes
@@ -63,6 +63,9 @@ struct MixtureKernels
     // tables[k], k = 0..2.
     void (*tristimulus)(const double *reflectance, const illuminant *const *tables,
                         double *sums);
+    // The same under the first count (1 to 3) tables only: sums[0..3 count - 1].
+    void (*tristimulusUnder)(const double *reflectance, const illuminant *const *tables,
+                             int count, double *sums);
 
     // Twin of the CIELAB function of xyzToLab: t[i] = values[i] / whites[i] and f[i] = f(t[i])
     // for count (at most maximumLabRatios) ratios, the cube roots to within an ulp or two of std::cbrt.

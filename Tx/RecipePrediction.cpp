@@ -1,6 +1,8 @@
 #include "RecipePrediction.h"
 
 #include "BatchColor.h"
+#include "ColorSystem.h"
+#include "ColorimetryConstants.h"
 #include "ColorDifference.h"
 #include "Colorimetry.h"
 #include "KubelkaMunk.h"
@@ -35,7 +37,7 @@ enum class Aim { Coordinates, Curve };
 struct Optimisation
 {
     sample &out;
-    const Recipe &recipe;
+    const PickedRecipe &recipe;
     const kq::ModelSnapshot &model;
     RecipeWorkspace &work;
     Aim aim;
@@ -47,6 +49,8 @@ struct Optimisation
     sample *compared;
     bool tracesDesign;     // the curve correction traces its design matrix
     const MixtureKernels &kernels;
+    // Only dE is evaluated after each step; the colour of out waits for completeMatch.
+    bool defersColour;
 };
 
 const sample *standardOf(const kq::ModelSnapshot &model)
@@ -54,29 +58,86 @@ const sample *standardOf(const kq::ModelSnapshot &model)
     return model.hasStandard() ? &model.standard.at(0).sample() : nullptr;
 }
 
-bool isServed(const Recipe &recipe, int varied, double &dE, double &meta)
+bool isServed(int size, int varied, double &dE, double &meta)
 {
-    if (recipe.size >= 1 && recipe.size <= maximumRecipeColorants && varied >= 1
-        && varied <= recipe.size)
+    if (size >= 1 && size <= maximumRecipeColorants && varied >= 1 && varied <= size)
         return true;
-    qWarning("recipe of %d colorants, %d varied: not served", recipe.size, varied);
+    qWarning("recipe of %d colorants, %d varied: not served", size, varied);
     refuseRecipe(dE, meta);
     return false;
 }
 
 void predict(const Optimisation &run)
 {
-    const Recipe &recipe = run.recipe;
+    const PickedRecipe &recipe = run.recipe;
     run.kernels.predict(recipe.colorants, recipe.mixture, recipe.size, *recipe.factor,
-                        run.applyFactor, recipe.coefficients, run.work.degrees, run.work.ratio);
+                        run.applyFactor, recipe.coefficients, *recipe.degrees, run.work.ratio);
+}
+
+// The colour of the prediction in out, as the colour functions give it.
+void evaluateColour(sample &out, const PickedRecipe &recipe, const kq::ModelSnapshot &model,
+                    RecipeWorkspace &work, const MixtureKernels &kernels)
+{
+    const illuminant *tables[3] = {&model.illuminant1, &model.illuminant2, &model.illuminant3};
+    evaluatePrediction(out, standardOf(model), &work.standard, recipe.mixture[0], tables,
+                       model.cieSystem, model.cieDiff, kernels);
+}
+
+// Whether dE can come alone: in CIELAB with all three tables in use and a standard, the
+// evaluation compares the coordinates as they stand, and its ΔE*ab under the first table
+// needs nothing of the rest of the colour; and out holds a spectrum. Everything the
+// evaluation leaves as it was, the residual of a step leaves too, so evaluating the colour
+// once after the last step gives the record that evaluating it after every step gives.
+bool colourCanWait(const sample &out, const kq::ModelSnapshot &model)
+{
+    const illuminant *tables[3] = {&model.illuminant1, &model.illuminant2, &model.illuminant3};
+    return out.flag_spec && model.hasStandard() && model.cieSystem == CieLab && allInUse(tables);
+}
+
+// The reflectance in percent, as the evaluation stores it and computes X, Y, Z from it.
+void percentReflectance(const Optimisation &run)
+{
+    const double *fraction = run.recipe.mixture[0].reflectance;
+    for (int b = 0; b < bandCount; ++b)
+        run.work.percent[b] = fraction[b] * 100.0;
+}
+
+// ΔE*ab under the first table, as evaluatePrediction stores it in res1[6]: X, Y, Z, CIELAB
+// with the same cube roots, the difference from the standard's coordinates.
+double differenceUnderFirstTable(const Optimisation &run)
+{
+    using namespace colorimetry;
+    const kq::ModelSnapshot &model = run.model;
+    const illuminant *tables[1] = {&model.illuminant1};
+    percentReflectance(run);
+    double values[3];
+    run.kernels.tristimulusUnder(run.work.percent, tables, 1, values);
+    const double whites[3] = {model.illuminant1.Xn, model.illuminant1.Yn, model.illuminant1.Zn};
+    double t[3], f[3];
+    run.kernels.labFunctions(values, whites, 3, t, f);
+    const double lightness = t[1] > labThreshold ? 116.0 * f[1] - 16.0 : lightnessSlope * t[1];
+    const double a = 500.0 * (f[0] - f[1]);
+    const double b = 200.0 * (f[1] - f[2]);
+    const double *standard = standardOf(model)->res1;
+    double dL, da, db, dE;
+    euclideanDifference(lightness, a, b, standard[0], standard[1], standard[2], dL, da, db, dE);
+    return dE;
 }
 
 void evaluate(const Optimisation &run)
 {
-    const kq::ModelSnapshot &model = run.model;
-    const illuminant *tables[3] = {&model.illuminant1, &model.illuminant2, &model.illuminant3};
-    evaluatePrediction(run.out, standardOf(model), &run.work.standard, run.recipe.mixture[0],
-                       tables, model.cieSystem, model.cieDiff, run.kernels);
+    if (run.defersColour) {
+        run.work.difference = differenceUnderFirstTable(run);
+        run.work.colourWaits = true;
+        return;
+    }
+    evaluateColour(run.out, run.recipe, run.model, run.work, run.kernels);
+}
+
+// dE of the last evaluation.
+double difference(const Optimisation &run)
+{
+    return run.work.colourWaits ? run.work.difference : run.out.res1[6];
 }
 
 // Minus the tristimulus differences of the prediction from the aim, in the order dX1, dY1,
@@ -87,6 +148,17 @@ void coordinateResidual(const Optimisation &run)
 {
     const kq::ModelSnapshot &model = run.model;
     const illuminant *tables[3] = {&model.illuminant1, &model.illuminant2, &model.illuminant3};
+    if (run.defersColour) {
+        // The tables of the rows the step takes, and nothing of out.
+        const int rows = run.varied - 1;
+        double predicted[9];
+        percentReflectance(run);
+        if (rows > 0)
+            run.kernels.tristimulusUnder(run.work.percent, tables, (rows + 2) / 3, predicted);
+        for (int i = 0; i < rows; ++i)
+            run.work.rightHandSide[i] = -(predicted[i] - run.work.reference[i]);
+        return;
+    }
     sample &out = run.out;
     for (int b = 0; b < bandCount; ++b)
         out.reflectance[b] = run.recipe.mixture[0].reflectance[b] * 100.0;
@@ -160,8 +232,8 @@ void compareWithTarget(const Optimisation &run)
 
 void slopes(const Optimisation &run)
 {
-    const Recipe &recipe = run.recipe;
-    run.kernels.slopes(recipe.colorants[0], run.work.degrees.K[0], run.work.degrees.S[0],
+    const PickedRecipe &recipe = run.recipe;
+    run.kernels.slopes(*recipe.colorants[0], recipe.degrees->K[0], recipe.degrees->S[0],
                        recipe.mixture, run.varied,
                        run.applyFactor ? recipe.factor->factor : nullptr, recipe.coefficients,
                        run.work.ratio, run.work.slopes);
@@ -204,25 +276,25 @@ void prepare(const Optimisation &run)
         return;
     if (model.hasStandard() && !comparesCoordinatesAsTheyStand(model.cieSystem))
         run.work.standard = *standardOf(model);
-    classify(run.recipe.colorants, run.recipe.size, run.work.degrees);
 }
 
 void optimise(const Optimisation &run, double &dE, double &meta, double *amounts)
 {
     const kq::ModelSnapshot &model = run.model;
+    run.work.colourWaits = false;
     prepare(run);
     for (int done = 0; done < model.matchColorIteration; ++done) {
         const bool solved = iterate(run);
-        if (!solved || run.out.res1[6] < model.matchColorDE)
+        if (!solved || difference(run) < model.matchColorDE)
             break;
     }
     for (int k = 0; k < run.recipe.size; ++k)
         amounts[k] = model.quantityForFormulation * run.recipe.mixture[k].cc;
-    dE = run.out.res1[6];
+    dE = difference(run);
     meta = run.out.meta;
 }
 
-void startFromFirst(const Recipe &recipe)
+void startFromFirst(const PickedRecipe &recipe)
 {
     letdown *mixture = recipe.mixture;
     mixture[0].cc = 1.0;
@@ -232,26 +304,58 @@ void startFromFirst(const Recipe &recipe)
     }
 }
 
-void startFromEqualParts(const Recipe &recipe)
+void startFromEqualParts(const PickedRecipe &recipe)
 {
     for (int k = 0; k < recipe.size; ++k)
         recipe.mixture[k].cc = 1.0 / recipe.size;
 }
 
-Optimisation newRecipeRun(sample &out, const Recipe &recipe, const kq::ModelSnapshot &model,
-                          RecipeWorkspace &workspace, Aim aim)
+Optimisation newRecipeRun(sample &out, const PickedRecipe &recipe, const kq::ModelSnapshot &model,
+                          RecipeWorkspace &workspace, Aim aim, bool defersColour)
 {
     return {out, recipe, model, workspace, aim, recipe.size, 1.0, false, standardOf(model),
-            nullptr, nullptr, false, mixtureKernels()};
+            nullptr, nullptr, false, mixtureKernels(), defersColour};
 }
 
-Optimisation correctionRun(sample &out, const Recipe &recipe, const RecipeCorrection &correction,
+Optimisation correctionRun(sample &out, const PickedRecipe &recipe, const RecipeCorrection &correction,
                            const kq::ModelSnapshot &model, RecipeWorkspace &workspace, Aim aim)
 {
     const sample *aimedAt = correction.target ? correction.target : standardOf(model);
     return {out, recipe, model, workspace, aim, correction.count, correction.remaining,
             correction.applyFactor, aimedAt, correction.target, correction.compared,
-            aim == Aim::Curve, mixtureKernels()};
+            aim == Aim::Curve, mixtureKernels(), false};
+}
+
+// A new recipe from the aim's start values, every element varied.
+void matchNew(sample &out, double &dE, double &meta, double *amounts, const PickedRecipe &recipe,
+              const kq::ModelSnapshot &model, RecipeWorkspace &workspace, Aim aim,
+              bool defersColour)
+{
+    if (aim == Aim::Coordinates)
+        startFromFirst(recipe);
+    else
+        startFromEqualParts(recipe);
+    optimise(newRecipeRun(out, recipe, model, workspace, aim, defersColour), dE, meta, amounts);
+}
+
+// The search's form: meta stays in the workspace for completeMatch.
+void matchPicked(sample &out, double &dE, double *amounts, const PickedRecipe &recipe,
+                 const kq::ModelSnapshot &model, RecipeWorkspace &workspace, Aim aim)
+{
+    workspace.colourWaits = false;
+    if (isServed(recipe.size, recipe.size, dE, workspace.meta))
+        matchNew(out, dE, workspace.meta, amounts, recipe, model, workspace, aim,
+                 colourCanWait(out, model));
+}
+
+// The picked form of a served recipe of records side by side, kept in the workspace.
+PickedRecipe picked(const Recipe &recipe, RecipeWorkspace &workspace)
+{
+    for (int k = 0; k < recipe.size; ++k)
+        workspace.picked[k] = &recipe.colorants[k];
+    classify(recipe.colorants, recipe.size, workspace.degrees);
+    return {workspace.picked, &workspace.degrees, recipe.mixture, recipe.size, recipe.factor,
+            recipe.coefficients};
 }
 
 } // namespace
@@ -268,8 +372,11 @@ void predictReflectance(const colorant *colorants, letdown *mixture, int n, cons
     }
     FitDegrees degrees;
     classify(colorants, n, degrees);
+    const colorant *picked[maximumRecipeColorants];
+    for (int k = 0; k < n; ++k)
+        picked[k] = &colorants[k];
     double ratio[bandCount];
-    mixtureKernels().predict(colorants, mixture, n, factor, applyFactor, coefficients, degrees,
+    mixtureKernels().predict(picked, mixture, n, factor, applyFactor, coefficients, degrees,
                              ratio);
 }
 
@@ -327,28 +434,50 @@ void matchByCoordinates(sample &out, double &dE, double &meta, double *amounts,
                         const Recipe &recipe, const kq::ModelSnapshot &model,
                         RecipeWorkspace &workspace)
 {
-    if (!isServed(recipe, recipe.size, dE, meta))
-        return;
-    startFromFirst(recipe);
-    optimise(newRecipeRun(out, recipe, model, workspace, Aim::Coordinates), dE, meta, amounts);
+    if (isServed(recipe.size, recipe.size, dE, meta))
+        matchNew(out, dE, meta, amounts, picked(recipe, workspace), model, workspace,
+                 Aim::Coordinates, false);
 }
 
 void matchByCurve(sample &out, double &dE, double &meta, double *amounts, const Recipe &recipe,
                   const kq::ModelSnapshot &model, RecipeWorkspace &workspace)
 {
-    if (!isServed(recipe, recipe.size, dE, meta))
-        return;
-    startFromEqualParts(recipe);
-    optimise(newRecipeRun(out, recipe, model, workspace, Aim::Curve), dE, meta, amounts);
+    if (isServed(recipe.size, recipe.size, dE, meta))
+        matchNew(out, dE, meta, amounts, picked(recipe, workspace), model, workspace, Aim::Curve,
+                 false);
+}
+
+void matchByCoordinates(sample &out, double &dE, double *amounts, const PickedRecipe &recipe,
+                        const kq::ModelSnapshot &model, RecipeWorkspace &workspace)
+{
+    matchPicked(out, dE, amounts, recipe, model, workspace, Aim::Coordinates);
+}
+
+void matchByCurve(sample &out, double &dE, double *amounts, const PickedRecipe &recipe,
+                  const kq::ModelSnapshot &model, RecipeWorkspace &workspace)
+{
+    matchPicked(out, dE, amounts, recipe, model, workspace, Aim::Curve);
+}
+
+void completeMatch(sample &out, double &meta, const PickedRecipe &recipe,
+                   const kq::ModelSnapshot &model, RecipeWorkspace &workspace)
+{
+    if (workspace.colourWaits) {
+        evaluateColour(out, recipe, model, workspace, mixtureKernels());
+        workspace.meta = out.meta;
+        workspace.colourWaits = false;
+    }
+    meta = workspace.meta;
 }
 
 void correctByCoordinates(sample &out, double &dE, double &meta, double *amounts,
                           const Recipe &recipe, const RecipeCorrection &correction,
                           const kq::ModelSnapshot &model, RecipeWorkspace &workspace)
 {
-    if (!isServed(recipe, correction.count, dE, meta))
+    if (!isServed(recipe.size, correction.count, dE, meta))
         return;
-    optimise(correctionRun(out, recipe, correction, model, workspace, Aim::Coordinates), dE,
+    const PickedRecipe colorants = picked(recipe, workspace);
+    optimise(correctionRun(out, colorants, correction, model, workspace, Aim::Coordinates), dE,
              meta, amounts);
 }
 
@@ -356,9 +485,10 @@ void correctByCurve(sample &out, double &dE, double &meta, double *amounts, cons
                     const RecipeCorrection &correction, const kq::ModelSnapshot &model,
                     RecipeWorkspace &workspace)
 {
-    if (!isServed(recipe, correction.count, dE, meta))
+    if (!isServed(recipe.size, correction.count, dE, meta))
         return;
-    optimise(correctionRun(out, recipe, correction, model, workspace, Aim::Curve), dE, meta,
+    const PickedRecipe colorants = picked(recipe, workspace);
+    optimise(correctionRun(out, colorants, correction, model, workspace, Aim::Curve), dE, meta,
              amounts);
 }
 

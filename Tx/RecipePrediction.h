@@ -26,6 +26,20 @@ struct Recipe
     const double *coefficients = nullptr; // Saunderson k1, ka2, kb2, kc2, kd2
 };
 
+// A recipe whose colorants are picked by pointer out of a table prepared once, as a search
+// over many combinations of the same colorants takes them: no colorant record is copied and
+// nothing is classified per call. degrees holds classify's degrees of the picked colorants,
+// in recipe order.
+struct PickedRecipe
+{
+    const colorant *const *colorants = nullptr;
+    const FitDegrees *degrees = nullptr;
+    letdown *mixture = nullptr;
+    int size = 0;
+    const ksFactor *factor = nullptr;
+    const double *coefficients = nullptr;
+};
+
 // The correction of an existing recipe: the first count elements are varied within the
 // share remaining, the fixed colorants behind them keep their fractions.
 struct RecipeCorrection
@@ -58,7 +72,15 @@ struct RecipeWorkspace
     double inversionWork[maximumVaried * maximumVaried];
     double rightHandSide[maximumVaried];
     double step[maximumVaried];
+    // A Recipe's colorants in the picked form.
+    const colorant *picked[maximumRecipeColorants];
     FitDegrees degrees;
+    // The evaluation of dE alone: the reflectance in percent, the last dE, whether the
+    // colour of out waits for completeMatch, and meta for completeMatch to give.
+    double percent[bandCount];
+    double difference;
+    bool colourWaits;
+    double meta;
 };
 
 // Predicts the reflectance of the first n colorants mixed at their elements' cc into
@@ -100,6 +122,19 @@ void matchByCoordinates(sample &out, double &dE, double &meta, double *amounts,
                         RecipeWorkspace &workspace);
 void matchByCurve(sample &out, double &dE, double &meta, double *amounts, const Recipe &recipe,
                   const kq::ModelSnapshot &model, RecipeWorkspace &workspace);
+
+// The same on picked colorants, for a search that keeps few of many recipes: dE and amounts
+// come with the same bits, out (set up as for the calls above) and meta only from
+// completeMatch, which the caller calls for a recipe it keeps before the next call on the
+// workspace. Where the colour system allows (CIELAB with all three tables in use, a
+// standard, out.flag_spec set) the steps evaluate dE alone, leaving out as it was and
+// workspace.colourWaits set, and completeMatch evaluates the colour.
+void matchByCoordinates(sample &out, double &dE, double *amounts, const PickedRecipe &recipe,
+                        const kq::ModelSnapshot &model, RecipeWorkspace &workspace);
+void matchByCurve(sample &out, double &dE, double *amounts, const PickedRecipe &recipe,
+                  const kq::ModelSnapshot &model, RecipeWorkspace &workspace);
+void completeMatch(sample &out, double &meta, const PickedRecipe &recipe,
+                   const kq::ModelSnapshot &model, RecipeWorkspace &workspace);
 
 // What a refused recipe gets: dE infinity and meta NaN, so that it sorts after every recipe
 // computed.

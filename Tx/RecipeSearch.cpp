@@ -70,6 +70,30 @@ QVector<Segment> segmentsOf(const RecipeSearchJob &job)
     return segments;
 }
 
+// A set's colorants as the optimisers take them, prepared once per search: the records stay
+// where the job holds them and their fit degrees are found once. A colorant whose fit keeps
+// a band's value reads its mixture element's K and S as they stand; the search clears them
+// before each call, as a fresh mixture has them.
+struct PreparedSet
+{
+    explicit PreparedSet(const ColorantSet &set)
+    {
+        for (const SearchColorant &colorant : set.colorants) {
+            FitDegrees degrees;
+            classify(&colorant.coefficients, 1, degrees);
+            colorants.push_back(&colorant.coefficients);
+            degreeK.push_back(degrees.K[0]);
+            degreeS.push_back(degrees.S[0]);
+            keepsValues.push_back(degrees.K[0] <= 0 || degrees.S[0] <= 0);
+        }
+    }
+
+    std::vector<const colorant *> colorants;
+    std::vector<signed char> degreeK;
+    std::vector<signed char> degreeS;
+    std::vector<bool> keepsValues;
+};
+
 // One evaluated combination, as much of it as a recipe needs later.
 struct Candidate
 {
@@ -138,10 +162,8 @@ public:
         m_total = m_segments.isEmpty() ? 0 : saturatingSum(m_segments.last().first, m_segments.last().count);
         const int threads = job.threads > 0 ? job.threads : QThread::idealThreadCount();
         m_threadCount = int(std::max<qint64>(1, std::min<qint64>(std::max(1, threads), m_total)));
-        // Bands small enough to keep every thread busy to the end, large enough that
-        // taking one costs nothing beside its optimiser calls.
-        m_bandSize = std::clamp<qint64>(m_total / (qint64(m_threadCount) * 64), 1, 4096);
         for (int set = 0; set < job.sets.size(); ++set) {
+            m_prepared.emplace_back(job.sets[set]);
             m_coefficients.push_back({job.sets[set].k1, job.internalReflection[0], job.internalReflection[1],
                                       job.internalReflection[2], job.internalReflection[3]});
         }
@@ -152,7 +174,7 @@ public:
 private:
     struct Worker;
 
-    void work(BestList &best);
+    void work(Worker &worker);
     bool takeBand(qint64 *first, qint64 *end);
     void evaluateBand(Worker &worker, qint64 first, qint64 end);
     void evaluate(Worker &worker, int segmentIndex, qint64 number);
@@ -163,9 +185,10 @@ private:
     RecipeSearchControl &m_control;
     const QVector<Segment> m_segments;
     const RecipeSearchGate m_gate;
+    std::vector<PreparedSet> m_prepared;                // per set
     std::vector<std::array<double, 5>> m_coefficients; // per set
+    const ksFactor m_factor;                           // no batch factor
     qint64 m_total = 0;
-    qint64 m_bandSize = 1;
     int m_threadCount = 1;
 
     std::atomic<qint64> m_next{0};
@@ -174,35 +197,37 @@ private:
     int m_reportedStep = 0;
 };
 
-// What one thread works in; nothing of it is shared.
+// What one thread works in, its best recipes included; nothing of it is shared.
 struct Search::Worker
 {
-    explicit Worker(BestList &list)
-        : best(list)
+    explicit Worker(int keep)
+        : best(keep)
     {
     }
 
-    BestList &best;
+    BestList best;
     RecipeWorkspace workspace;
-    colorant colorants[maximumRecipeColorants];
-    int loaded[maximumRecipeColorants]; // colorant index now in each slot, -1 for none
-    int loadedSet = -1;
+    const colorant *colorants[maximumRecipeColorants] = {};
+    FitDegrees degrees;
     letdown mixture[maximumRecipeColorants];
     int positions[maximumRecipeColorants] = {};
     double amounts[maximumRecipeColorants] = {};
     sample out;
+    bool outWritten = true; // out needs setting up before the next call
 };
 
 RecipeSearchResult Search::run()
 {
     RecipeSearchResult result;
     result.total = m_total;
-    std::vector<BestList> lists(size_t(m_threadCount), BestList(std::max(0, m_job.keep)));
+    std::vector<std::unique_ptr<Worker>> workers;
+    for (int t = 0; t < m_threadCount; ++t)
+        workers.push_back(std::make_unique<Worker>(std::max(0, m_job.keep)));
     if (m_total > 0) {
         std::vector<std::thread> threads;
         for (int t = 1; t < m_threadCount; ++t)
-            threads.emplace_back([this, &lists, t] { work(lists[size_t(t)]); });
-        work(lists[0]);
+            threads.emplace_back([this, &workers, t] { work(*workers[size_t(t)]); });
+        work(*workers[0]);
         for (std::thread &thread : threads)
             thread.join();
     }
@@ -210,8 +235,8 @@ RecipeSearchResult Search::run()
     result.stopped = m_control.stop.load() && result.evaluated < m_total;
 
     BestList merged(std::max(0, m_job.keep));
-    for (const BestList &list : lists) {
-        for (const Candidate &candidate : list.items()) {
+    for (const std::unique_ptr<Worker> &worker : workers) {
+        for (const Candidate &candidate : worker->best.items()) {
             if (merged.admits(candidate.dE, candidate.number))
                 merged.insert(candidate.dE, candidate.number) = candidate;
         }
@@ -221,27 +246,35 @@ RecipeSearchResult Search::run()
     return result;
 }
 
-void Search::work(BestList &best)
+void Search::work(Worker &worker)
 {
-    auto worker = std::make_unique<Worker>(best);
-    std::fill(std::begin(worker->loaded), std::end(worker->loaded), -1);
     qint64 first = 0;
     qint64 end = 0;
     while (!m_control.stop.load(std::memory_order_relaxed) && takeBand(&first, &end)) {
         if (m_gate)
             m_gate(m_control.stop);
-        evaluateBand(*worker, first, end);
+        evaluateBand(worker, first, end);
     }
 }
 
-// The next band of numbers; false once every number is taken.
+// The next band of numbers; false once every number is taken. A band is a share of what is
+// left for each thread, between smallestBand and largestBand numbers: large while much is
+// left, so that taking one costs nothing beside its optimiser calls, and small towards the
+// end, so that a thread the system holds up for a while holds up the search for little.
 bool Search::takeBand(qint64 *first, qint64 *end)
 {
-    const qint64 start = m_next.fetch_add(m_bandSize);
-    if (start >= m_total)
-        return false;
+    constexpr qint64 smallestBand = 16;
+    constexpr qint64 largestBand = 4096;
+    qint64 start = m_next.load(std::memory_order_relaxed);
+    qint64 size = 0;
+    do {
+        if (start >= m_total)
+            return false;
+        const qint64 share = (m_total - start) / (qint64(m_threadCount) * 8);
+        size = std::min(std::clamp(share, smallestBand, largestBand), m_total - start);
+    } while (!m_next.compare_exchange_weak(start, start + size, std::memory_order_relaxed));
     *first = start;
-    *end = std::min(start + m_bandSize, m_total);
+    *end = start + size;
     return true;
 }
 
@@ -269,37 +302,44 @@ void Search::evaluateBand(Worker &worker, qint64 first, qint64 end)
     finishBand(number - first);
 }
 
-// One optimiser call on fresh inputs: a zeroed mixture and prediction record. Only the
-// colorant slots that changed since the last call are copied again.
+// One optimiser call on inputs as fresh as a zeroed mixture and prediction record: of the
+// mixture the optimisers read only what they wrote in the same call, but for the K and S of
+// colorants that keep values; the record is set up again after a call that wrote it.
 void Search::evaluate(Worker &worker, int segmentIndex, qint64 number)
 {
     const Segment &segment = m_segments[segmentIndex];
     const int k = segment.size;
-    const ColorantSet &set = m_job.sets[segment.set];
-    if (worker.loadedSet != segment.set) {
-        std::fill(std::begin(worker.loaded), std::end(worker.loaded), -1);
-        worker.loadedSet = segment.set;
-    }
+    const PreparedSet &set = m_prepared[size_t(segment.set)];
     for (int j = 0; j < k; ++j) {
-        if (worker.loaded[j] != worker.positions[j]) {
-            worker.colorants[j] = set.colorants[worker.positions[j]].coefficients;
-            worker.loaded[j] = worker.positions[j];
+        const size_t p = size_t(worker.positions[j]);
+        worker.colorants[j] = set.colorants[p];
+        worker.degrees.K[j] = set.degreeK[p];
+        worker.degrees.S[j] = set.degreeS[p];
+        if (set.keepsValues[p]) {
+            std::fill(std::begin(worker.mixture[j].K), std::end(worker.mixture[j].K), 0.0);
+            std::fill(std::begin(worker.mixture[j].S), std::end(worker.mixture[j].S), 0.0);
         }
-        worker.mixture[j] = letdown();
     }
-    worker.out = sample();
-    worker.out.flag_spec = 1;
+    if (worker.outWritten) {
+        worker.out = sample();
+        worker.out.flag_spec = 1;
+        worker.outWritten = false;
+    }
     double dE = 0.0;
-    double meta = 0.0;
-    const ksFactor factor;
-    const Recipe recipe{worker.colorants, worker.mixture, k, &factor, m_coefficients[size_t(segment.set)].data()};
+    const PickedRecipe recipe{worker.colorants, &worker.degrees, worker.mixture, k, &m_factor,
+                              m_coefficients[size_t(segment.set)].data()};
     if (m_job.mode == MatchMode::Coordinates)
-        matchByCoordinates(worker.out, dE, meta, worker.amounts, recipe, m_job.model, worker.workspace);
+        matchByCoordinates(worker.out, dE, worker.amounts, recipe, m_job.model, worker.workspace);
     else
-        matchByCurve(worker.out, dE, meta, worker.amounts, recipe, m_job.model, worker.workspace);
+        matchByCurve(worker.out, dE, worker.amounts, recipe, m_job.model, worker.workspace);
+    // A call whose colour waits leaves out as it was.
+    worker.outWritten = !worker.workspace.colourWaits;
 
     if (!worker.best.admits(dE, number))
         return;
+    double meta = 0.0;
+    completeMatch(worker.out, meta, recipe, m_job.model, worker.workspace);
+    worker.outWritten = true;
     Candidate &kept = worker.best.insert(dE, number);
     kept.dE = dE;
     kept.meta = meta;

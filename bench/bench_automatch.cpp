@@ -3,7 +3,8 @@
 // TL84): one complete run through the worker, the database read included, is
 // 5 x (C(30,4) + C(30,5) + C(30,6)) = 3,818,430 optimiser calls. Goal: under 0.3 s on 16
 // cores (best of five) and under 100 MB peak resident memory. Also the one-thread time,
-// the number of progress signals and whether both runs report the same recipes bit for bit.
+// the number of progress signals, whether both runs report the same recipes bit for bit and
+// a fingerprint of them to compare builds by. An argument N runs one run on N threads alone.
 
 #include "AutoColorMatchEx.h"
 #include "ColorantFixtures.h"
@@ -19,6 +20,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -82,6 +84,31 @@ RunOutcome timedRun(AutoColorMatchEx &worker, int threads)
     return outcome;
 }
 
+// FNV-1a over every bit of the reported recipes: one line to compare builds by.
+quint64 fingerprint(const QVector<kq::FormulaEx> &best)
+{
+    quint64 hash = 14695981039346656037ull;
+    const auto add = [&hash](const void *data, size_t size) {
+        const auto *bytes = static_cast<const unsigned char *>(data);
+        for (size_t i = 0; i < size; ++i)
+            hash = (hash ^ bytes[i]) * 1099511628211ull;
+    };
+    for (const kq::FormulaEx &formula : best) {
+        const tx::sample predicted = formula.sample();
+        const double dE = formula.dE();
+        add(&predicted, sizeof predicted);
+        add(&dE, sizeof dE);
+        add(&formula.mi, sizeof formula.mi);
+        for (const kq::FormulaColorant &colorant : formula.colorants()) {
+            const double quantity = colorant.quantity();
+            const int numero = colorant.numero();
+            add(&quantity, sizeof quantity);
+            add(&numero, sizeof numero);
+        }
+    }
+    return hash;
+}
+
 void report(const char *label, int threads, const RunOutcome &outcome)
 {
     std::printf("%s on %2d thread(s): %7.3f s, %10.0f calls/s, %5d progress signals (last %.0f), best dE %.4f\n", label,
@@ -111,6 +138,14 @@ int main(int argc, char **argv)
     kq::QualityControlEx::instance()->setStandarSample(kq::SampleEx(QStringLiteral("standard"), standard, kq::OriginNone));
 
     AutoColorMatchEx worker;
+    if (argc > 1) {
+        // A thread count runs that one run alone, for a profiler.
+        const int threads = std::atoi(argv[1]);
+        const RunOutcome outcome = timedRun(worker, threads);
+        report("complete run", threads, outcome);
+        std::printf("top 10 fingerprint %016llx\n", fingerprint(outcome.best));
+        return 0;
+    }
     const int cores = QThread::idealThreadCount();
     RunOutcome fastest;
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -122,7 +157,8 @@ int main(int argc, char **argv)
     const RunOutcome serial = timedRun(worker, 1);
     report("complete run", 1, serial);
     std::printf("best of five on %d threads: %.3f s (goal 0.3 s); peak memory %ld MB (goal 100 MB); "
-                "top 10 equal to one thread bit for bit: %s\n",
-                cores, fastest.seconds, peakMegabytes(), colorantFixtures::sameRecipes(fastest.best, serial.best) ? "yes" : "NO");
+                "top 10 equal to one thread bit for bit: %s; top 10 fingerprint %016llx\n",
+                cores, fastest.seconds, peakMegabytes(), colorantFixtures::sameRecipes(fastest.best, serial.best) ? "yes" : "NO",
+                fingerprint(serial.best));
     return 0;
 }

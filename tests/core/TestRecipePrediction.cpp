@@ -284,6 +284,8 @@ private slots:
     void nonFiniteValuesGiveNonFiniteDE();
     void threadsAgreeWithSerialCalls();
     void kernelSetsGiveTheSameBits();
+    void pickedColorantsGiveTheSameRecords_data();
+    void pickedColorantsGiveTheSameRecords();
     void refusedRecipesSortLast_data();
     void refusedRecipesSortLast();
     void coordinateDifferencesOutsideTheTable_data();
@@ -352,6 +354,7 @@ void TestRecipePrediction::predictionAgreesWithTheModelFunctions_data()
     QTest::newRow("six linear colorants") << 6 << "linear" << false << false;
     QTest::newRow("six with the batch factor") << 6 << "linear" << true << false;
     QTest::newRow("cubic fits") << 4 << "cubic" << false << false;
+    QTest::newRow("quadratic fits") << 5 << "quadratic" << false << false;
     QTest::newRow("fit types per band, some kept") << 5 << "mixed" << true << false;
     QTest::newRow("zero bands and no scattering") << 3 << "linear" << false << true;
 }
@@ -374,6 +377,9 @@ void TestRecipePrediction::predictionAgreesWithTheModelFunctions()
             if (fitTypes == "cubic") {
                 colorant.typek[b] = 3;
                 colorant.typeS[b] = 4;
+            } else if (fitTypes == "quadratic") {
+                colorant.typek[b] = 1;
+                colorant.typeS[b] = 2;
             } else if (fitTypes == "mixed") {
                 colorant.typek[b] = char((b + k) % 7);
                 colorant.typeS[b] = char((b * 3 + k) % 6);
@@ -1168,6 +1174,102 @@ void TestRecipePrediction::kernelSetsGiveTheSameBits()
         const tx::sample again = predictedColour(knownFractions);
         QVERIFY2(std::memcmp(&again, &colour, sizeof colour) == 0, kernels->name);
     }
+}
+
+// The search's calls on picked colorants against the calls on a recipe: the same dE before
+// completeMatch, and after it the same record, meta, amounts and fractions, whether the
+// colour waited (CIELAB, all tables, a standard, a spectrum, a step), leaving the record as
+// it was, or came with every step. The workspace has just served a call that was never
+// completed.
+void TestRecipePrediction::pickedColorantsGiveTheSameRecords_data()
+{
+    QTest::addColumn<bool>("byCurve");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("system");
+    QTest::addColumn<int>("iterations");
+    QTest::addColumn<bool>("standard");
+    QTest::addColumn<bool>("thirdTable");
+    QTest::addColumn<bool>("spectrum");
+
+    QTest::newRow("CIELAB by coordinates, one step") << false << 4 << int(CieLab) << 1 << true << true << true;
+    QTest::newRow("CIELAB by coordinates, six colorants") << false << 6 << int(CieLab) << 2 << true << true << true;
+    QTest::newRow("CIELAB by curve, three steps") << true << 5 << int(CieLab) << 3 << true << true << true;
+    QTest::newRow("CIELAB, no step") << false << 4 << int(CieLab) << 0 << true << true << true;
+    QTest::newRow("LabCh") << false << 4 << int(CieLabCh) << 1 << true << true << true;
+    QTest::newRow("Hunter Lab by curve") << true << 4 << int(HunterLab) << 2 << true << true << true;
+    QTest::newRow("third table out of use") << false << 4 << int(CieLab) << 2 << true << false << true;
+    QTest::newRow("no standard") << true << 4 << int(CieLab) << 1 << false << true << true;
+    QTest::newRow("no spectrum") << false << 4 << int(CieLab) << 1 << true << true << false;
+    QTest::newRow("eleven colorants") << true << 11 << int(CieLab) << 1 << true << true << true;
+}
+
+void TestRecipePrediction::pickedColorantsGiveTheSameRecords()
+{
+    QFETCH(bool, byCurve);
+    QFETCH(int, size);
+    QFETCH(int, system);
+    QFETCH(int, iterations);
+    QFETCH(bool, standard);
+    QFETCH(bool, thirdTable);
+    QFETCH(bool, spectrum);
+
+    kq::ModelSnapshot model = snapshotWith(predictedColour(knownFractions), iterations, 0.0);
+    model.cieSystem = system;
+    model.illuminant3.flag_use = thirdTable ? 1 : 0;
+    if (!standard)
+        model.standard.clear();
+    if (size > tx::maximumRecipeColorants) {
+        for (int call = 0; call < 3; ++call)
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral(
+                "recipe of %1 colorants, %1 varied: not served").arg(size)));
+    }
+    tx::RecipeWorkspace workspace;
+
+    RecipeData expectedData(size);
+    Outcome expected;
+    expected.out.flag_spec = spectrum ? 1 : 0;
+    expected.amounts.resize(size);
+    const tx::Recipe recipe = expectedData.recipe();
+    if (byCurve)
+        tx::matchByCurve(expected.out, expected.dE, expected.meta, expected.amounts.data(), recipe, model, workspace);
+    else
+        tx::matchByCoordinates(expected.out, expected.dE, expected.meta, expected.amounts.data(), recipe, model,
+                               workspace);
+    expected.fractions = expectedData.fractions();
+
+    RecipeData data(size);
+    std::vector<const tx::colorant *> picked;
+    tx::FitDegrees degrees;
+    for (const tx::colorant &colorant : data.colorants)
+        picked.push_back(&colorant);
+    tx::classify(data.colorants.constData(), std::min(size, tx::maximumRecipeColorants), degrees);
+    const tx::PickedRecipe pickedRecipe{picked.data(), &degrees, data.mixture.data(), size, &data.factor,
+                                        saunderson.constData()};
+    auto call = [&](Outcome &outcome) {
+        outcome.out.flag_spec = spectrum ? 1 : 0;
+        outcome.amounts.resize(size);
+        if (byCurve)
+            tx::matchByCurve(outcome.out, outcome.dE, outcome.amounts.data(), pickedRecipe, model, workspace);
+        else
+            tx::matchByCoordinates(outcome.out, outcome.dE, outcome.amounts.data(), pickedRecipe, model, workspace);
+    };
+    Outcome uncompleted;
+    call(uncompleted);
+    tx::sample untouched;
+    untouched.flag_spec = uncompleted.out.flag_spec;
+    const bool waited = workspace.colourWaits;
+    QCOMPARE(waited, system == CieLab && standard && thirdTable && spectrum && iterations > 0
+                         && size <= tx::maximumRecipeColorants);
+    if (waited) // the record is left for completeMatch
+        QVERIFY(std::memcmp(&uncompleted.out, &untouched, sizeof untouched) == 0);
+    for (tx::letdown &element : data.mixture)
+        element = tx::letdown();
+    Outcome result;
+    call(result);
+    QVERIFY(std::memcmp(&result.dE, &expected.dE, sizeof result.dE) == 0);
+    tx::completeMatch(result.out, result.meta, pickedRecipe, model, workspace);
+    result.fractions = data.fractions();
+    QVERIFY(result == expected);
 }
 
 // Recipes the optimisers cannot serve are refused with a warning and get an infinite dE and

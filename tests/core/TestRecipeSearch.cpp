@@ -41,6 +41,21 @@ tx::ColorantSet colorantSet(const QString &file, int size, double k1, int first 
     return set;
 }
 
+// Fit types 5 and up keep a band's value: such a colorant takes its mixture element's K and
+// S as they stood before the call, which the search must make those of a fresh mixture. Of
+// these, colorant 2 keeps K in every band, colorant 4 keeps S in every other band and
+// colorant 5 keeps both in every band.
+tx::ColorantSet setWithKeptFits(const QString &file, int size)
+{
+    tx::ColorantSet set = colorantSet(file, size, 0.04);
+    std::fill(std::begin(set.colorants[2].coefficients.typek), std::end(set.colorants[2].coefficients.typek), 7);
+    for (int band = 0; band < tx::bandCount; band += 2)
+        set.colorants[4].coefficients.typeS[band] = 9;
+    std::fill(std::begin(set.colorants[5].coefficients.typek), std::end(set.colorants[5].coefficients.typek), 5);
+    std::fill(std::begin(set.colorants[5].coefficients.typeS), std::end(set.colorants[5].coefficients.typeS), 5);
+    return set;
+}
+
 // The colour of white, black and two absorbers mixed, as the standard.
 kq::ModelSnapshot modelWithMixedStandard(int iterations)
 {
@@ -197,6 +212,9 @@ void TestRecipeSearch::sameRecipesAsOneCallAfterAnother_data()
     QTest::newRow("curve, all kept") << one << QVector<int>{5} << curve << 1000 << 4;
     QTest::newRow("two files, three sizes") << two << QVector<int>{4, 2, 3} << coordinates << 1000 << 8;
     QTest::newRow("best three") << two << QVector<int>{2, 3} << curve << 3 << 3;
+    const QVector<tx::ColorantSet> kept{setWithKeptFits(QStringLiteral("Kept"), 7)};
+    QTest::newRow("fits that keep values, coordinates") << kept << QVector<int>{3, 4} << coordinates << 1000 << 4;
+    QTest::newRow("fits that keep values, curve") << kept << QVector<int>{3, 4} << curve << 1000 << 4;
 }
 
 // The search against a loop of the optimiser over the listed combinations: the same
