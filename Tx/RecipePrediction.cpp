@@ -2,7 +2,6 @@
 
 #include "BatchColor.h"
 #include "ColorSystem.h"
-#include "ColorimetryConstants.h"
 #include "ColorDifference.h"
 #include "Colorimetry.h"
 #include "KubelkaMunk.h"
@@ -102,25 +101,16 @@ void percentReflectance(const Optimisation &run)
         run.work.percent[b] = fraction[b] * 100.0;
 }
 
-// ΔE*ab under the first table, as evaluatePrediction stores it in res1[6]: X, Y, Z, CIELAB
-// with the same cube roots, the difference from the standard's coordinates.
+// ΔE*ab under the first table, as evaluatePrediction stores it in res1[6]: its CIELAB
+// values under that table, the difference from the standard's coordinates.
 double differenceUnderFirstTable(const Optimisation &run)
 {
-    using namespace colorimetry;
-    const kq::ModelSnapshot &model = run.model;
-    const illuminant *tables[1] = {&model.illuminant1};
     percentReflectance(run);
-    double values[3];
-    run.kernels.tristimulusUnder(run.work.percent, tables, 1, values);
-    const double whites[3] = {model.illuminant1.Xn, model.illuminant1.Yn, model.illuminant1.Zn};
-    double t[3], f[3];
-    run.kernels.labFunctions(values, whites, 3, t, f);
-    const double lightness = t[1] > labThreshold ? 116.0 * f[1] - 16.0 : lightnessSlope * t[1];
-    const double a = 500.0 * (f[0] - f[1]);
-    const double b = 200.0 * (f[1] - f[2]);
-    const double *standard = standardOf(model)->res1;
+    double lab[3];
+    labUnder(run.work.percent, run.model.illuminant1, run.kernels, lab);
+    const double *standard = standardOf(run.model)->res1;
     double dL, da, db, dE;
-    euclideanDifference(lightness, a, b, standard[0], standard[1], standard[2], dL, da, db, dE);
+    euclideanDifference(lab[0], lab[1], lab[2], standard[0], standard[1], standard[2], dL, da, db, dE);
     return dE;
 }
 
