@@ -88,6 +88,18 @@ void close_exclusive(int fd)
     ::close(fd);
 }
 
+void make_raw_8n1(termios &settings, speed_t speed)
+{
+    cfmakeraw(&settings);
+    cfsetispeed(&settings, speed);
+    cfsetospeed(&settings, speed);
+    settings.c_cflag &= ~(CSTOPB | PARENB | CRTSCTS | CSIZE);
+    settings.c_cflag |= CS8 | CLOCAL | CREAD;
+    settings.c_iflag &= ~(IXON | IXOFF | IXANY);
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+}
+
 SerialPort::SerialPort(std::string name, std::string sysfs_root)
     : m_name(std::move(name)), m_sysfs_root(std::move(sysfs_root))
 {
@@ -140,14 +152,7 @@ bool SerialPort::configure()
     termios settings{};
     if (tcgetattr(m_fd, &settings) != 0)
         return false;
-    cfmakeraw(&settings);
-    cfsetispeed(&settings, B115200);
-    cfsetospeed(&settings, B115200);
-    settings.c_cflag &= ~(CSTOPB | PARENB | CRTSCTS | CSIZE);
-    settings.c_cflag |= CS8 | CLOCAL | CREAD;
-    settings.c_iflag &= ~(IXON | IXOFF | IXANY);
-    settings.c_cc[VMIN] = 0;
-    settings.c_cc[VTIME] = 0;
+    make_raw_8n1(settings, B115200);
     if (tcsetattr(m_fd, TCSANOW, &settings) != 0)
         return false;
     set_modem_lines(m_fd);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <termios.h>
 
 namespace orv {
 
@@ -21,6 +22,9 @@ namespace orv {
 int open_exclusive(const std::string &path);
 // Gives up the exclusive hold and closes the descriptor.
 void close_exclusive(int fd);
+// Raw line settings at 8N1 with the speed, no flow control, reads that never wait in the
+// driver.
+void make_raw_8n1(termios &settings, speed_t speed);
 
 class SerialPort
 {

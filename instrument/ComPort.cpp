@@ -22,7 +22,6 @@ constexpr int settleAfterOpenMs = 100;
 
 struct Timeouts
 {
-    int readInterval = 0;   // kept as it was; only the totals rule here
     int readTotalMultiplier = 0;
     int readTotalConstant = 0;
     int writeTotalMultiplier = 0;
@@ -65,14 +64,7 @@ bool buildLineSettings(termios &settings, int baudRate)
                                     [baudRate](const BaudSpeed &entry) { return entry.baudRate == baudRate; });
     if (known == std::end(baudSpeeds))
         return false;
-    cfmakeraw(&settings);
-    cfsetispeed(&settings, known->speed);
-    cfsetospeed(&settings, known->speed);
-    settings.c_cflag &= ~(CSTOPB | PARENB | CRTSCTS | CSIZE);
-    settings.c_cflag |= CS8 | CLOCAL | CREAD;
-    settings.c_iflag &= ~(IXON | IXOFF | IXANY);
-    settings.c_cc[VMIN] = 0;
-    settings.c_cc[VTIME] = 0;
+    orv::make_raw_8n1(settings, known->speed);
     return true;
 }
 
