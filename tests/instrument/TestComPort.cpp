@@ -1,4 +1,5 @@
 #include "ComPort.h"
+#include "LinkFixtures.h"
 #include "SimulatedCm2600d.h"
 #include "StderrCapture.h"
 
@@ -29,6 +30,7 @@ private:
     void openPort(ComPort &port);
 
     std::unique_ptr<SimulatedCm2600d> m_instrument;
+    SerialPortsVariable m_ports;
 };
 
 namespace {
@@ -46,12 +48,12 @@ void TestComPort::init()
 {
     m_instrument = std::make_unique<SimulatedCm2600d>();
     QVERIFY(m_instrument->ok());
-    qputenv("TINTRIX_SERIAL_PORTS", QByteArray::fromStdString(m_instrument->catalogueEntry("COM7", "Serial")));
+    m_ports.set(m_instrument->catalogueEntry("COM7", "Serial"));
 }
 
 void TestComPort::cleanup()
 {
-    qunsetenv("TINTRIX_SERIAL_PORTS");
+    m_ports.set(std::string());
     m_instrument.reset();
 }
 

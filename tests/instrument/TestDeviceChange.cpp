@@ -1,4 +1,5 @@
 #include "DeviceChangeFixture.h"
+#include "LinkFixtures.h"
 #include "SpectrometerWatcher.h"
 #include "UdevDeviceSource.h"
 
@@ -18,11 +19,14 @@ private slots:
     void udevSourceOpensAndClosesWithoutADaemon();
     void sourceFollowsTheUdevDaemon_data();
     void sourceFollowsTheUdevDaemon();
+
+private:
+    SerialPortsVariable m_ports;
 };
 
 void TestDeviceChange::cleanup()
 {
-    qunsetenv("TINTRIX_SERIAL_PORTS");
+    m_ports.set(std::string());
 }
 
 void TestDeviceChange::watcherSignalsOncePerAnnouncement()
@@ -43,14 +47,14 @@ void TestDeviceChange::watcherSignalsOncePerAnnouncement()
 
 void TestDeviceChange::pollAnnouncesChangedListings()
 {
-    qputenv("TINTRIX_SERIAL_PORTS", "COM3=/dev/a|Modem|");
+    m_ports.set("COM3=/dev/a|Modem|");
     CataloguePollSource source(10);
     QSignalSpy spy(&source, &DeviceChangeSource::devicesChanged);
 
     // A new description of the same port is a change, as is a new port.
-    qputenv("TINTRIX_SERIAL_PORTS", "COM3=/dev/a|SCI USB2Serial|");
+    m_ports.set("COM3=/dev/a|SCI USB2Serial|");
     QTRY_COMPARE(spy.size(), 1);
-    qputenv("TINTRIX_SERIAL_PORTS", "COM3=/dev/a|SCI USB2Serial|;COM4=/dev/b||");
+    m_ports.set("COM3=/dev/a|SCI USB2Serial|;COM4=/dev/b||");
     QTRY_COMPARE(spy.size(), 2);
     // The same listing again announces nothing, however often it is read: the spy on the
     // timer was connected after the poll, so three more ticks mean three more polls.

@@ -1,4 +1,5 @@
 #include "DebugCapture.h"
+#include "LinkFixtures.h"
 #include "KonicaMinolta.h"
 #include "ReplyMutations.h"
 #include "SimulatedCm2600d.h"
@@ -43,6 +44,7 @@ private:
     void useCatalogue(const QStringList &entries);
 
     std::unique_ptr<SimulatedCm2600d> m_instrument;
+    SerialPortsVariable m_ports;
     std::unique_ptr<kq::KonicaMinolta> m_driver;
 };
 
@@ -98,12 +100,12 @@ void TestKonicaMinolta::cleanup()
 {
     m_driver.reset();
     m_instrument.reset();
-    qunsetenv("TINTRIX_SERIAL_PORTS");
+    m_ports.set(std::string());
 }
 
 void TestKonicaMinolta::useCatalogue(const QStringList &entries)
 {
-    qputenv("TINTRIX_SERIAL_PORTS", entries.join(';').toUtf8());
+    m_ports.set(entries.join(';').toStdString());
 }
 
 void TestKonicaMinolta::commandLines_data()

@@ -1,6 +1,7 @@
 #include "CLogManager.h"
 #include "DatabaseFixture.h"
 #include "LateWr2040.h"
+#include "LinkFixtures.h"
 #include "MainWindow.h"
 #include "MessageBoxFixture.h"
 #include "QualityControl.h"
@@ -41,6 +42,7 @@ private:
     QTemporaryDir m_logFolder;
     std::unique_ptr<DatabaseFixture> m_database;
     std::unique_ptr<MessageBoxFixture> m_boxes;
+    SerialPortsVariable m_ports;
 };
 
 namespace {
@@ -89,7 +91,7 @@ void TestPanelInMainWindow::init()
 
 void TestPanelInMainWindow::cleanup()
 {
-    qunsetenv("TINTRIX_SERIAL_PORTS");
+    m_ports.set(std::string());
     m_boxes.reset();
     QDir::setCurrent(QDir::tempPath());
     m_database.reset();
@@ -99,7 +101,7 @@ void TestPanelInMainWindow::cleanup()
 // Connected through the Connect button; the first connection of the timer is not waited for.
 std::unique_ptr<MainWindow> TestPanelInMainWindow::connectedWindow(const PtyInstrument &instrument)
 {
-    qputenv("TINTRIX_SERIAL_PORTS", instrument.catalogueEntry("COM7", "SCI USB2Serial").c_str());
+    m_ports.set(instrument.catalogueEntry("COM7", "SCI USB2Serial"));
     auto window = std::make_unique<MainWindow>();
     window->findChild<QTimer *>(QStringLiteral("connectTimer"))->stop();
     QTest::mouseClick(button(*window, "pbConnect"), Qt::LeftButton);

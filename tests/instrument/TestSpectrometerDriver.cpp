@@ -1,4 +1,5 @@
 #include "DebugCapture.h"
+#include "LinkFixtures.h"
 #include "ReplyMutations.h"
 #include "SimulatedWr2040.h"
 #include "SpectrometerDriver.h"
@@ -33,6 +34,7 @@ private:
     void useCatalogue(const QStringList &entries);
 
     std::unique_ptr<SimulatedWr2040> m_instrument;
+    SerialPortsVariable m_ports;
     std::unique_ptr<kq::Spectrometer> m_driver;
 };
 
@@ -107,12 +109,12 @@ void TestSpectrometerDriver::cleanup()
 {
     m_driver.reset();
     m_instrument.reset();
-    qunsetenv("TINTRIX_SERIAL_PORTS");
+    m_ports.set(std::string());
 }
 
 void TestSpectrometerDriver::useCatalogue(const QStringList &entries)
 {
-    qputenv("TINTRIX_SERIAL_PORTS", entries.join(';').toUtf8());
+    m_ports.set(entries.join(';').toStdString());
 }
 
 void TestSpectrometerDriver::framesOnTheWire_data()

@@ -1,5 +1,6 @@
 #include "CLogManager.h"
 #include "LateWr2040.h"
+#include "LinkFixtures.h"
 #include "QualityControlEx.h"
 #include "Spectrometernew.h"
 
@@ -47,6 +48,7 @@ private slots:
 private:
     std::unique_ptr<Spectrometernew> connectedPanel(SimulatedWr2040 &instrument);
     QTemporaryDir m_folder;
+    SerialPortsVariable m_ports;
 };
 
 namespace {
@@ -66,11 +68,6 @@ QStringList warnings()
 {
     QMutexLocker lock(&capturedMutex);
     return capturedWarnings;
-}
-
-void listPorts(const QString &entries)
-{
-    qputenv("TINTRIX_SERIAL_PORTS", entries.toUtf8());
 }
 
 QString wr2040Entry(const SimulatedWr2040 &instrument, int number = 7)
@@ -159,12 +156,12 @@ void TestSpectrometerPanel::init()
 void TestSpectrometerPanel::cleanup()
 {
     qInstallMessageHandler(nullptr);
-    qunsetenv("TINTRIX_SERIAL_PORTS");
+    m_ports.set(std::string());
 }
 
 std::unique_ptr<Spectrometernew> TestSpectrometerPanel::connectedPanel(SimulatedWr2040 &instrument)
 {
-    listPorts(wr2040Entry(instrument));
+    m_ports.set(wr2040Entry(instrument).toStdString());
     auto panel = std::make_unique<Spectrometernew>();
     QSignalSpy shown(panel.get(), &Spectrometernew::signalShowMsg);
     fireConnectTimer(*panel);
@@ -175,7 +172,7 @@ std::unique_ptr<Spectrometernew> TestSpectrometerPanel::connectedPanel(Simulated
 void TestSpectrometerPanel::firstConnectionComesFromTheTimerAndRunsOnTheWorker()
 {
     SimulatedWr2040 instrument;
-    listPorts(wr2040Entry(instrument));
+    m_ports.set(wr2040Entry(instrument).toStdString());
     Spectrometernew panel;
     QTimer *timer = child<QTimer>(panel, "connectTimer");
     QVERIFY(timer);
@@ -428,7 +425,7 @@ void TestSpectrometerPanel::portCountChangeReconnects()
 {
     SimulatedWr2040 instrument;
     const QString others = "COM3=/dev/null|Modem|;COM4=/dev/null|Printer|;";
-    listPorts(others + wr2040Entry(instrument));
+    m_ports.set((others + wr2040Entry(instrument)).toStdString());
     Spectrometernew panel;
     QSignalSpy shown(&panel, &Spectrometernew::signalShowMsg);
     QSignalSpy requests(&panel, &Spectrometernew::callConnection);
@@ -437,7 +434,7 @@ void TestSpectrometerPanel::portCountChangeReconnects()
     QCOMPARE(requests.size(), 0);
 
     // Three ports to two, the instrument gone: one attempt, and it fails.
-    listPorts(others);
+    m_ports.set(others.toStdString());
     panel.updateSpectorometer();
     panel.updateSpectorometer();
     QCOMPARE(requests.size(), 1);

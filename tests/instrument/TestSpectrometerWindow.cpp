@@ -1,5 +1,6 @@
 #include "AppFolderFixture.h"
 #include "DeviceChangeFixture.h"
+#include "LinkFixtures.h"
 #include "QualityControlEx.h"
 #include "SimulatedWr2040.h"
 #include "Spectrometer.h"
@@ -41,6 +42,7 @@ private slots:
 private:
     std::unique_ptr<AppFolderFixture> m_folder;
     std::unique_ptr<DeviceChangeFixture> m_devices;
+    SerialPortsVariable m_ports;
 };
 
 namespace {
@@ -63,11 +65,6 @@ class Wr2040 : public SimulatedWr2040
 public:
     Wr2040() { setAnswer(0xA1, statusReply()); }
 };
-
-void listPorts(const std::string &entries)
-{
-    qputenv("TINTRIX_SERIAL_PORTS", QByteArray::fromStdString(entries));
-}
 
 std::string wr2040Entry(const SimulatedWr2040 &instrument)
 {
@@ -134,10 +131,11 @@ kq::SampleEx namedSample(const QString &name, double level)
     return kq::SampleEx(name, record, kq::OriginNone);
 }
 
-// Shows the window and lets it find the simulated instrument, up to the status answer.
-void connectWindow(Spectrometer &window, SimulatedWr2040 &instrument)
+// Lists the simulated instrument, shows the window and lets it find the instrument, up to
+// the status answer.
+void connectWindow(Spectrometer &window, SimulatedWr2040 &instrument, SerialPortsVariable &ports)
 {
-    listPorts(wr2040Entry(instrument));
+    ports.set(wr2040Entry(instrument));
     window.show();
     QSignalSpy shown(&window, &Spectrometer::showMessage);
     window.detectDevice();
@@ -163,7 +161,7 @@ void TestSpectrometerWindow::cleanup()
 {
     m_devices.reset();
     m_folder.reset();
-    qunsetenv("TINTRIX_SERIAL_PORTS");
+    m_ports.set(std::string());
 }
 
 void TestSpectrometerWindow::withoutTheInstrumentNothingOpens_data()
@@ -183,7 +181,7 @@ void TestSpectrometerWindow::withoutTheInstrumentNothingOpens()
     QFETCH(QString, entries);
     QFETCH(QStringList, shown);
     QFETCH(int, comboItems);
-    listPorts(entries.toStdString());
+    m_ports.set(entries.toStdString());
     Spectrometer window;
     QVERIFY(!child<QPushButton>(window, "pushButton_print")->isVisibleTo(&window));
     child<QLineEdit>(window, "lineEdit_name")->setText("left over");
@@ -207,7 +205,7 @@ void TestSpectrometerWindow::foundInstrumentConnectsAndAnswersTheStatusQuery()
 {
     Wr2040 instrument;
     QVERIFY(instrument.ok());
-    listPorts(wr2040Entry(instrument));
+    m_ports.set(wr2040Entry(instrument));
     Spectrometer window;
     QSignalSpy spy(&window, &Spectrometer::showMessage);
     window.detectDevice();
@@ -229,7 +227,7 @@ void TestSpectrometerWindow::measureNeedsAName()
 {
     Wr2040 instrument;
     Spectrometer window;
-    connectWindow(window, instrument);
+    connectWindow(window, instrument, m_ports);
     QSignalSpy spy(&window, &Spectrometer::showMessage);
     measure(window, QString());
     QCOMPARE(messages(spy), QStringList{"<a style=\"color: Red;\">Please enter the spectral data name</a>!"});
@@ -244,7 +242,7 @@ void TestSpectrometerWindow::measurementBecomesASample()
 {
     Wr2040 instrument;
     Spectrometer window;
-    connectWindow(window, instrument);
+    connectWindow(window, instrument, m_ports);
     kq::QualityControlEx *model = kq::QualityControlEx::instance();
     QSignalSpy added(model, &kq::QualityControlEx::sampleChanged);
     QSignalSpy matching(model, &kq::QualityControlEx::autoColorMatching);
@@ -277,7 +275,7 @@ void TestSpectrometerWindow::measurementWithAutomaticMatching()
 {
     Wr2040 instrument;
     Spectrometer window;
-    connectWindow(window, instrument);
+    connectWindow(window, instrument, m_ports);
     kq::QualityControlEx *model = kq::QualityControlEx::instance();
     model->setStandarSample(namedSample("old standard", 50.0));
     QStringList order;
@@ -333,7 +331,7 @@ void TestSpectrometerWindow::calibrations()
     Spectrometer window;
     window.show();
     if (connect)
-        connectWindow(window, instrument);
+        connectWindow(window, instrument, m_ports);
     QSignalSpy spy(&window, &Spectrometer::showMessage);
     QTest::mouseClick(child<QPushButton>(window, button.toLatin1().constData()), Qt::LeftButton);
     QCOMPARE(messages(spy).value(0), shown);
@@ -355,12 +353,12 @@ void TestSpectrometerWindow::deviceChanges()
     QSignalSpy spy(&window, &Spectrometer::showMessage);
 
     // Another device came: the window looks and finds nothing, and says nothing was removed.
-    listPorts("COM4=/dev/null|USB-SERIAL CH340|");
+    m_ports.set("COM4=/dev/null|USB-SERIAL CH340|");
     m_devices->fire();
     QCOMPARE(messages(spy), QStringList{});
 
     // The instrument came: the window looks again and connects.
-    listPorts(wr2040Entry(*instrument));
+    m_ports.set(wr2040Entry(*instrument));
     m_devices->fire();
     QTRY_COMPARE(messages(spy), (QStringList{found, connected, statusAnswered}));
     QVERIFY(controlsEnabled(window, true));
@@ -368,7 +366,7 @@ void TestSpectrometerWindow::deviceChanges()
     // It went: the name is cleared and the controls are off, once for one removal.
     child<QLineEdit>(window, "lineEdit_name")->setText("batch 2");
     instrument.reset();
-    listPorts("COM4=/dev/null|USB-SERIAL CH340|");
+    m_ports.set("COM4=/dev/null|USB-SERIAL CH340|");
     m_devices->fire();
     QCOMPARE(messages(spy).mid(3), QStringList{"Spectrometer device removed!"});
     QVERIFY(controlsEnabled(window, false));
@@ -378,7 +376,7 @@ void TestSpectrometerWindow::deviceChanges()
 
     // It came back on another pseudo-terminal: the window connects to that one.
     instrument = std::make_unique<Wr2040>();
-    listPorts(wr2040Entry(*instrument));
+    m_ports.set(wr2040Entry(*instrument));
     m_devices->fire();
     QTRY_COMPARE(messages(spy).mid(4), (QStringList{found, connected, statusAnswered}));
     QCOMPARE(received(*instrument), statusQuery);

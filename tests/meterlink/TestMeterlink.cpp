@@ -1,3 +1,4 @@
+#include "LinkFixtures.h"
 #include "Meterlink.h"
 #include "SimulatedCm2600d.h"
 #include "SimulatedLinkInstrument.h"
@@ -29,6 +30,8 @@ private slots:
 private:
     QStringList warnings() const;
     void listPorts(const QString &entries);
+
+    SerialPortsVariable m_ports;
 };
 
 namespace {
@@ -58,7 +61,7 @@ void TestMeterlink::init()
 void TestMeterlink::cleanup()
 {
     qInstallMessageHandler(nullptr);
-    qunsetenv("TINTRIX_SERIAL_PORTS");
+    m_ports.set(std::string());
 }
 
 QStringList TestMeterlink::warnings() const
@@ -68,7 +71,7 @@ QStringList TestMeterlink::warnings() const
 
 void TestMeterlink::listPorts(const QString &entries)
 {
-    qputenv("TINTRIX_SERIAL_PORTS", entries.toUtf8());
+    m_ports.set(entries.toStdString());
 }
 
 void TestMeterlink::search_data()

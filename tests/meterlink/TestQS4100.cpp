@@ -1,3 +1,4 @@
+#include "LinkFixtures.h"
 #include "Meterlink.h"
 #include "SimulatedLinkInstrument.h"
 
@@ -23,6 +24,7 @@ private slots:
 
 private:
     std::unique_ptr<SimulatedLinkInstrument> m_instrument;
+    SerialPortsVariable m_ports;
 };
 
 namespace {
@@ -51,11 +53,6 @@ Bytes record(std::uint8_t flags)
     return bytes;
 }
 
-void listPort(const SimulatedLinkInstrument &instrument, const std::string &description)
-{
-    qputenv("TINTRIX_SERIAL_PORTS", QByteArray::fromStdString(instrument.catalogue_entry("COM9", description)));
-}
-
 } // namespace
 
 void TestQS4100::init()
@@ -70,7 +67,7 @@ void TestQS4100::init()
 void TestQS4100::cleanup()
 {
     m_instrument.reset();
-    qunsetenv("TINTRIX_SERIAL_PORTS");
+    m_ports.set(std::string());
 }
 
 void TestQS4100::measuresTheBlockOfItsMode_data()
@@ -93,7 +90,7 @@ void TestQS4100::measuresTheBlockOfItsMode()
     QFETCH(double, first);
     QFETCH(double, last);
     m_instrument->set_data(measureStandard, record(std::uint8_t(flags)));
-    listPort(*m_instrument, description.toStdString());
+    m_ports.set(m_instrument->catalogue_entry("COM9", description.toStdString()));
     Meterlink meterlink;
     QVERIFY(meterlink.connection());
     QVERIFY(meterlink.isValid());
@@ -117,7 +114,7 @@ void TestQS4100::measuresTheBlockOfItsMode()
 
 void TestQS4100::modeSendsTheParameter()
 {
-    listPort(*m_instrument, "USB-SERIAL CH340");
+    m_ports.set(m_instrument->catalogue_entry("COM9", "USB-SERIAL CH340"));
     Meterlink meterlink;
     QVERIFY(meterlink.connection());
     meterlink.setMode(Meterlink::ModeOne);
@@ -133,7 +130,7 @@ void TestQS4100::modeSendsTheParameter()
 
 void TestQS4100::calibrations()
 {
-    listPort(*m_instrument, "USB-SERIAL CH340");
+    m_ports.set(m_instrument->catalogue_entry("COM9", "USB-SERIAL CH340"));
     Meterlink meterlink;
     QVERIFY(meterlink.connection());
     QVERIFY(meterlink.zeroCalibration());
@@ -148,7 +145,7 @@ void TestQS4100::calibrations()
 void TestQS4100::refusedMeasurementLeavesValues()
 {
     m_instrument->set_data(measureStandard, record(0x06));
-    listPort(*m_instrument, "USB-SERIAL CH340");
+    m_ports.set(m_instrument->catalogue_entry("COM9", "USB-SERIAL CH340"));
     Meterlink meterlink;
     QVERIFY(meterlink.connection());
     QVector<double> values{7.0};
@@ -161,7 +158,7 @@ void TestQS4100::refusedMeasurementLeavesValues()
 
 void TestQS4100::disconnectClosesTheSession()
 {
-    listPort(*m_instrument, "USB-SERIAL CH340");
+    m_ports.set(m_instrument->catalogue_entry("COM9", "USB-SERIAL CH340"));
     Meterlink meterlink;
     QVERIFY(meterlink.connection());
     const std::size_t before = m_instrument->frame_count();

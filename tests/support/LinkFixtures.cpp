@@ -45,6 +45,11 @@ SerialPortsVariable::SerialPortsVariable(const std::string &entries)
     m_had = previous != nullptr;
     if (m_had)
         m_previous = previous;
+    set(entries);
+}
+
+void SerialPortsVariable::set(const std::string &entries)
+{
     setenv("TINTRIX_SERIAL_PORTS", entries.c_str(), 1);
 }
 

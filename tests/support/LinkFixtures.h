@@ -25,12 +25,17 @@ private:
     std::vector<std::string> m_lines;
 };
 
-// Sets TINTRIX_SERIAL_PORTS for its lifetime and restores the previous value.
+// Sets TINTRIX_SERIAL_PORTS for its lifetime and restores the previous value; set() lists
+// other ports meanwhile.
 class SerialPortsVariable
 {
 public:
-    explicit SerialPortsVariable(const std::string &entries);
+    explicit SerialPortsVariable(const std::string &entries = std::string());
     ~SerialPortsVariable();
+    SerialPortsVariable(const SerialPortsVariable &) = delete;
+    SerialPortsVariable &operator=(const SerialPortsVariable &) = delete;
+
+    void set(const std::string &entries);
 
 private:
     bool m_had;
