@@ -26,6 +26,12 @@ QString applicationFolder()
     return QCoreApplication::applicationDirPath();
 }
 
+QString applicationFolderOverride()
+{
+    QMutexLocker locker(&folderMutex);
+    return overrideFolder();
+}
+
 void setApplicationFolder(const QString &path)
 {
     QMutexLocker locker(&folderMutex);

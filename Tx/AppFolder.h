@@ -11,4 +11,7 @@ QString applicationFolder();
 // An empty path goes back to the executable's folder.
 void setApplicationFolder(const QString &path);
 
+// The folder set with setApplicationFolder, empty when the executable's folder is in use.
+QString applicationFolderOverride();
+
 } // namespace tx

@@ -1,5 +1,6 @@
 #include "Characterization.h"
 #include "CharacterizationDriver.h"
+#include "AppFolder.h"
 #include "DatabaseFixture.h"
 #include "DragFixture.h"
 #include "MessageBoxFixture.h"
@@ -97,6 +98,7 @@ void TestCharacterization::cleanup()
 void TestCharacterization::useDemoDatabase()
 {
     m_database = std::make_unique<DatabaseFixture>(QStringLiteral("Demo.sqlite"));
+    QCOMPARE(tx::applicationFolder(), m_database->folder().path());
     QVERIFY(m_database->copyDemoDatabase());
 }
 

@@ -1,6 +1,7 @@
 #include "../app/ModalDialog.h"
 #include "Characterization.h"
 #include "Configure.h"
+#include "AppFolder.h"
 #include "DatabaseFixture.h"
 #include "FittingDrag.h"
 #include "FittingToolBar.h"
@@ -114,6 +115,7 @@ void TestCharacterizationDock::cleanup()
 void TestCharacterizationDock::useDemoDatabase()
 {
     m_database = std::make_unique<DatabaseFixture>(QStringLiteral("Demo.sqlite"));
+    QCOMPARE(tx::applicationFolder(), m_database->folder().path());
     QVERIFY(QDir::setCurrent(m_database->folder().path()));
     QVERIFY(m_database->copyDemoDatabase());
 }

@@ -1,6 +1,7 @@
 #include "Characterization.h"
 #include "CharacterizationDriver.h"
 #include "ColourSchema.h"
+#include "AppFolder.h"
 #include "DatabaseFixture.h"
 #include "DragFixture.h"
 #include "KsReference.h"
@@ -245,6 +246,7 @@ void TestCharacterizationKS::syntheticColorantIsRecovered()
 void TestCharacterizationKS::demoYellowMatchesItsStoredAbsorption()
 {
     m_database = std::make_unique<DatabaseFixture>(QStringLiteral("Demo.sqlite"));
+    QCOMPARE(tx::applicationFolder(), m_database->folder().path());
     QVERIFY(m_database->copyDemoDatabase());
     openWindow();
     m_window->setColorant(QStringLiteral("Demo colorants"), QStringLiteral("Yellow"));

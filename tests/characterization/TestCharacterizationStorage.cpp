@@ -1,7 +1,9 @@
 #include "CharacterizationDriver.h"
+#include "AppFolder.h"
 #include "ColourSchema.h"
 
 #include <QCheckBox>
+#include <QDate>
 #include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -393,6 +395,7 @@ void TestCharacterizationStorage::savedColorantLoadsBack()
 void TestCharacterizationStorage::demoYellowLoadsAndSavesInPlace()
 {
     m_database = std::make_unique<DatabaseFixture>(QStringLiteral("Demo.sqlite"));
+    QCOMPARE(tx::applicationFolder(), m_database->folder().path());
     QVERIFY(m_database->copyDemoDatabase());
     openWindow();
     m_window->setColorant(QStringLiteral("Demo colorants"), QStringLiteral("Yellow"));
@@ -410,7 +413,12 @@ void TestCharacterizationStorage::demoYellowLoadsAndSavesInPlace()
     QMap<QString, int> counts;
     for (const QString &table : kq::ColourSchema::tables())
         counts[table] = rowCount(table);
+    const QString today = QDate::currentDate().toString(Qt::ISODate) + '%';
+    const QString savedToday = QStringLiteral("SELECT count(*) FROM FORMULES WHERE dateHeure LIKE ?");
+    QCOMPARE(m_database->value(savedToday, {today}).toInt(), 0);
     save();
+    // The rows counted are the ones the program wrote: its save dated Yellow's letdowns.
+    QCOMPARE(m_database->value(savedToday, {today}).toInt(), 11);
     for (const QString &table : kq::ColourSchema::tables())
         QCOMPARE(rowCount(table), counts[table]);
 }

@@ -4,6 +4,7 @@
 #include "LinkFixtures.h"
 #include "MainWindow.h"
 #include "MessageBoxFixture.h"
+#include "QcListFile.h"
 #include "QualityControl.h"
 #include "QualityControlEx.h"
 #include "Spectrometernew.h"
@@ -31,8 +32,10 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void measurementReachesTheTableAndTheStatusBar();
+    // First: a main window stops the log when it goes, and lines logged after that are
+    // never written, so only the first window's lines can be waited for.
     void closingDuringAMeasurementLetsItEnd();
+    void measurementReachesTheTableAndTheStatusBar();
 
 private:
     std::unique_ptr<MainWindow> connectedWindow(const PtyInstrument &instrument);
@@ -155,7 +158,13 @@ void TestPanelInMainWindow::closingDuringAMeasurementLetsItEnd()
         openAtReply = self->hostOpen();
     });
     self = &instrument;
+    // The window writes its list only once it has read it, 300 ms after it was built: a
+    // list to read, and its log line, tell when that happened, however fast the rest runs.
+    QVERIFY(saveQcFile());
+    const QRegularExpression listRead(QStringLiteral("qc\\.dat: \\d+ entries read"));
+    const int listsReadBefore = logText().count(listRead);
     std::unique_ptr<MainWindow> window = connectedWindow(instrument);
+    QTRY_VERIFY_WITH_TIMEOUT(logText().count(listRead) > listsReadBefore, 20000);
 
     QFile::remove(qcFile);
     QTest::mouseClick(button(*window, "pushButton_measure"), Qt::LeftButton);

@@ -7,7 +7,9 @@
 QByteArray fileBytes(const QString &path);
 
 // Points the application folder at a fresh temporary folder for the fixture's
-// lifetime, so tests never share config.ini, qc.dat or databases.
+// lifetime, so tests never share config.ini, qc.dat or databases. When it goes, the folder
+// of the newest fixture still alive is in force again, or the one set before any of them:
+// never the executable's folder while a test still holds a fixture.
 class AppFolderFixture
 {
 public:
