@@ -91,6 +91,7 @@ private:
     void clearRow(Row &row, bool disable);
     void updateTotals();
 
+    // The intake of dropped records and of the chosen colorants: CorrectionFormulaIntake.cpp.
     bool loadRepro1Record(const QString &file, const QString &tag, int numero);
     bool loadRepro2Record(const QString &file, const QString &tag, int numero);
     bool readSpectrum(const QString &table, const QString &file, int numero, bool intoBatch);

@@ -1,12 +1,12 @@
 #include "QualityControl.h"
 #include "ui_QualityControl.h"
 
+#include "FatalStopSavers.h"
 #include "IlluminantSlots.h"
 #include "LabTrends.h"
 #include "MessageBox.h"
 #include "Metamerism.h"
 #include "Opacity.h"
-#include "ProgramEnd.h"
 #include "QcListFile.h"
 #include "QualityControlEx.h"
 #include "QualityControlSaveDialog.h"
