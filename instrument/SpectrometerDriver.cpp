@@ -1,5 +1,6 @@
 #include "SpectrometerDriver.h"
 
+#include "SerialLine.h"
 #include "Wr2040Reply.h"
 #include "portcatalogue.h"
 
@@ -49,11 +50,7 @@ bool Spectrometer::open()
         port->setPortName(portInfo.location);
     if (!port->open(QIODevice::ReadWrite))
         return false;
-    port->setBaudRate(QSerialPort::Baud115200, QSerialPort::AllDirections);
-    port->setDataBits(QSerialPort::Data8);
-    port->setParity(QSerialPort::NoParity);
-    port->setFlowControl(QSerialPort::NoFlowControl);
-    port->setStopBits(QSerialPort::OneStop);
+    serialline::setRaw8N1(*port, QSerialPort::Baud115200);
     return true;
 }
 
