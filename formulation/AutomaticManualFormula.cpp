@@ -17,10 +17,7 @@ enum MatchMode { ByCurve = 0, ByCoordinates = 1 };
 // The sample's name, spelled as the quality-control list has always shown it.
 const char *const formulationName = "Fomulation";
 
-kq::QualityControlEx &model()
-{
-    return *kq::QualityControlEx::instance();
-}
+using kq::model;
 
 QVector<double> spectrumOf(const tx::sample &record)
 {
