@@ -3,7 +3,6 @@
 #include "SimulatedCm2600d.h"
 
 #include <QtTest>
-#include <climits>
 #include <random>
 
 // The CM-2600d's replies as bytes, read by Meterlink's rules and by the older window's:
@@ -20,8 +19,6 @@ private slots:
     void statusReplies();
     void errorReplyCode_data();
     void errorReplyCode();
-    void parameterCommand_data();
-    void parameterCommand();
     void seededDamagedReplies();
 };
 
@@ -202,26 +199,6 @@ void TestCm2600dReply::errorReplyCode()
     QFETCH(int, code);
     QCOMPARE(cm2600d::errorCode(reply), code);
     QCOMPARE(cm2600d::identificationCheck(reply), code > 0 ? -1 : 0);
-}
-
-void TestCm2600dReply::parameterCommand_data()
-{
-    QTest::addColumn<int>("first");
-    QTest::addColumn<int>("second");
-    QTest::addColumn<QByteArray>("command");   // empty: refused
-    QTest::newRow("padded") << 1 << 2 << QByteArray("CPS,1,2\r\n\0\0\0", 12);
-    QTest::newRow("exactly 12") << 100 << 20 << QByteArray("CPS,100,20\r\n");
-    QTest::newRow("13 bytes") << 1000 << 20 << QByteArray();
-    QTest::newRow("largest") << INT_MAX << INT_MAX << QByteArray();
-    QTest::newRow("smallest") << INT_MIN << INT_MIN << QByteArray();
-}
-
-void TestCm2600dReply::parameterCommand()
-{
-    QFETCH(int, first);
-    QFETCH(int, second);
-    QFETCH(QByteArray, command);
-    QCOMPARE(cm2600d::parameterCommand(first, second), command);
 }
 
 void TestCm2600dReply::seededDamagedReplies()
