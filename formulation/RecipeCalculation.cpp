@@ -2,6 +2,7 @@
 
 #include "StoredCoefficients.h"
 
+#include <cmath>
 #include <numeric>
 
 namespace tx {
@@ -23,6 +24,16 @@ bool coefficientsFromRows(double *coefficients, char *types, const QVector<doubl
                           const QVector<double> &third)
 {
     return coefficientsFromStoredRows(coefficients, types, flags, first, second, third, recipeWindowRows);
+}
+
+QString amountText(double amount)
+{
+    return QString::number(amount, 'g', 6);
+}
+
+int amountPosition(double amount)
+{
+    return std::isfinite(amount) && std::fabs(amount) < 1e9 ? static_cast<int>(amount) : 0;
 }
 
 } // namespace tx

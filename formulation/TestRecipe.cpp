@@ -4,7 +4,7 @@
 #include "MessageBox.h"
 #include "QualityControlEx.h"
 #include "SampleEx.h"
-#include "TestRecipeCalculation.h"
+#include "RecipeCalculation.h"
 #include "TxSql.h"
 
 #include <QMessageBox>

@@ -6,7 +6,7 @@
 #include "MessageBoxFixture.h"
 #include "QualityControlEx.h"
 #include "SampleEx.h"
-#include "TestRecipeCalculation.h"
+#include "RecipeCalculation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
