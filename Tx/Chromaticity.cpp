@@ -4,6 +4,7 @@
 #include "Colorimetry.h"
 #include "IlluminantSlots.h"
 #include "QualityControlEx.h"
+#include "Records.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,9 +13,6 @@
 namespace tx {
 
 namespace {
-
-constexpr double firstWavelength = 400.0;
-constexpr double bandWidth = 10.0;
 
 // One interval of a natural cubic spline: values v and second derivatives m at the
 // interval's ends t0 and t1 = t0 + h.
@@ -118,7 +116,7 @@ void computeSpectralLocus(SpectralLocus *locus, const illuminant *w1, const illu
     whitePoint(locus, w1, w2, w3, shown);
     bandStimuli(locus, w1, w2, w3, shown);
     for (int i = 0; i < bandCount; ++i)
-        locus->wavelengths[i] = firstWavelength + bandWidth * i;
+        locus->wavelengths[i] = wavelengthOf(i);
     kq::QualityControlEx::splineSecondDerivatives(bandCount, locus->wavelengths, locus->locusX,
                                                   locus->locusXSecond, locus->locusXSteps);
     kq::QualityControlEx::splineSecondDerivatives(bandCount, locus->wavelengths, locus->locusY,

@@ -1,5 +1,7 @@
 #include "FormulaEx.h"
 
+#include "SampleEx.h"
+
 #include <cmath>
 
 namespace kq {
@@ -18,6 +20,22 @@ bool formulaLessThan(const FormulaEx &a, const FormulaEx &b)
     if (aFinite != bFinite)
         return aFinite;
     return aFinite && a.dE() < b.dE();
+}
+
+SampleEx recipeSample(const FormulaEx &recipe, const QString &name, int origin)
+{
+    tx::sample record = recipe.sample();
+    record.flag_spec = 1;
+    record.visible = 1;
+    SampleEx entry(name, record, origin);
+    Composition composition;
+    for (const FormulaColorant &colorant : recipe.colorants()) {
+        composition.first << colorant.numero();
+        composition.second << float(colorant.quantity());
+    }
+    entry.setComposition(composition);
+    entry.setColorantFile(recipe.colorantFile());
+    return entry;
 }
 
 } // namespace kq

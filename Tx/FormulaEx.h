@@ -47,4 +47,11 @@ public:
 // a strict weak order even with NaN, so std::sort stays well-defined.
 bool formulaLessThan(const FormulaEx &a, const FormulaEx &b);
 
+class SampleEx;
+
+// The quality-control entry of a recipe: its predicted sample shown with its spectrum, its
+// colorant numbers and quantities, and its colorant file, so that the numbers can be read
+// back whatever file is current later.
+SampleEx recipeSample(const FormulaEx &recipe, const QString &name, int origin);
+
 } // namespace kq

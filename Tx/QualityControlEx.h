@@ -244,4 +244,10 @@ private:
     double m_batchQuantity = 100.0;
 };
 
+// The process-wide working model, as the windows and their tests reach it.
+inline QualityControlEx &model()
+{
+    return *QualityControlEx::instance();
+}
+
 } // namespace kq

@@ -11,6 +11,17 @@ namespace tx {
 
 constexpr int bandCount = 32;
 
+// The band of a wavelength in nm (400 nm is band 0, steps of 10 nm) and back.
+constexpr int bandOf(int wavelength)
+{
+    return (wavelength - 400) / 10;
+}
+
+constexpr int wavelengthOf(int band)
+{
+    return 400 + 10 * band;
+}
+
 // One measured, typed-in or predicted colour with everything computed for it.
 struct sample
 {

@@ -71,7 +71,7 @@ QVector<QLineEdit *> KeyboardDialog::reflectanceFields() const
 {
     QVector<QLineEdit *> fields;
     for (int band = 0; band < tx::bandCount; ++band) {
-        const QString name = QStringLiteral("lineEdit_%1nm").arg(400 + 10 * band);
+        const QString name = QStringLiteral("lineEdit_%1nm").arg(tx::wavelengthOf(band));
         fields << findChild<QLineEdit *>(name);
     }
     return fields;

@@ -2,6 +2,7 @@
 
 #include "CurveFitting.h"
 #include "KubelkaMunk.h"
+#include "Records.h"
 
 #include <QThreadPool>
 
@@ -16,11 +17,6 @@ std::function<void(int)> &testGate()
 }
 
 constexpr int stopCheckInterval = 1000;
-
-int bandOf(int wavelength)
-{
-    return (wavelength - 400) / 10;
-}
 
 // A sum that is not a number cannot be compared: it counts as the worst possible.
 double comparable(double error)
@@ -66,7 +62,7 @@ void AutoFitHander::run()
 
 const QVector<double> &AutoFitHander::predict(int wavelength_)
 {
-    const int b = bandOf(wavelength_);
+    const int b = tx::bandOf(wavelength_);
     const int n = m_copy.letdowns.size();
     const tx::letdown *letdowns = m_copy.letdowns.constData();
     tx::fitKSAtWavelength(&m_copy.colorant, letdowns, n, kFitType, sFitType, true, b);
@@ -115,7 +111,7 @@ void AutoFitHander::run(int wavelength_)
     result.wavelength = wavelength_;
     QVector<tx::letdown> &letdowns = m_copy.letdowns;
     const int n = letdowns.size();
-    const int b = bandOf(wavelength_);
+    const int b = tx::bandOf(wavelength_);
     if (n < 2) {
         m_state.store(2);
         emit finished(result);

@@ -2,6 +2,7 @@
 
 #include "KubelkaMunk.h"
 #include "LetdownKS.h"
+#include "StoredCoefficients.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,17 +13,6 @@ namespace {
 
 constexpr double lowestK1 = 0.001;
 constexpr double highestK1 = 0.04;
-
-// Fit types are small integers; a flag that truncates to none of them evaluates as an unknown
-// type, which leaves a band as it was.
-constexpr int unknownFitType = 127;
-
-int storedFitType(double flag)
-{
-    if (!(std::fabs(flag) < unknownFitType))
-        return unknownFitType;
-    return int(flag);
-}
 
 void correct(letdown &record, const double *coefficients)
 {
@@ -55,18 +45,7 @@ void correctLetdowns(letdown *letdowns, int count, const double *coefficients)
 bool takeStoredCoefficients(double *coefficients, char *types, const QVector<double> &flags,
                             const QVector<double> &c1, const QVector<double> &c2, const QVector<double> &c3)
 {
-    if (flags.size() < bandCount || c1.size() < bandCount || c2.size() < bandCount || c3.size() < bandCount)
-        return false;
-    for (int band = 0; band < bandCount; ++band) {
-        const int type = storedFitType(flags[band]);
-        types[band] = char(type < 0 ? unknownFitType : type);
-        coefficients[band] = c1[band];
-        if (type > 0)
-            coefficients[bandCount + band] = c2[band];
-        if (type > 2)
-            coefficients[2 * bandCount + band] = c3[band];
-    }
-    return true;
+    return coefficientsFromStoredRows(coefficients, types, flags, c1, c2, c3, characterizationRows);
 }
 
 double k1FromLowestReflectance(double lowestPercent)

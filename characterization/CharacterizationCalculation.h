@@ -21,10 +21,10 @@ bool letdownFromSpectrum(letdown &record, const QVector<double> &percent, const 
 void correctLetdowns(letdown *letdowns, int count, const double *coefficients);
 
 // The first stored coefficient row (fit types and a1, a2, a3 as the database reader lists
-// them, 32 values a row) into the K or the S half of a colorant: coefficients receives three
-// runs of 32, types one. The fit type is the stored flag truncated; a2 is taken only for a
-// type above 0 and a3 above 2, so what a type does not use keeps its earlier value. False,
-// with nothing changed, without a complete row.
+// them, 32 values a row) into the K or the S half of a colorant, by characterization's rules
+// (tx::characterizationRows): the fit type is the stored flag truncated, 127 when it is
+// negative or too large; a2 is taken only for a type above 0 and a3 above 2, so what a type
+// does not use keeps its earlier value. False, with nothing changed, without a complete row.
 bool takeStoredCoefficients(double *coefficients, char *types, const QVector<double> &flags,
                             const QVector<double> &c1, const QVector<double> &c2, const QVector<double> &c3);
 

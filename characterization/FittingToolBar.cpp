@@ -1,5 +1,7 @@
 #include "FittingToolBar.h"
 
+#include "Records.h"
+
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QDebug>
@@ -18,7 +20,7 @@ FittingToolBar::FittingToolBar(double min, double max, int wavelength, QWidget *
     : QWidget(parent)
     , m_min(min)
     , m_max(max)
-    , m_lambda((wavelength - 400) / 10)
+    , m_lambda(tx::bandOf(wavelength))
 {
     buildUi();
 }
@@ -56,7 +58,7 @@ void FittingToolBar::buildUi()
     connect(minEdit, &QLineEdit::returnPressed, this, [this] { setMin(minEdit->text().toDouble()); });
     connect(maxEdit, &QLineEdit::returnPressed, this, [this] { setMax(maxEdit->text().toDouble()); });
     connect(spinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int v) {
-        const int band = (v - 400) / 10;
+        const int band = tx::bandOf(v);
         if (band != m_lambda) {
             m_lambda = band;
             emit lambdaChanged(band);

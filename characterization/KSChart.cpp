@@ -2,6 +2,7 @@
 
 #include "KubelkaMunk.h"
 #include "QualityControlEx.h"
+#include "Records.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -25,7 +26,7 @@ KSChart::KSChart(QWidget *parent, Qt::WindowFlags flags)
 
 int KSChart::band() const
 {
-    return (param()->lambda - 400) / 10;
+    return tx::bandOf(param()->lambda);
 }
 
 double KSChart::shownValue(const tx::letdown &record) const

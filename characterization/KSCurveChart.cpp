@@ -2,6 +2,7 @@
 
 #include "KubelkaMunk.h"
 #include "QualityControlEx.h"
+#include "Records.h"
 
 #include <QDebug>
 #include <QPainter>
@@ -43,7 +44,7 @@ void KSCurveChart::drawCurves(QPainter *painter)
     qDebug() << "updateData";
     double x[tx::bandCount];
     for (int i = 0; i < tx::bandCount; ++i)
-        x[i] = 400 + 10 * i;
+        x[i] = tx::wavelengthOf(i);
     double y[tx::bandCount];
     double M[tx::bandCount] = {};
     double h[tx::bandCount] = {};

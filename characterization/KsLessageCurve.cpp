@@ -5,6 +5,7 @@
 #include "CharacterizationCalculation.h"
 #include "CurveFitting.h"
 #include "QualityControlEx.h"
+#include "Records.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -28,11 +29,6 @@ constexpr int progressEnd = 34;
 
 // One automatic fit at a time over every K/S dialog: two would search the same letdowns.
 KsLessageCurve *runningAutoFit = nullptr;
-
-int bandOfWavelength(int wavelength)
-{
-    return (wavelength - 400) / 10;
-}
 
 } // namespace
 
@@ -103,7 +99,7 @@ void KsLessageCurve::on_radioButton_2_clicked()
 void KsLessageCurve::on_spinBox_wavelength_valueChanged(const QString &text)
 {
     const int v = text.toInt();
-    ui->spinBox_wavelength->setValue(400 + ((v - 400) / 10) * 10);
+    ui->spinBox_wavelength->setValue(tx::wavelengthOf(tx::bandOf(v)));
     updateParam();
 }
 
@@ -185,7 +181,7 @@ void KsLessageCurve::on_pushButton_auto_fit_clicked()
     // meets a list that is still growing.
     for (int i = 0; i < fittedBands; ++i) {
         const int wavelength = firstFittedWavelength + 10 * i;
-        run.workers[i]->startFit(run.copy, 1u + static_cast<unsigned>(bandOfWavelength(wavelength)),
+        run.workers[i]->startFit(run.copy, 1u + static_cast<unsigned>(tx::bandOf(wavelength)),
                                  fitTolerance, searchIterations, cubicFit, cubicFit, wavelength,
                                  &m_autoFitPool, &run.stop);
     }
@@ -216,7 +212,7 @@ void KsLessageCurve::bandFinished(quint64 runId, const AutoFitResult &result)
 
 void KsLessageCurve::applyBand(const AutoFitResult &result)
 {
-    const int b = bandOfWavelength(result.wavelength);
+    const int b = tx::bandOf(result.wavelength);
     ui->progressBar->setValue(b);
     if (result.outcome == AutoFitResult::Unchanged)
         return;

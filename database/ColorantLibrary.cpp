@@ -2,6 +2,7 @@
 
 #include "ColourSchema.h"
 #include "Sqlite.h"
+#include "StoredCoefficients.h"
 
 #include <QDebug>
 #include <QHash>
@@ -12,7 +13,6 @@
 #include <QVariant>
 
 #include <atomic>
-#include <cmath>
 
 namespace kq {
 
@@ -36,15 +36,6 @@ bool runQuery(QSqlQuery &query, const QString &statement)
         return true;
     qDebug().noquote() << "colorant library:" << query.lastError().text() << statement;
     return false;
-}
-
-// A fit type is stored as a number; the colorant keeps its integer part in 8 bits.
-char fitType(const QVariant &value)
-{
-    const double number = value.toDouble();
-    if (!std::isfinite(number) || std::fabs(number) >= 2147483648.0)
-        return 0;
-    return static_cast<char>(static_cast<int>(number));
 }
 
 QVector<tx::ColorantSet> readFiles(QSqlDatabase &database, QHash<QString, int> &setOfFile)
@@ -130,7 +121,8 @@ void readCoefficients(QSqlDatabase &database, const QString &table, const Colora
         for (int i = 0; i < 3 * tx::bandCount; ++i)
             coefficients[i] = query.value(first + i).toDouble();
         for (int band = 0; band < tx::bandCount; ++band)
-            types[band] = fitType(query.value(first + 3 * tx::bandCount + band));
+            types[band] = tx::storedFitType(query.value(first + 3 * tx::bandCount + band).toDouble(),
+                                            tx::FitTypeRule::int32);
     }
 }
 

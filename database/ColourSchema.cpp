@@ -1,5 +1,7 @@
 #include "ColourSchema.h"
 
+#include "Records.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -139,7 +141,7 @@ QStringList ColourSchema::bandColumns(const QString &pattern)
     QStringList names;
     names.reserve(bandCount);
     for (int band = 0; band < bandCount; ++band)
-        names << pattern.arg(wavelength(band));
+        names << pattern.arg(tx::wavelengthOf(band));
     return names;
 }
 

@@ -34,9 +34,6 @@ public:
 
     // A real as a colour database stores it: rounded to six significant digits.
     static double storedReal(double value);
-
-    // Wavelength in nm of band 0..31.
-    static int wavelength(int band) { return 400 + 10 * band; }
 };
 
 } // namespace kq

@@ -10,6 +10,7 @@
 #include "QualityControlEx.h"
 #include "Settings.h"
 #include "Sqlite.h"
+#include "StoredCoefficients.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -122,7 +123,8 @@ void readCoefficientRow(const QSqlQuery &query, CoefficientRows &rows)
     for (int i = 0; i < 3 * tx::bandCount; ++i)
         coefficients[i] = query.value(1 + i).toDouble();
     for (int band = 0; band < tx::bandCount; ++band)
-        types[band] = static_cast<char>(query.value(1 + 3 * tx::bandCount + band).toInt());
+        // Read as Qt reads a number as an int: a stored 2.6 is type 3.
+        types[band] = tx::storedFitType(query.value(1 + 3 * tx::bandCount + band).toInt(), tx::FitTypeRule::int32);
 }
 
 void copyCoefficients(const CoefficientRows &rows, int numero, double *coefficients, char *types)

@@ -19,10 +19,7 @@ namespace {
 const char *const fileTables[] = {"SPECTRES", "STANDARD", "FORMULES"};
 constexpr int standardType = 1;
 
-kq::QualityControlEx &model()
-{
-    return *kq::QualityControlEx::instance();
-}
+using kq::model;
 
 tx::NearestSettings currentSettings()
 {

@@ -257,17 +257,7 @@ void AutomaticColorMatching::on_pushButton_sample_clicked()
     const kq::FormulaEx *recipe = chosenRecipe(tr("please choice the formula!!"));
     if (!recipe)
         return;
-    tx::sample record = recipe->sample();
-    record.flag_spec = 1;
-    record.visible = 1;
-    kq::SampleEx entry(QString(), record, kq::OriginAutomaticMatch);
-    kq::Composition composition;
-    for (const kq::FormulaColorant &colorant : recipe->colorants()) {
-        composition.first << colorant.numero();
-        composition.second << float(colorant.quantity());
-    }
-    entry.setComposition(composition);
-    entry.setColorantFile(recipe->colorantFile());
+    const kq::SampleEx entry = kq::recipeSample(*recipe, QString(), kq::OriginAutomaticMatch);
     kq::QualityControlEx::instance()->addSample(entry);
 }
 

@@ -4,7 +4,7 @@
 #include "MessageBox.h"
 #include "QualityControlEx.h"
 #include "SampleEx.h"
-#include "TestRecipeCalculation.h"
+#include "RecipeCalculation.h"
 #include "TxSql.h"
 
 #include <QButtonGroup>
@@ -17,10 +17,7 @@ enum MatchMode { ByCurve = 0, ByCoordinates = 1 };
 // The sample's name, spelled as the quality-control list has always shown it.
 const char *const formulationName = "Fomulation";
 
-kq::QualityControlEx &model()
-{
-    return *kq::QualityControlEx::instance();
-}
+using kq::model;
 
 QVector<double> spectrumOf(const tx::sample &record)
 {

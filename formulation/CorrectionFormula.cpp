@@ -16,10 +16,7 @@
 
 namespace {
 
-kq::QualityControlEx &model()
-{
-    return *kq::QualityControlEx::instance();
-}
+using kq::model;
 
 // The number a field holds, 0 when it is empty or holds no number.
 double fieldValue(const QLineEdit *field)

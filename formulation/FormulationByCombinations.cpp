@@ -274,19 +274,8 @@ void FormulationByCombinations::on_toolButton_make_a_sample_clicked()
     for (int row : rows) {
         if (row < 0 || row >= m_results.size())
             continue;
-        const kq::FormulaEx &result = m_results[row];
-        tx::sample record = result.sample();
-        record.flag_spec = 1;
-        record.visible = 1;
-        kq::SampleEx entry(QStringLiteral("formula_%1").arg(row + 1), record, kq::OriginNone);
-        kq::Composition composition;
-        for (const kq::FormulaColorant &colorant : result.colorants()) {
-            composition.first << colorant.numero();
-            composition.second << float(colorant.quantity());
-        }
-        entry.setComposition(composition);
-        entry.setOrigin(kq::OriginCombinationRecipe);
-        entry.setColorantFile(result.colorantFile());
+        const QString name = QStringLiteral("formula_%1").arg(row + 1);
+        const kq::SampleEx entry = kq::recipeSample(m_results[row], name, kq::OriginCombinationRecipe);
         kq::QualityControlEx::instance()->addSample(entry);
     }
 }

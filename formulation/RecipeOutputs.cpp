@@ -4,6 +4,7 @@
 #include "FormulaEx.h"
 #include "MessageBox.h"
 #include "OpenLocalFile.h"
+#include "Records.h"
 #include "TxSql.h"
 
 #include <QComboBox>
@@ -25,11 +26,6 @@ const char *const headingContext = "FormulationByCombinations";
 QString number(double value)
 {
     return QString::number(value, 'g', 6);
-}
-
-int wavelength(int band)
-{
-    return 400 + 10 * band;
 }
 
 QString htmlRow(const QString &first, const QString &second)
@@ -60,7 +56,7 @@ QString recipeText(const kq::FormulaEx &recipe, RecipeHeadings headings)
     lines << QString() << spectrumHeading;
     const tx::sample predicted = recipe.sample();
     for (int band = 0; band < tx::bandCount; ++band)
-        lines << QStringLiteral("%1nm = %2").arg(wavelength(band)).arg(number(predicted.reflectance[band]));
+        lines << QStringLiteral("%1nm = %2").arg(tx::wavelengthOf(band)).arg(number(predicted.reflectance[band]));
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 
@@ -74,7 +70,7 @@ QString recipeHtml(const kq::FormulaEx &recipe)
                        QCoreApplication::translate(headingContext, "Reflectance"));
     const tx::sample predicted = recipe.sample();
     for (int band = 0; band < tx::bandCount; ++band)
-        html += htmlRow(QStringLiteral("%1nm").arg(wavelength(band)), number(predicted.reflectance[band]));
+        html += htmlRow(QStringLiteral("%1nm").arg(tx::wavelengthOf(band)), number(predicted.reflectance[band]));
     return html + QStringLiteral("</table>");
 }
 

@@ -4,7 +4,7 @@
 #include "MessageBox.h"
 #include "QualityControlEx.h"
 #include "SampleEx.h"
-#include "TestRecipeCalculation.h"
+#include "RecipeCalculation.h"
 #include "TxSql.h"
 
 #include <QMessageBox>
@@ -12,10 +12,7 @@
 
 namespace {
 
-kq::QualityControlEx &model()
-{
-    return *kq::QualityControlEx::instance();
-}
+using kq::model;
 
 // Whole part 0 to 100 without leading zeros, up to four decimals.
 const char *const amountPattern = "^(\\d|[1-9]\\d|100)(\\.\\d{1,4})?$";

@@ -1,12 +1,11 @@
 #include "KonicaMinolta.h"
 
 #include "ComPort.h"
+#include "Cm2600dReply.h"
 
 #include "portcatalogue.h"
 
 #include <QDebug>
-#include <cmath>
-#include <cstdio>
 
 namespace kq {
 
@@ -16,8 +15,6 @@ constexpr int baudRate = 9600;
 constexpr int shortReply = 255;
 constexpr int identificationReply = 1024;
 constexpr int measurementReply = 1023;
-constexpr int parameterCommandSize = 12;
-constexpr int firstReflectanceField = 4;
 constexpr int loggedIdentificationLength = 32;
 const char manufacturer[] = "KONICA MINOLTA,INC.";
 constexpr std::uint16_t vendorId = 0x0584;
@@ -29,88 +26,7 @@ bool isInstrumentPort(const orv::PortInfo &port)
         || (port.has_usb_id && port.vendor == vendorId && port.product == productId);
 }
 
-// Every byte read counts, a zero byte too: the reply is not a C string.
-QString trimmedText(const QByteArray &reply)
-{
-    return QString::fromLatin1(reply.constData(), reply.size()).trimmed();
-}
-
 } // namespace
-
-namespace minolta {
-
-QStringList fields(const QByteArray &reply)
-{
-    return trimmedText(reply).split(QLatin1Char(','), Qt::SkipEmptyParts);
-}
-
-int calibrationCode(const QByteArray &reply)
-{
-    const QString text = trimmedText(reply);
-    if (text.size() < 4)
-        return -1;
-    bool isNumber = false;
-    const int code = text.mid(2, 2).toInt(&isNumber);
-    return isNumber ? code : -1;
-}
-
-int statusCode(const QByteArray &reply)
-{
-    const QStringList parts = trimmedText(reply).split(QLatin1Char(','));
-    if (parts.size() < 3)
-        return -1;
-    for (int field : {1, 2}) {
-        bool isNumber = false;
-        if (parts[field].toInt(&isNumber) != 0 || !isNumber)
-            return -1;
-    }
-    return 0;
-}
-
-bool measurement(const QByteArray &reply, QVector<double> &values)
-{
-    const QString text = trimmedText(reply);
-    if (!text.startsWith(QLatin1String("OK00")))
-        return false;
-    const QStringList parts = text.mid(5).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    if (parts.size() < firstReflectanceField + reflectanceCount)
-        return false;
-    QVector<double> read;
-    for (int band = 0; band < reflectanceCount; ++band) {
-        bool isNumber = false;
-        const double value = parts[firstReflectanceField + band].toDouble(&isNumber);
-        if (!isNumber || !std::isfinite(value))
-            return false;
-        read.append(value);
-    }
-    values = read;
-    return true;
-}
-
-int errorCode(const QByteArray &reply)
-{
-    if (reply.size() < 4 || !reply.startsWith("ER"))
-        return 0;
-    return reply.mid(2, 2).toInt();
-}
-
-int identificationCheck(const QByteArray &reply)
-{
-    return errorCode(reply) > 0 ? -1 : 0;
-}
-
-QByteArray parameterCommand(int first, int second)
-{
-    char text[64];
-    const int length = std::snprintf(text, sizeof text, "CPS,%d,%d\r\n", first, second);
-    if (length < 0 || length > parameterCommandSize)
-        return QByteArray();
-    QByteArray command(text, length);
-    command.append(parameterCommandSize - length, '\0');
-    return command;
-}
-
-} // namespace minolta
 
 KonicaMinolta::KonicaMinolta(QObject *parent) : QObject(parent), comPort(new ComPort)
 {
@@ -160,44 +76,44 @@ int KonicaMinolta::checkIdentification()
     const QByteArray reply = exchange("IDR\r\n", identificationReply);
     if (reply.size() >= loggedIdentificationLength)
         qDebug("%s", reply.constData());
-    return minolta::identificationCheck(reply);
+    return cm2600d::identificationCheck(reply);
 }
 
 QStringList KonicaMinolta::identification()
 {
-    return minolta::fields(exchange("IDR\r\n", shortReply));
+    return cm2600d::fields(exchange("IDR\r\n", shortReply));
 }
 
 bool KonicaMinolta::setParameters(int first, int second)
 {
-    const QByteArray command = minolta::parameterCommand(first, second);
+    const QByteArray command = cm2600d::parameterCommand(first, second);
     return !command.isEmpty() && exchange(command, shortReply).startsWith("OK");
 }
 
 QStringList KonicaMinolta::parameters()
 {
-    return minolta::fields(exchange("CPR\r\n", shortReply));
+    return cm2600d::fields(exchange("CPR\r\n", shortReply));
 }
 
 int KonicaMinolta::zeroCalibration()
 {
-    return minolta::calibrationCode(exchange("UZC\r\n", shortReply));
+    return cm2600d::calibrationCode(exchange("UZC\r\n", shortReply), cm2600d::olderWindowRules);
 }
 
 int KonicaMinolta::whiteCalibration()
 {
-    return minolta::calibrationCode(exchange("CAL\r\n", shortReply));
+    return cm2600d::calibrationCode(exchange("CAL\r\n", shortReply), cm2600d::olderWindowRules);
 }
 
 int KonicaMinolta::status()
 {
-    return minolta::statusCode(exchange("STR\r\n", shortReply));
+    return cm2600d::statusCode(exchange("STR\r\n", shortReply));
 }
 
 int KonicaMinolta::measure()
 {
     QVector<double> values;
-    if (!minolta::measurement(exchange("MES\r\n", measurementReply), values))
+    if (!cm2600d::parseMeasurement(exchange("MES\r\n", measurementReply), values, cm2600d::olderWindowRules))
         return -1;
     emit newData(values);
     return 0;

@@ -4,11 +4,8 @@
 // command is a three-letter word (with arguments after commas) ended by CR LF; each reply
 // is one line read back with the port's time-out.
 //
-// Replies, as the parsers below read them:
-//     calibration  "OK00" or "ERnn": characters 2 and 3 are the result code;
-//     status       comma-separated fields, fields 1 and 2 must be 0;
-//     measurement  "OK00," then comma-separated fields; fields 4 to 35 are the
-//                  reflectances in percent at 400, 410, ..., 710 nm.
+// The replies are read by Cm2600dReply's older-window rules: every byte counts, a zero
+// byte too, and empty fields are dropped.
 
 #include <QByteArray>
 #include <QObject>
@@ -47,30 +44,5 @@ private:
 
     ComPort *comPort;
 };
-
-// The reply parsers, pure functions over the bytes read.
-namespace minolta {
-
-inline constexpr int reflectanceCount = 32;
-
-// The trimmed reply split at commas, empty parts dropped.
-QStringList fields(const QByteArray &reply);
-// The code at characters 2 and 3 of the trimmed reply; -1 when it is shorter than 4
-// characters or the code is not a number.
-int calibrationCode(const QByteArray &reply);
-// 0 when fields 1 and 2 of the trimmed reply are the number 0; -1 otherwise.
-int statusCode(const QByteArray &reply);
-// True with the 32 reflectances; values is left as it was on any fault.
-bool measurement(const QByteArray &reply, QVector<double> &values);
-// -1 when the reply is an error reply with a code above 0, else 0.
-int identificationCheck(const QByteArray &reply);
-// For a text of at least 4 characters that starts with "ER", the number formed by its
-// third and fourth characters; else 0.
-int errorCode(const QByteArray &reply);
-// The command line "CPS,first,second" CR LF padded with zero bytes to the 12 bytes the
-// instrument reads; empty when the text does not fit.
-QByteArray parameterCommand(int first, int second);
-
-} // namespace minolta
 
 } // namespace kq

@@ -4,6 +4,7 @@
 #include "MeasurementHandover.h"
 #include "QualityControlEx.h"
 #include "portcatalogue.h"
+#include "Records.h"
 #include "ui_Spectrometer.h"
 
 #include <QDateTime>
@@ -142,7 +143,7 @@ void Spectrometer::on_pushButton_print_clicked()
 {
     QString html = QStringLiteral("<h3>Spectral data:</h3><ul style=\"color: #FFB6C1;\">");
     for (int band = 0; band < spectrum.size(); ++band)
-        html += QStringLiteral("<li>%1nm %2</li>").arg(400 + 10 * band).arg(QString::number(spectrum[band]));
+        html += QStringLiteral("<li>%1nm %2</li>").arg(tx::wavelengthOf(band)).arg(QString::number(spectrum[band]));
     ui->textEdit_message->append(html + QStringLiteral("</ul><br>"));
 }
 

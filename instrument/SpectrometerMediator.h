@@ -7,7 +7,9 @@
 class Meterlink;
 
 // The one caller of Meterlink. It lives on the panel's worker thread, turns each request
-// into one Meterlink call and answers with a result signal.
+// into one Meterlink call and answers with a result signal. Meterlink's drivers block on
+// the port without running the thread's event loop, so one call ends before the next
+// request is taken from the queue.
 class SpectrometerMediator : public QObject
 {
     Q_OBJECT
@@ -34,9 +36,6 @@ signals:
     void measureResult(bool ok, QVector<double> values);
 
 private:
-    bool mayStart(const char *slot);
-
     Meterlink *meterlink;
-    bool m_busy = false;
     std::atomic<bool> m_stopped{false};
 };

@@ -1,22 +1,15 @@
 #include "Spectrometernew.h"
+#include "ui_Spectrometernew.h"
 
 #include "MeasurementHandover.h"
 #include "QualityControlEx.h"
 #include "SpectrometerMediator.h"
 #include "portcatalogue.h"
 
-#include <QCheckBox>
-#include <QCoreApplication>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QIcon>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -29,105 +22,13 @@ constexpr int band700 = 34;
 
 } // namespace
 
-void Ui_Spectrometernew::setupUi(QWidget *Spectrometernew)
-{
-    if (Spectrometernew->objectName().isEmpty())
-        Spectrometernew->setObjectName(QString::fromUtf8("Spectrometernew"));
-    Spectrometernew->resize(288, 451);
-    Spectrometernew->setWindowIcon(QIcon(QString::fromUtf8(":/Resource/017-spectrometer.png")));
-    Spectrometernew->setAutoFillBackground(false);
-    Spectrometernew->setStyleSheet(QString());
-    gridLayout_2 = new QGridLayout(Spectrometernew);
-    gridLayout_2->setObjectName(QString::fromUtf8("gridLayout_2"));
-
-    groupBox_config = new QGroupBox(Spectrometernew);
-    groupBox_config->setObjectName(QString::fromUtf8("groupBox_config"));
-    horizontalLayout = new QHBoxLayout(groupBox_config);
-    horizontalLayout->setObjectName(QString::fromUtf8("horizontalLayout"));
-    pushButton_zerosCalibration = new QPushButton(groupBox_config);
-    pushButton_zerosCalibration->setObjectName(QString::fromUtf8("pushButton_zerosCalibration"));
-    pushButton_zerosCalibration->setMinimumSize(QSize(0, 24));
-    horizontalLayout->addWidget(pushButton_zerosCalibration);
-    pushButton_whiteCalibration = new QPushButton(groupBox_config);
-    pushButton_whiteCalibration->setObjectName(QString::fromUtf8("pushButton_whiteCalibration"));
-    pushButton_whiteCalibration->setMinimumSize(QSize(0, 24));
-    horizontalLayout->addWidget(pushButton_whiteCalibration);
-    gridLayout_2->addWidget(groupBox_config, 0, 0, 1, 3);
-
-    groupBox_2 = new QGroupBox(Spectrometernew);
-    groupBox_2->setObjectName(QString::fromUtf8("groupBox_2"));
-    verticalLayout_4 = new QVBoxLayout(groupBox_2);
-    verticalLayout_4->setObjectName(QString::fromUtf8("verticalLayout_4"));
-    gridLayout = new QGridLayout();
-    gridLayout->setObjectName(QString::fromUtf8("gridLayout"));
-    label_name = new QLabel(groupBox_2);
-    label_name->setObjectName(QString::fromUtf8("label_name"));
-    gridLayout->addWidget(label_name, 0, 0);
-    lineEdit_name = new QLineEdit(groupBox_2);
-    lineEdit_name->setObjectName(QString::fromUtf8("lineEdit_name"));
-    gridLayout->addWidget(lineEdit_name, 0, 1);
-    verticalLayout_4->addLayout(gridLayout);
-    gridLayout_3 = new QGridLayout();
-    gridLayout_3->setObjectName(QString::fromUtf8("gridLayout_3"));
-    checkBox_automatic_match = new QCheckBox(groupBox_2);
-    checkBox_automatic_match->setObjectName(QString::fromUtf8("checkBox_automatic_match"));
-    gridLayout_3->addWidget(checkBox_automatic_match, 0, 0);
-    pushButton_measure = new QPushButton(groupBox_2);
-    pushButton_measure->setObjectName(QString::fromUtf8("pushButton_measure"));
-    pushButton_measure->setMinimumSize(QSize(0, 24));
-    pushButton_measure->setFocusPolicy(Qt::StrongFocus);
-    pushButton_measure->setAutoDefault(true);
-    pushButton_measure->setDefault(true);
-    gridLayout_3->addWidget(pushButton_measure, 0, 1);
-    verticalLayout_4->addLayout(gridLayout_3);
-    gridLayout_2->addWidget(groupBox_2, 1, 0, 1, 3);
-
-    horizontalLayout_3 = new QHBoxLayout();
-    horizontalLayout_3->setObjectName(QString::fromUtf8("horizontalLayout_3"));
-    label_device_name = new QLabel(Spectrometernew);
-    label_device_name->setObjectName(QString::fromUtf8("label_device_name"));
-    horizontalLayout_3->addWidget(label_device_name);
-    widget = new QWidget(Spectrometernew);
-    widget->setObjectName(QString::fromUtf8("widget"));
-    widget->setAutoFillBackground(true);
-    widget->setMinimumSize(QSize(36, 24));
-    widget->setMaximumSize(QSize(24, 24));
-    horizontalLayout_3->addWidget(widget);
-    verticalLayout = new QVBoxLayout();
-    verticalLayout->setObjectName(QString::fromUtf8("verticalLayout"));
-    verticalLayout->setContentsMargins(6, 6, 12, 6);
-    pbConnect = new QPushButton(Spectrometernew);
-    pbConnect->setObjectName(QString::fromUtf8("pbConnect"));
-    pbConnect->setMinimumSize(QSize(0, 24));
-    verticalLayout->addWidget(pbConnect);
-    horizontalLayout_3->addLayout(verticalLayout);
-    horizontalLayout_3->setStretch(0, 1);
-    gridLayout_2->addLayout(horizontalLayout_3, 2, 0, 1, 3);
-
-    retranslateUi(Spectrometernew);
-    lineEdit_name->setText(QCoreApplication::translate("Spectrometernew", "unknown"));
-    QMetaObject::connectSlotsByName(Spectrometernew);
-}
-
-void Ui_Spectrometernew::retranslateUi(QWidget *Spectrometernew)
-{
-    Spectrometernew->setWindowTitle(QCoreApplication::translate("Spectrometernew", "Spectrometer"));
-    groupBox_2->setTitle(QCoreApplication::translate("Spectrometernew", "Mesure"));
-    label_name->setText(QCoreApplication::translate("Spectrometernew", "name"));
-    checkBox_automatic_match->setText(QCoreApplication::translate("Spectrometernew", "AutoMatch"));
-    pushButton_measure->setText(QCoreApplication::translate("Spectrometernew", "Measure"));
-    groupBox_config->setTitle(QCoreApplication::translate("Spectrometernew", "Calibration"));
-    pushButton_zerosCalibration->setText(QCoreApplication::translate("Spectrometernew", "zeroCalibration"));
-    pushButton_whiteCalibration->setText(QCoreApplication::translate("Spectrometernew", "whiteCalibration"));
-    label_device_name->setText(QCoreApplication::translate("Spectrometernew", "Connect status:"));
-    pbConnect->setText(QCoreApplication::translate("Spectrometernew", "Connect"));
-}
-
 Spectrometernew::Spectrometernew(QWidget *parent)
     : QWidget(parent)
-    , ui(new Ui_Spectrometernew)
+    , ui(new Ui::Spectrometernew)
 {
     ui->setupUi(this);
+    // Set once: a change of language keeps the name typed in.
+    ui->lineEdit_name->setText(tr("unknown"));
     lastMeasurement.fill(0.0, 32);
     // Results cross threads by value; a panel built outside the program needs the type too.
     qRegisterMetaType<QVector<double>>("QVector<double>");

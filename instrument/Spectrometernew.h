@@ -4,43 +4,12 @@
 #include <QVector>
 #include <QWidget>
 
-class QCheckBox;
-class QGridLayout;
-class QGroupBox;
-class QHBoxLayout;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QTimer;
-class QVBoxLayout;
 class SpectrometerMediator;
 
-// The form of the instrument panel.
-class Ui_Spectrometernew
-{
-public:
-    QGridLayout *gridLayout_2;
-    QGroupBox *groupBox_config;
-    QHBoxLayout *horizontalLayout;
-    QPushButton *pushButton_zerosCalibration;
-    QPushButton *pushButton_whiteCalibration;
-    QGroupBox *groupBox_2;
-    QVBoxLayout *verticalLayout_4;
-    QGridLayout *gridLayout;
-    QLabel *label_name;
-    QLineEdit *lineEdit_name;
-    QGridLayout *gridLayout_3;
-    QCheckBox *checkBox_automatic_match;
-    QPushButton *pushButton_measure;
-    QHBoxLayout *horizontalLayout_3;
-    QLabel *label_device_name;
-    QWidget *widget;
-    QVBoxLayout *verticalLayout;
-    QPushButton *pbConnect;
-
-    void setupUi(QWidget *Spectrometernew);
-    void retranslateUi(QWidget *Spectrometernew);
-};
+namespace Ui {
+class Spectrometernew;
+}
 
 // The operator's control of the spectrophotometer. Every instrument call runs on the worker
 // thread through the mediator; results come back as queued signals and go into the model.
@@ -86,7 +55,7 @@ protected:
 private:
     static int describedPorts();
 
-    Ui_Spectrometernew *ui;
+    Ui::Spectrometernew *ui;
     QVector<double> lastMeasurement;
     int portCount = 0;
     SpectrometerMediator *mediator;

@@ -1,5 +1,6 @@
 #include "CM2600D.h"
 
+#include "SerialLine.h"
 #include "Cm2600dReply.h"
 
 #include "portcatalogue.h"
@@ -17,11 +18,7 @@ bool CM2600D::open()
     close();
     if (!serialexchange::openReadWrite(*port))
         return false;
-    port->setBaudRate(QSerialPort::Baud9600, QSerialPort::AllDirections);
-    port->setDataBits(QSerialPort::Data8);
-    port->setParity(QSerialPort::NoParity);
-    port->setFlowControl(QSerialPort::NoFlowControl);
-    port->setStopBits(QSerialPort::OneStop);
+    serialline::setRaw8N1(*port, QSerialPort::Baud9600);
     // A USB adapter without modem lines (or a pseudo-terminal) refuses these; the
     // instrument talks all the same.
     port->setRequestToSend(true);

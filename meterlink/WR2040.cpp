@@ -1,6 +1,7 @@
 #include "WR2040.h"
 
 #include "Wr2040Reply.h"
+#include "SerialLine.h"
 
 #include "portcatalogue.h"
 
@@ -19,11 +20,7 @@ bool WR2040::open()
     qInfo() << port->errorString();
     if (!opened)
         return false;
-    port->setBaudRate(QSerialPort::Baud115200, QSerialPort::AllDirections);
-    port->setDataBits(QSerialPort::Data8);
-    port->setParity(QSerialPort::NoParity);
-    port->setFlowControl(QSerialPort::NoFlowControl);
-    port->setStopBits(QSerialPort::OneStop);
+    serialline::setRaw8N1(*port, QSerialPort::Baud115200);
     // The status reply only wakes the instrument up; what it says does not matter.
     exchange(wr2040::statusQuery(), [](const QByteArray &reply) { return !reply.isEmpty(); });
     port->readAll();

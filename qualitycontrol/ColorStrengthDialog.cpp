@@ -6,6 +6,7 @@
 #include "MessageBox.h"
 #include "PlainText.h"
 #include "QualityControlEx.h"
+#include "Records.h"
 
 #include <QDir>
 #include <QPixmap>
@@ -24,7 +25,7 @@ QString strengthText(const double (&strength)[tx::bandCount], double apparentStr
 {
     QString text = QStringLiteral("[Color strength]\r\n");
     for (int i = 0; i < tx::bandCount; ++i)
-        text += QStringLiteral("%1nm = %2\r\n").arg(400 + 10 * i).arg(strength[i]);
+        text += QStringLiteral("%1nm = %2\r\n").arg(tx::wavelengthOf(i)).arg(strength[i]);
     text += QStringLiteral("[Apparent Strength]\r\nApparent Strength = %1").arg(apparentStrength);
     return text;
 }
@@ -49,7 +50,7 @@ void ColorStrengthDialog::fillWavelengths()
 {
     QStringList bands;
     for (int i = 0; i < tx::bandCount; ++i)
-        bands << QStringLiteral("%1 nm").arg(400 + 10 * i);
+        bands << QStringLiteral("%1 nm").arg(tx::wavelengthOf(i));
     ui->comboBox_from->addItems(bands);
     ui->comboBox_to->addItems(bands);
     ui->comboBox_to->setCurrentIndex(bands.size() - 1);
@@ -112,7 +113,7 @@ bool ColorStrengthDialog::strengthReport(int sampleIndex, QString *text, double 
     if (band >= 0) {
         warningBox(tr("The colour strength needs the spectra of the standard and the sample, with "
                       "reflectances above 0 % and below 100 %: %1 nm cannot be used.")
-                       .arg(400 + 10 * band));
+                       .arg(tx::wavelengthOf(band)));
         return false;
     }
     double strength[tx::bandCount];

@@ -5,6 +5,7 @@
 #include "Graphics_view_zoom.h"
 #include "MessageBox.h"
 #include "QualityControlEx.h"
+#include "Records.h"
 #include "SpectralCurveScene.h"
 
 #include <QAction>
@@ -28,8 +29,6 @@ using namespace QtCharts;
 
 namespace {
 
-constexpr int firstBandNm = 400;
-constexpr int bandStepNm = 10;
 constexpr int barWidth = 400;
 constexpr int barHeight = 20;
 constexpr int barFirstNm = 380;
@@ -56,7 +55,7 @@ QVector<QPointF> curvePoints(const tx::sample &record)
     QVector<QPointF> points;
     points.reserve(tx::bandCount);
     for (int i = 0; i < tx::bandCount; ++i)
-        points << QPointF(firstBandNm + bandStepNm * i, record.reflectance[i]);
+        points << QPointF(tx::wavelengthOf(i), record.reflectance[i]);
     return points;
 }
 

@@ -164,7 +164,7 @@ tx::colorant coefficientsOf(const DemoColorant &source)
 {
     tx::colorant record;
     for (int band = 0; band < tx::bandCount; ++band) {
-        const double wavelength = kq::ColourSchema::wavelength(band);
+        const double wavelength = tx::wavelengthOf(band);
         double a[3];
         fitCoefficients(source.typeK, source.absorption(wavelength), 0.1, &a[0], &a[1], &a[2]);
         for (int i = 0; i < 3; ++i)

@@ -3,6 +3,7 @@
 #include "CreateDatabase.h"
 #include "MessageBoxFixture.h"
 #include "ModalDialog.h"
+#include "WidgetParts.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -24,18 +25,9 @@ namespace {
 
 using tx::gui::Configure;
 
-template <typename T>
-T *child(Configure &dialog, const char *name)
-{
-    T *found = dialog.findChild<T *>(QLatin1String(name));
-    if (!found)
-        qWarning("no %s in the settings dialog", name);
-    return found;
-}
-
 void click(Configure &dialog, const char *button)
 {
-    QTest::mouseClick(child<QPushButton>(dialog, button), Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(dialog, button), Qt::LeftButton);
 }
 
 QSettings settings(const AppFolderFixture &folder)
@@ -147,19 +139,19 @@ void TestConfigure::form()
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Configuration"));
     QCOMPARE(dialog.minimumSize(), QSize(520, 380));
     QCOMPARE(dialog.maximumSize(), QSize(520, 380));
-    auto *list = child<QListWidget>(dialog, "listWidget");
+    auto *list = part<QListWidget>(dialog, "listWidget");
     QStringList pages;
     for (int row = 0; row < list->count(); ++row)
         pages << list->item(row)->text();
     QCOMPARE(pages, (QStringList{"Database ", "Illuminant", "Observer", "Color Matching", "CIE Formula"}));
-    auto *stack = child<QStackedWidget>(dialog, "stackedWidget");
+    auto *stack = part<QStackedWidget>(dialog, "stackedWidget");
     QCOMPARE(stack->count(), 6);
     QCOMPARE(stack->currentIndex(), 4);
     list->setCurrentRow(1);
     QCOMPARE(stack->currentIndex(), 1);
-    QCOMPARE(child<QComboBox>(dialog, "comboBox_diff_list")->maximumSize(), QSize(1, 1));
-    QCOMPARE(child<QLabel>(dialog, "label_diff")->maximumSize(), QSize(1, 1));
-    QMovie *movie = child<QLabel>(dialog, "label_movie")->movie();
+    QCOMPARE(part<QComboBox>(dialog, "comboBox_diff_list")->maximumSize(), QSize(1, 1));
+    QCOMPARE(part<QLabel>(dialog, "label_diff")->maximumSize(), QSize(1, 1));
+    QMovie *movie = part<QLabel>(dialog, "label_movie")->movie();
     QVERIFY(movie);
     QCOMPARE(movie->state(), QMovie::Running);
 }
@@ -174,22 +166,22 @@ void TestConfigure::firstOpeningWritesTheDefaults()
         QCOMPARE(stored.value(key).toString(), value);
 
     for (const char *name : toleranceEdits)
-        QCOMPARE(child<QLineEdit>(dialog, name)->text(), QStringLiteral("5"));
-    QCOMPARE(child<QLineEdit>(dialog, "lineEdit_dE")->text(), QStringLiteral("0.2"));
-    QCOMPARE(child<QLineEdit>(dialog, "lineEdit_iteration_number")->text(), QStringLiteral("1"));
-    QCOMPARE(child<QLineEdit>(dialog, "lineEdit_quantity_for_formulation")->text(), QStringLiteral("100"));
-    QCOMPARE(child<QLineEdit>(dialog, "lineEdit_maximum_quantity_to_add")->text(), QStringLiteral("100"));
+        QCOMPARE(part<QLineEdit>(dialog, name)->text(), QStringLiteral("5"));
+    QCOMPARE(part<QLineEdit>(dialog, "lineEdit_dE")->text(), QStringLiteral("0.2"));
+    QCOMPARE(part<QLineEdit>(dialog, "lineEdit_iteration_number")->text(), QStringLiteral("1"));
+    QCOMPARE(part<QLineEdit>(dialog, "lineEdit_quantity_for_formulation")->text(), QStringLiteral("100"));
+    QCOMPARE(part<QLineEdit>(dialog, "lineEdit_maximum_quantity_to_add")->text(), QStringLiteral("100"));
     for (const char *name : {"comboBox_illuminant1_list", "comboBox_illuminant2_list", "comboBox_illuminant3_list"}) {
-        QCOMPARE(child<QComboBox>(dialog, name)->count(), 14);
-        QCOMPARE(child<QComboBox>(dialog, name)->currentText(), QStringLiteral("A"));
+        QCOMPARE(part<QComboBox>(dialog, name)->count(), 14);
+        QCOMPARE(part<QComboBox>(dialog, name)->currentText(), QStringLiteral("A"));
     }
-    QCOMPARE(items(child<QComboBox>(dialog, "comboBox_observer_list")), (QStringList{"2°", "10°"}));
-    QCOMPARE(child<QComboBox>(dialog, "comboBox_observer_list")->currentIndex(), 0);
-    QCOMPARE(child<QComboBox>(dialog, "comboBox_system_list")->count(), 8);
-    QCOMPARE(child<QComboBox>(dialog, "comboBox_system_list")->currentText(), QStringLiteral("CIE Lab"));
-    QCOMPARE(items(child<QComboBox>(dialog, "comboBox_diff_list")), QStringList{"CIE Lab"});
-    QCOMPARE(items(child<QComboBox>(dialog, "comboBox_database_list")), QStringList{"Demo.sqlite"});
-    QCOMPARE(child<QComboBox>(dialog, "comboBox_database_list")->currentIndex(), -1);
+    QCOMPARE(items(part<QComboBox>(dialog, "comboBox_observer_list")), (QStringList{"2°", "10°"}));
+    QCOMPARE(part<QComboBox>(dialog, "comboBox_observer_list")->currentIndex(), 0);
+    QCOMPARE(part<QComboBox>(dialog, "comboBox_system_list")->count(), 8);
+    QCOMPARE(part<QComboBox>(dialog, "comboBox_system_list")->currentText(), QStringLiteral("CIE Lab"));
+    QCOMPARE(items(part<QComboBox>(dialog, "comboBox_diff_list")), QStringList{"CIE Lab"});
+    QCOMPARE(items(part<QComboBox>(dialog, "comboBox_database_list")), QStringList{"Demo.sqlite"});
+    QCOMPARE(part<QComboBox>(dialog, "comboBox_database_list")->currentIndex(), -1);
 
     click(dialog, "pushButton_ok");
     QCOMPARE(settings(*m_folder).value(QStringLiteral("Database/dbName")).toString(), QString());
@@ -239,7 +231,7 @@ void TestConfigure::storedNumbersAreShownInGeneralFormat()
     QVERIFY(m_folder->writeFile(QStringLiteral("config.ini"),
                                 "[Setting]\ncfg=true\n[MatchColor]\ndE=" + stored.toLatin1() + "\n"));
     Configure dialog;
-    QCOMPARE(child<QLineEdit>(dialog, "lineEdit_dE")->text(), shown);
+    QCOMPARE(part<QLineEdit>(dialog, "lineEdit_dE")->text(), shown);
 }
 
 // The formulas of the stored system are listed before the stored formula is chosen.
@@ -247,8 +239,8 @@ void TestConfigure::storedFormulaOfAnotherSystemIsShown()
 {
     QVERIFY(m_folder->writeFile(QStringLiteral("config.ini"), "[Setting]\ncfg=true\n[Cie]\nsystem=1\ndiff=2\n"));
     Configure dialog;
-    QCOMPARE(child<QComboBox>(dialog, "comboBox_system_list")->currentText(), QStringLiteral("CIE LabCh"));
-    QCOMPARE(child<QComboBox>(dialog, "comboBox_diff_list")->currentText(), QStringLiteral("CMC"));
+    QCOMPARE(part<QComboBox>(dialog, "comboBox_system_list")->currentText(), QStringLiteral("CIE LabCh"));
+    QCOMPARE(part<QComboBox>(dialog, "comboBox_diff_list")->currentText(), QStringLiteral("CMC"));
 }
 
 void TestConfigure::okSavesEveryFieldAndEmitsOnce()
@@ -257,18 +249,18 @@ void TestConfigure::okSavesEveryFieldAndEmitsOnce()
     Configure dialog;
     QSignalSpy changes(&dialog, &Configure::cfgChange);
     for (int i = 0; i < 12; ++i)
-        child<QLineEdit>(dialog, toleranceEdits[i])->setText(QString::number(i + 1) + QStringLiteral(".5"));
-    child<QComboBox>(dialog, "comboBox_database_list")->setCurrentText(QStringLiteral("Other.sqlite"));
-    child<QComboBox>(dialog, "comboBox_illuminant1_list")->setCurrentIndex(5);
-    child<QComboBox>(dialog, "comboBox_illuminant2_list")->setCurrentIndex(13);
-    child<QComboBox>(dialog, "comboBox_illuminant3_list")->setCurrentIndex(3);
-    child<QComboBox>(dialog, "comboBox_observer_list")->setCurrentIndex(1);
-    child<QLineEdit>(dialog, "lineEdit_dE")->setText(QStringLiteral("-2e-1"));
-    child<QLineEdit>(dialog, "lineEdit_iteration_number")->setText(QStringLiteral("12"));
-    child<QLineEdit>(dialog, "lineEdit_quantity_for_formulation")->setText(QStringLiteral("250"));
-    child<QLineEdit>(dialog, "lineEdit_maximum_quantity_to_add")->setText(QStringLiteral("0"));
-    child<QComboBox>(dialog, "comboBox_system_list")->setCurrentIndex(7);
-    child<QComboBox>(dialog, "comboBox_diff_list")->setCurrentIndex(1);
+        part<QLineEdit>(dialog, toleranceEdits[i])->setText(QString::number(i + 1) + QStringLiteral(".5"));
+    part<QComboBox>(dialog, "comboBox_database_list")->setCurrentText(QStringLiteral("Other.sqlite"));
+    part<QComboBox>(dialog, "comboBox_illuminant1_list")->setCurrentIndex(5);
+    part<QComboBox>(dialog, "comboBox_illuminant2_list")->setCurrentIndex(13);
+    part<QComboBox>(dialog, "comboBox_illuminant3_list")->setCurrentIndex(3);
+    part<QComboBox>(dialog, "comboBox_observer_list")->setCurrentIndex(1);
+    part<QLineEdit>(dialog, "lineEdit_dE")->setText(QStringLiteral("-2e-1"));
+    part<QLineEdit>(dialog, "lineEdit_iteration_number")->setText(QStringLiteral("12"));
+    part<QLineEdit>(dialog, "lineEdit_quantity_for_formulation")->setText(QStringLiteral("250"));
+    part<QLineEdit>(dialog, "lineEdit_maximum_quantity_to_add")->setText(QStringLiteral("0"));
+    part<QComboBox>(dialog, "comboBox_system_list")->setCurrentIndex(7);
+    part<QComboBox>(dialog, "comboBox_diff_list")->setCurrentIndex(1);
     dialog.show();
     click(dialog, "pushButton_ok");
     QCOMPARE(changes.size(), 1);
@@ -298,14 +290,14 @@ void TestConfigure::okSavesEveryFieldAndEmitsOnce()
 void TestConfigure::fieldsThatAreNoNumbersSaveAsZero()
 {
     Configure dialog;
-    child<QLineEdit>(dialog, "lineEdit_low_dL")->setText(QString());
-    child<QLineEdit>(dialog, "lineEdit_high_db")->setText(QStringLiteral("-"));
-    child<QLineEdit>(dialog, "lineEdit_dE")->setText(QStringLiteral("3e"));
-    child<QLineEdit>(dialog, "lineEdit_iteration_number")->setText(QStringLiteral("1.5"));
-    child<QLineEdit>(dialog, "lineEdit_quantity_for_formulation")->setText(QStringLiteral("."));
+    part<QLineEdit>(dialog, "lineEdit_low_dL")->setText(QString());
+    part<QLineEdit>(dialog, "lineEdit_high_db")->setText(QStringLiteral("-"));
+    part<QLineEdit>(dialog, "lineEdit_dE")->setText(QStringLiteral("3e"));
+    part<QLineEdit>(dialog, "lineEdit_iteration_number")->setText(QStringLiteral("1.5"));
+    part<QLineEdit>(dialog, "lineEdit_quantity_for_formulation")->setText(QStringLiteral("."));
     // Past the range of a double: no number, and never infinity, which every total would pass.
-    child<QLineEdit>(dialog, "lineEdit_maximum_quantity_to_add")->setText(QStringLiteral("1e999"));
-    child<QLineEdit>(dialog, "lineEdit_warning_low_da")->setText(QStringLiteral("-1e999"));
+    part<QLineEdit>(dialog, "lineEdit_maximum_quantity_to_add")->setText(QStringLiteral("1e999"));
+    part<QLineEdit>(dialog, "lineEdit_warning_low_da")->setText(QStringLiteral("-1e999"));
     click(dialog, "pushButton_ok");
     QSettings stored = settings(*m_folder);
     QCOMPARE(stored.value(QStringLiteral("MatchColor/maximumQuantityToAdd")).toDouble(), 0.0);
@@ -321,8 +313,8 @@ void TestConfigure::choosingAnotherSystemRefillsTheFormulas()
 {
     QVERIFY(m_folder->writeFile(QStringLiteral("config.ini"), "[Setting]\ncfg=true\n[Cie]\nsystem=1\ndiff=2\n"));
     Configure dialog;
-    child<QComboBox>(dialog, "comboBox_system_list")->setCurrentIndex(6);
-    auto *formulas = child<QComboBox>(dialog, "comboBox_diff_list");
+    part<QComboBox>(dialog, "comboBox_system_list")->setCurrentIndex(6);
+    auto *formulas = part<QComboBox>(dialog, "comboBox_diff_list");
     QCOMPARE(items(formulas), (QStringList{"CIE XYZ", "FMC-2"}));
     QCOMPARE(formulas->currentIndex(), 0);
     click(dialog, "pushButton_ok");
@@ -338,8 +330,8 @@ void TestConfigure::cancelSavesNothing()
     for (const bool escape : {false, true}) {
         Configure dialog;
         QSignalSpy changes(&dialog, &Configure::cfgChange);
-        child<QLineEdit>(dialog, "lineEdit_dE")->setText(QStringLiteral("9"));
-        child<QComboBox>(dialog, "comboBox_system_list")->setCurrentIndex(3);
+        part<QLineEdit>(dialog, "lineEdit_dE")->setText(QStringLiteral("9"));
+        part<QComboBox>(dialog, "comboBox_system_list")->setCurrentIndex(3);
         dialog.show();
         if (escape)
             QTest::keyClick(&dialog, Qt::Key_Escape);
@@ -362,7 +354,7 @@ void TestConfigure::deleteRefusesTheDemoDatabase()
 {
     QFETCH(QString, entry);
     Configure dialog;
-    auto *databases = child<QComboBox>(dialog, "comboBox_database_list");
+    auto *databases = part<QComboBox>(dialog, "comboBox_database_list");
     if (databases->findText(entry) < 0)
         databases->addItem(entry);
     databases->setCurrentText(entry);
@@ -380,7 +372,7 @@ void TestConfigure::deleteRemovesAListedFile()
     addDatabase(QStringLiteral("demo.sqlite"));
     addDatabase(QStringLiteral("Zeta.db"));
     Configure dialog;
-    auto *databases = child<QComboBox>(dialog, "comboBox_database_list");
+    auto *databases = part<QComboBox>(dialog, "comboBox_database_list");
     QCOMPARE(databases->count(), 3);
     // Another letter case is another file.
     databases->setCurrentText(QStringLiteral("demo.sqlite"));
@@ -403,7 +395,7 @@ void TestConfigure::deleteLeavesAFileTheFolderDoesNotList()
     QVERIFY(m_folder->writeFile(QStringLiteral("precious.sqlite"), "keep"));
     QVERIFY(m_folder->writeFile(QStringLiteral("Databases/notes.txt"), "keep"));
     Configure dialog;
-    auto *databases = child<QComboBox>(dialog, "comboBox_database_list");
+    auto *databases = part<QComboBox>(dialog, "comboBox_database_list");
     for (const QString &entry : {QStringLiteral("../precious.sqlite"), QStringLiteral("notes.txt"),
                                  QStringLiteral("../config.ini")}) {
         databases->addItem(entry);
@@ -422,7 +414,7 @@ void TestConfigure::deletingTheLastFileSavesAnEmptyName()
                           m_folder->filePath(QStringLiteral("Databases/Only.sqlite"))));
     settings(*m_folder).setValue(QStringLiteral("Database/dbName"), QStringLiteral("Only.sqlite"));
     Configure dialog;
-    auto *databases = child<QComboBox>(dialog, "comboBox_database_list");
+    auto *databases = part<QComboBox>(dialog, "comboBox_database_list");
     QCOMPARE(databases->currentText(), QStringLiteral("Only.sqlite"));
     click(dialog, "pushButton_delete");
     QCOMPARE(databases->count(), 0);
@@ -438,7 +430,7 @@ void TestConfigure::createAddsTheNewDatabaseOnTop()
     const ModalDialog<CreateDatabase> nameDialog = answerNameDialog(QStringLiteral("  Fresh "));
     click(dialog, "pushButton_create");
     QVERIFY(nameDialog.seen());
-    auto *databases = child<QComboBox>(dialog, "comboBox_database_list");
+    auto *databases = part<QComboBox>(dialog, "comboBox_database_list");
     QCOMPARE(items(databases), (QStringList{"Fresh.sqlite", "Demo.sqlite"}));
     QCOMPARE(databases->currentIndex(), 0);
     QVERIFY(QFile::exists(m_folder->filePath(QStringLiteral("Databases/Fresh.sqlite"))));
@@ -449,7 +441,7 @@ void TestConfigure::createAddsTheNewDatabaseOnTop()
 void TestConfigure::createOfAnExistingNameFails()
 {
     Configure dialog;
-    auto *databases = child<QComboBox>(dialog, "comboBox_database_list");
+    auto *databases = part<QComboBox>(dialog, "comboBox_database_list");
     const QStringList before = items(databases);
     const ModalDialog<CreateDatabase> nameDialog = answerNameDialog(QStringLiteral("Demo"));
     m_boxes->expect(QMessageBox::Ok);
@@ -468,11 +460,11 @@ void TestConfigure::chineseTexts()
     QCoreApplication::installTranslator(&chinese);
     Configure dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("配置"));
-    QCOMPARE(child<QListWidget>(dialog, "listWidget")->item(0)->text(), QStringLiteral("数据管理"));
-    QCOMPARE(child<QLabel>(dialog, "label_maximum_quantity_to_add")->text(), QStringLiteral("最大添加数量"));
-    QCOMPARE(child<QLabel>(dialog, "label_dE")->text(), QStringLiteral("dE*"));
+    QCOMPARE(part<QListWidget>(dialog, "listWidget")->item(0)->text(), QStringLiteral("数据管理"));
+    QCOMPARE(part<QLabel>(dialog, "label_maximum_quantity_to_add")->text(), QStringLiteral("最大添加数量"));
+    QCOMPARE(part<QLabel>(dialog, "label_dE")->text(), QStringLiteral("dE*"));
     m_boxes->expect(QMessageBox::Ok);
-    child<QComboBox>(dialog, "comboBox_database_list")->setCurrentText(QStringLiteral("Demo.sqlite"));
+    part<QComboBox>(dialog, "comboBox_database_list")->setCurrentText(QStringLiteral("Demo.sqlite"));
     click(dialog, "pushButton_delete");
     QCOMPARE(m_boxes->seen().first().title, QStringLiteral("警告"));
     QCOMPARE(m_boxes->seen().first().text, QStringLiteral("这个数据库不能被删除!"));
@@ -482,7 +474,7 @@ void TestConfigure::chineseTexts()
     QVERIFY(english.load(QStringLiteral(":/Language/Tintrix_en.qm")));
     QCoreApplication::installTranslator(&english);
     Configure englishDialog;
-    QCOMPARE(child<QListWidget>(englishDialog, "listWidget")->item(0)->text(), QStringLiteral("Database"));
+    QCOMPARE(part<QListWidget>(englishDialog, "listWidget")->item(0)->text(), QStringLiteral("Database"));
     QCoreApplication::removeTranslator(&english);
 }
 

@@ -5,6 +5,7 @@
 #include "DragFixture.h"
 #include "MessageBoxFixture.h"
 #include "QualityControlEx.h"
+#include "WidgetParts.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -109,13 +110,7 @@ protected:
         m_drags->setTarget(letdownBox());
     }
 
-    template<class T> T *child(const char *name) const
-    {
-        T *found = m_window->findChild<T *>(QLatin1String(name));
-        if (!found)
-            qFatal("no widget %s", name);
-        return found;
-    }
+    template<class T> T *child(const char *name) const { return part<T>(*m_window, QLatin1String(name)); }
     QComboBox *letdownBox() const { return child<QComboBox>("comboBox_letdown"); }
     QTableWidget *table() const { return child<QTableWidget>("tableWidget"); }
     QListWidget *curves() const { return child<QListWidget>("listWidget_curves"); }

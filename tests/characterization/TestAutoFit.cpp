@@ -1,8 +1,8 @@
 #include "AutoFitHander.h"
-#include "DialogParts.h"
 #include "KsLessageCurve.h"
 #include "KsReference.h"
 #include "QualityControlEx.h"
+#include "WidgetParts.h"
 
 #include <QProgressBar>
 #include <QPushButton>
@@ -17,7 +17,7 @@
 #include <memory>
 
 using namespace ksreference;
-using namespace DialogParts;
+using kq::model;
 
 namespace {
 

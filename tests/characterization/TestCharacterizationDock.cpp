@@ -14,6 +14,7 @@
 #include "QualityControlEx.h"
 #include "Settings.h"
 #include "Warehouse.h"
+#include "WidgetParts.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -48,9 +49,9 @@ Characterization *windowOf(MainWindow &window)
     return qobject_cast<Characterization *>(dockOf(window)->widget());
 }
 
-template<class T> T *part(MainWindow &window, const char *name)
+template<class T> T *dockPart(MainWindow &window, const char *name)
 {
-    return windowOf(window)->findChild<T *>(QLatin1String(name));
+    return part<T>(*windowOf(window), QLatin1String(name));
 }
 
 QStringList itemTexts(const QComboBox *box)
@@ -158,16 +159,16 @@ void TestCharacterizationDock::treeClicksChooseFilesEvenWhenHidden()
     QVERIFY(!dockOf(window)->isVisible());
     emit tree->On_MyTree_click(2, {QStringLiteral("colorant"), QStringLiteral("Demo colorants"),
                                    QStringLiteral("Yellow")});
-    QCOMPARE(part<QComboBox>(window, "comboBox_colorant_file")->currentText(), QStringLiteral("Demo colorants"));
-    QCOMPARE(part<QComboBox>(window, "comboBox_colorant")->currentText(), QStringLiteral("Yellow"));
+    QCOMPARE(dockPart<QComboBox>(window, "comboBox_colorant_file")->currentText(), QStringLiteral("Demo colorants"));
+    QCOMPARE(dockPart<QComboBox>(window, "comboBox_colorant")->currentText(), QStringLiteral("Yellow"));
     QCOMPARE(windowOf(window)->colorantIdentity().numero(), 3);
     emit tree->On_MyTree_click(1, {QStringLiteral("spectrum"), QStringLiteral("Demo letdowns")});
-    QCOMPARE(part<QListWidget>(window, "listWidget_curves")->count(), 24);
+    QCOMPARE(dockPart<QListWidget>(window, "listWidget_curves")->count(), 24);
 
     emit tree->On_MyTree_click(2, {QStringLiteral("colorant"), QStringLiteral("Demo colorants")});
     emit tree->On_MyTree_click(1, {QStringLiteral("spectrum")});
-    QCOMPARE(part<QComboBox>(window, "comboBox_colorant")->currentText(), QStringLiteral("Yellow"));
-    QCOMPARE(part<QListWidget>(window, "listWidget_curves")->count(), 24);
+    QCOMPARE(dockPart<QComboBox>(window, "comboBox_colorant")->currentText(), QStringLiteral("Yellow"));
+    QCOMPARE(dockPart<QListWidget>(window, "listWidget_curves")->count(), 24);
     QVERIFY(!dockOf(window)->isVisible());
 }
 
@@ -175,18 +176,18 @@ void TestCharacterizationDock::languageSwitchReachesTheWindow()
 {
     MainWindow window;
     QDockWidget *dock = dockOf(window);
-    auto *table = part<QTableWidget>(window, "tableWidget");
+    auto *table = dockPart<QTableWidget>(window, "tableWidget");
     action(window, "action_chinese")->trigger();
     QTRY_COMPARE(dock->windowTitle(), QStringLiteral("颜料库管理"));
-    QCOMPARE(part<QLabel>(window, "label_colorant_file")->text(), QStringLiteral("颜料文件"));
-    QCOMPARE(part<QPushButton>(window, "pushButton_delete_all")->text(), QStringLiteral("全部删除"));
+    QCOMPARE(dockPart<QLabel>(window, "label_colorant_file")->text(), QStringLiteral("颜料文件"));
+    QCOMPARE(dockPart<QPushButton>(window, "pushButton_delete_all")->text(), QStringLiteral("全部删除"));
     QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("名称"));
-    QCOMPARE(part<QComboBox>(window, "comboBox_fitting_s_values")->currentText(), QStringLiteral("多项式 3"));
+    QCOMPARE(dockPart<QComboBox>(window, "comboBox_fitting_s_values")->currentText(), QStringLiteral("多项式 3"));
     action(window, "action_english")->trigger();
     QTRY_COMPARE(dock->windowTitle(), QStringLiteral("Characterization"));
-    QCOMPARE(part<QLabel>(window, "label_colorant_file")->text(), QStringLiteral("Colorant File"));
+    QCOMPARE(dockPart<QLabel>(window, "label_colorant_file")->text(), QStringLiteral("Colorant File"));
     QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("name"));
-    QCOMPARE(part<QComboBox>(window, "comboBox_fitting_k_values")->currentText(), QStringLiteral("Linear"));
+    QCOMPARE(dockPart<QComboBox>(window, "comboBox_fitting_k_values")->currentText(), QStringLiteral("Linear"));
 }
 
 void TestCharacterizationDock::settingsRefreshReloadsTheLists()
@@ -197,7 +198,7 @@ void TestCharacterizationDock::settingsRefreshReloadsTheLists()
     QVERIFY(m_database->exec("INSERT INTO MATIERES (fichier, numero, nom) VALUES ('Second', 1, 'Blue')"));
     QVERIFY(m_database->insertSpectrum("SPECTRES", "Second tints", 1, "Blue 5%", 20.0));
     MainWindow window;
-    auto *files = part<QComboBox>(window, "comboBox_colorant_file");
+    auto *files = dockPart<QComboBox>(window, "comboBox_colorant_file");
     QCOMPARE(itemTexts(files), QStringList{"First"});
     ModalDialog<tx::gui::Configure> settings([](tx::gui::Configure *dialog) {
         dialog->findChild<QComboBox *>(QStringLiteral("comboBox_database_list"))->setCurrentText(QStringLiteral("Second.sqlite"));
@@ -206,7 +207,7 @@ void TestCharacterizationDock::settingsRefreshReloadsTheLists()
     action(window, "action_configure")->trigger();
     QVERIFY(settings.seen());
     QCOMPARE(itemTexts(files), QStringList{"Second"});
-    QCOMPARE(itemTexts(part<QComboBox>(window, "comboBox_spectral_file")), QStringList{"Second tints"});
+    QCOMPARE(itemTexts(dockPart<QComboBox>(window, "comboBox_spectral_file")), QStringList{"Second tints"});
 }
 
 // Each trigger opens one more dialog in the chart area; closing its sub-window deletes it.

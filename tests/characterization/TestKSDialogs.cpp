@@ -2,9 +2,9 @@
 #include "FittingToolBar.h"
 #include "KSCurve2ByWaveLength.h"
 #include "KsLassageCurve.h"
-#include "DialogParts.h"
 #include "KsLessageCurve.h"
 #include "QualityControlEx.h"
+#include "WidgetParts.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -16,7 +16,7 @@
 #include <QTranslator>
 #include <QtTest>
 
-using namespace DialogParts;
+using kq::model;
 
 namespace {
 

@@ -22,10 +22,7 @@ Q_DECLARE_METATYPE(QVector<float>)
 
 namespace {
 
-kq::QualityControlEx &model()
-{
-    return *kq::QualityControlEx::instance();
-}
+using kq::model;
 
 QVector<double> fixtureSpectrum(double first)
 {

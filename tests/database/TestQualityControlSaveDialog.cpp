@@ -16,10 +16,7 @@ Q_DECLARE_METATYPE(QVector<int>)
 
 namespace {
 
-kq::QualityControlEx &model()
-{
-    return *kq::QualityControlEx::instance();
-}
+using kq::model;
 
 // Reflectances with more digits than six, so that rounding on the way would show.
 QVector<double> spectrum(double first)

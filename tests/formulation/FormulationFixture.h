@@ -7,6 +7,7 @@
 #include "RecipePrediction.h"
 #include "RecipeSearch.h"
 #include "Settings.h"
+#include "WidgetParts.h"
 
 #include <QAction>
 #include <QDir>
@@ -76,15 +77,6 @@ inline void writeSetting(const QString &key, const QVariant &value)
     QSettings(configFilePath(), QSettings::IniFormat).setValue(key, value);
 }
 
-template <typename T>
-T *child(const QWidget &window, const char *name)
-{
-    T *widget = window.findChild<T *>(QString::fromLatin1(name));
-    if (!widget)
-        qWarning("no %s in the window", name);
-    return widget;
-}
-
 inline QStringList headerLabels(const QTableWidget *table)
 {
     QStringList labels;
@@ -95,7 +87,7 @@ inline QStringList headerLabels(const QTableWidget *table)
 
 inline void selectColorants(const FormulationByCombinations &window, const QVector<int> &rows)
 {
-    auto *list = child<QListWidget>(window, "listWidget_colorants");
+    auto *list = part<QListWidget>(window, "listWidget_colorants");
     for (int row : rows)
         list->item(row)->setSelected(true);
 }
@@ -109,7 +101,7 @@ inline void selectFirstColorants(const FormulationByCombinations &window, int co
 
 inline QToolButton *calculationButton(const FormulationByCombinations &window)
 {
-    return child<QToolButton>(window, "toolButton_calculation");
+    return part<QToolButton>(window, "toolButton_calculation");
 }
 
 // Clicks Calculation and waits for the run to end.
@@ -133,7 +125,7 @@ inline QAction *contextAction(const FormulationByCombinations &window, const QSt
 
 inline void selectTableRows(const FormulationByCombinations &window, const QVector<int> &rows)
 {
-    auto *table = child<QTableWidget>(window, "tableWidget");
+    auto *table = part<QTableWidget>(window, "tableWidget");
     table->clearSelection();
     for (int row : rows)
         table->setRangeSelected(QTableWidgetSelectionRange(row, 0, row, 1), true);

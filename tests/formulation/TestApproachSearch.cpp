@@ -22,15 +22,11 @@
 #include <cmath>
 #include <memory>
 
-using formulationFixture::child;
 using formulationFixture::writeSetting;
 
 namespace {
 
-kq::QualityControlEx &model()
-{
-    return *kq::QualityControlEx::instance();
-}
+using kq::model;
 
 // A spectrum flat at level, with a slope so that no two levels correlate perfectly.
 QVector<double> flat(double level, double slope = 0.0)
@@ -67,7 +63,7 @@ QVector<double> spectrumOf(const tx::sample &record)
 QStringList listed(const ApproachSearch &dialog)
 {
     QStringList names;
-    auto *list = child<QListWidget>(dialog, "listWidget_records");
+    auto *list = part<QListWidget>(dialog, "listWidget_records");
     for (int row = 0; row < list->count(); ++row)
         names << list->item(row)->text();
     return names;
@@ -162,7 +158,7 @@ void TestApproachSearch::dropStored(ApproachSearch &dialog, const RecordReferenc
     DragFixture drags;
     QListWidget source;
     source.setObjectName(QStringLiteral("listWidget_records"));
-    drags.setTarget(child<TxLineEdit>(dialog, "lineEdit_source_curve"));
+    drags.setTarget(part<TxLineEdit>(dialog, "lineEdit_source_curve"));
     auto *data = new QMimeData;
     record.writeMimeData(data);
     DragFixture::drag(&source, data);
@@ -173,7 +169,7 @@ void TestApproachSearch::dropFromTable(ApproachSearch &dialog)
     DragFixture drags;
     QWidget source;
     source.setObjectName(QStringLiteral("tableWidget"));
-    drags.setTarget(child<TxLineEdit>(dialog, "lineEdit_source_curve"));
+    drags.setTarget(part<TxLineEdit>(dialog, "lineEdit_source_curve"));
     auto *data = new QMimeData;
     data->setText(QString());
     DragFixture::drag(&source, data);
@@ -181,20 +177,20 @@ void TestApproachSearch::dropFromTable(ApproachSearch &dialog)
 
 void TestApproachSearch::choose(ApproachSearch &dialog, int type, const QString &file)
 {
-    child<QComboBox>(dialog, "comboBox_file_type")->setCurrentIndex(type);
-    auto *files = child<QComboBox>(dialog, "comboBox_file");
+    part<QComboBox>(dialog, "comboBox_file_type")->setCurrentIndex(type);
+    auto *files = part<QComboBox>(dialog, "comboBox_file");
     files->setCurrentIndex(files->findText(file));
 }
 
 void TestApproachSearch::search(ApproachSearch &dialog, bool byCorrelation)
 {
-    child<QRadioButton>(dialog, byCorrelation ? "radioButton_GenMi" : "radioButton_dE")->click();
-    child<QPushButton>(dialog, "btnSearch")->click();
+    part<QRadioButton>(dialog, byCorrelation ? "radioButton_GenMi" : "radioButton_dE")->click();
+    part<QPushButton>(dialog, "btnSearch")->click();
 }
 
 void TestApproachSearch::selectRows(ApproachSearch &dialog, const QVector<int> &rows)
 {
-    auto *list = child<QListWidget>(dialog, "listWidget_records");
+    auto *list = part<QListWidget>(dialog, "listWidget_records");
     for (int row : rows) {
         list->setCurrentRow(row, QItemSelectionModel::Select);
     }
@@ -205,17 +201,17 @@ void TestApproachSearch::opensEmptyAndIgnoresEscape()
     QVERIFY(insert("SPECTRES", "F", 1, "one", flat(50)));
     auto dialog = newDialog();
     QCOMPARE(dialog->windowTitle(), QStringLiteral("ApproachSearch"));
-    auto *types = child<QComboBox>(*dialog, "comboBox_file_type");
+    auto *types = part<QComboBox>(*dialog, "comboBox_file_type");
     QCOMPARE(types->count(), 3);
     QCOMPARE(types->itemText(2), QStringLiteral("formula"));
     QCOMPARE(types->currentIndex(), -1);
-    QCOMPARE(child<QComboBox>(*dialog, "comboBox_file")->count(), 0);
+    QCOMPARE(part<QComboBox>(*dialog, "comboBox_file")->count(), 0);
     QVERIFY(listed(*dialog).isEmpty());
-    QCOMPARE(child<QListWidget>(*dialog, "listWidget_records")->selectionMode(), QAbstractItemView::MultiSelection);
-    QVERIFY(child<QRadioButton>(*dialog, "radioButton_dE")->isChecked());
+    QCOMPARE(part<QListWidget>(*dialog, "listWidget_records")->selectionMode(), QAbstractItemView::MultiSelection);
+    QVERIFY(part<QRadioButton>(*dialog, "radioButton_dE")->isChecked());
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     QVERIFY(dialog->isVisible());
-    child<QPushButton>(*dialog, "pushButton_cancel")->click();
+    part<QPushButton>(*dialog, "pushButton_cancel")->click();
     QVERIFY(!dialog->isVisible());
 }
 
@@ -226,8 +222,8 @@ void TestApproachSearch::fileTypesListTrimmedFiles()
     QVERIFY(insert("SPECTRES", "lab", 1, "lower", flat(50)));
     QVERIFY(insert("STANDARD", "Std", 1, "std", flat(50)));
     auto dialog = newDialog();
-    auto *files = child<QComboBox>(*dialog, "comboBox_file");
-    child<QComboBox>(*dialog, "comboBox_file_type")->setCurrentIndex(0);
+    auto *files = part<QComboBox>(*dialog, "comboBox_file");
+    part<QComboBox>(*dialog, "comboBox_file_type")->setCurrentIndex(0);
     QStringList names;
     for (int i = 0; i < files->count(); ++i)
         names << files->itemText(i);
@@ -236,7 +232,7 @@ void TestApproachSearch::fileTypesListTrimmedFiles()
     QCOMPARE(files->currentIndex(), -1);
     files->setCurrentIndex(files->findText("Lab"));
     QCOMPARE(listed(*dialog), (QStringList{"first"}));
-    child<QComboBox>(*dialog, "comboBox_file_type")->setCurrentIndex(1);
+    part<QComboBox>(*dialog, "comboBox_file_type")->setCurrentIndex(1);
     QVERIFY(listed(*dialog).isEmpty());
     QCOMPARE(files->count(), 1);
     QCOMPARE(files->itemText(0), QStringLiteral("Std"));
@@ -261,7 +257,7 @@ void TestApproachSearch::storedRecordDrop()
     QVERIFY(insert(table, file, 7, name, flat(20, 1.5)));
     auto dialog = newDialog();
     dropStored(*dialog, RecordReference(name, file, tag, 7));
-    QCOMPARE(child<TxLineEdit>(*dialog, "lineEdit_source_curve")->text(), name);
+    QCOMPARE(part<TxLineEdit>(*dialog, "lineEdit_source_curve")->text(), name);
     QCOMPARE(spectrumOf(dialog->source()), flat(20, 1.5));
     QCOMPARE(dialog->source().flag_spec, 1);
 
@@ -269,7 +265,7 @@ void TestApproachSearch::storedRecordDrop()
     const tx::sample before = dialog->source();
     dropStored(*dialog, RecordReference("std", file, "fromStdFile", 6));
     dialog->dropSourceCurve(QStringLiteral("x,%1,fromNowhere,6").arg("F"));
-    QCOMPARE(child<TxLineEdit>(*dialog, "lineEdit_source_curve")->text(), name);
+    QCOMPARE(part<TxLineEdit>(*dialog, "lineEdit_source_curve")->text(), name);
     QCOMPARE(spectrumOf(dialog->source()), spectrumOf(before));
 }
 
@@ -279,9 +275,9 @@ void TestApproachSearch::vanishedRecordClearsTheField()
     QVERIFY(insert("SPECTRES", "F", 1, "one", flat(30)));
     auto dialog = newDialog();
     dropStored(*dialog, RecordReference("one", "F", "fromSpecFile", 1));
-    QCOMPARE(child<TxLineEdit>(*dialog, "lineEdit_source_curve")->text(), QStringLiteral("one"));
+    QCOMPARE(part<TxLineEdit>(*dialog, "lineEdit_source_curve")->text(), QStringLiteral("one"));
     dropStored(*dialog, RecordReference("gone", "F", "fromSpecFile", 99));
-    QVERIFY(child<TxLineEdit>(*dialog, "lineEdit_source_curve")->text().isEmpty());
+    QVERIFY(part<TxLineEdit>(*dialog, "lineEdit_source_curve")->text().isEmpty());
     choose(*dialog, 0, "F");
     m_messages->expect();
     search(*dialog);
@@ -314,7 +310,7 @@ void TestApproachSearch::qualityControlDrop()
     model().setCurrentRow(currentRow);
     auto dialog = newDialog();
     dropFromTable(*dialog);
-    auto *field = child<TxLineEdit>(*dialog, "lineEdit_source_curve");
+    auto *field = part<TxLineEdit>(*dialog, "lineEdit_source_curve");
     QCOMPARE(field->text(), expected);
     if (expected.isEmpty()) {
         QCOMPARE(spectrumOf(dialog->source()), QVector<double>(tx::bandCount, 0.0));
@@ -341,7 +337,7 @@ void TestApproachSearch::searchRanksByDifference()
     search(*dialog);
     QCOMPARE(listed(*dialog), (QStringList{"r4", "r2 ", "r3", "r1"}));
     selectRows(*dialog, {0, 3});
-    child<QPushButton>(*dialog, "pushButton_ok")->click();
+    part<QPushButton>(*dialog, "pushButton_ok")->click();
     QCOMPARE(model().samples().size(), 2);
     QCOMPARE(spectrumOf(model().samples()[0].sample()), flat(52));
     QCOMPARE(spectrumOf(model().samples()[1].sample()), flat(80));
@@ -375,7 +371,7 @@ void TestApproachSearch::searchRanksByCorrelation()
     model().addSample(kq::SampleEx("typed", typed, kq::OriginNone));
     model().setCurrentRow(0);
     dropFromTable(*dialog);
-    QCOMPARE(child<TxLineEdit>(*dialog, "lineEdit_source_curve")->text(), QStringLiteral("typed"));
+    QCOMPARE(part<TxLineEdit>(*dialog, "lineEdit_source_curve")->text(), QStringLiteral("typed"));
     search(*dialog, true);
     QCOMPARE(listed(*dialog), (QStringList{"tilted", "scaled", "same", "falling"}));
 }
@@ -384,7 +380,7 @@ void TestApproachSearch::searchRefusals()
 {
     QVERIFY(insert("SPECTRES", "F", 1, "r1", flat(80)));
     auto dialog = newDialog();
-    auto *field = child<TxLineEdit>(*dialog, "lineEdit_source_curve");
+    auto *field = part<TxLineEdit>(*dialog, "lineEdit_source_curve");
     // Without a file type nothing happens, not even a message.
     search(*dialog);
     QVERIFY(m_messages->seen().isEmpty());
@@ -397,11 +393,11 @@ void TestApproachSearch::searchRefusals()
     QCOMPARE(listed(*dialog), (QStringList{"r1"}));
     // A dropped curve and no file: an empty list.
     dropStored(*dialog, RecordReference("r1", "F", "fromSpecFile", 1));
-    child<QComboBox>(*dialog, "comboBox_file")->setCurrentIndex(-1);
+    part<QComboBox>(*dialog, "comboBox_file")->setCurrentIndex(-1);
     search(*dialog);
     QVERIFY(listed(*dialog).isEmpty());
     // No current item: OK adds nothing.
-    child<QPushButton>(*dialog, "pushButton_ok")->click();
+    part<QPushButton>(*dialog, "pushButton_ok")->click();
     QVERIFY(model().samples().isEmpty());
 }
 
@@ -428,7 +424,7 @@ void TestApproachSearch::okAddsSelectedRowsInOrder()
     auto dialog = newDialog();
     choose(*dialog, 2, "Recipes");
     selectRows(*dialog, {3, 1});
-    child<QPushButton>(*dialog, "pushButton_ok")->click();
+    part<QPushButton>(*dialog, "pushButton_ok")->click();
     QCOMPARE(model().samples().size(), 2);
     QCOMPARE(model().samples()[0].name(0), QStringLiteral("f2"));
     QCOMPARE(model().samples()[1].name(0), QStringLiteral("f4"));
@@ -451,7 +447,7 @@ void TestApproachSearch::okSkipsVanishedRecords()
     choose(*dialog, 0, "F");
     QVERIFY(m_database->exec("DELETE FROM SPECTRES WHERE numero = 2"));
     selectRows(*dialog, {0, 1, 2});
-    child<QPushButton>(*dialog, "pushButton_ok")->click();
+    part<QPushButton>(*dialog, "pushButton_ok")->click();
     QCOMPARE(model().samples().size(), 2);
     QCOMPARE(model().samples()[0].name(0), QStringLiteral("kept"));
     QCOMPARE(model().samples()[1].name(0), QStringLiteral("twice"));
@@ -466,10 +462,10 @@ void TestApproachSearch::okWithStandards()
     auto dialog = newDialog();
     choose(*dialog, 1, "Std");
     selectRows(*dialog, {0, 1});
-    child<QPushButton>(*dialog, "pushButton_ok")->click();
+    part<QPushButton>(*dialog, "pushButton_ok")->click();
     QCOMPARE(model().standarSamples().first().name(0), QStringLiteral("old"));
-    child<QListWidget>(*dialog, "listWidget_records")->item(1)->setSelected(false);
-    child<QPushButton>(*dialog, "pushButton_ok")->click();
+    part<QListWidget>(*dialog, "listWidget_records")->item(1)->setSelected(false);
+    part<QPushButton>(*dialog, "pushButton_ok")->click();
     QCOMPARE(model().standarSamples().size(), 1);
     QCOMPARE(model().standarSamples().first().name(0), QStringLiteral("first std"));
     QCOMPARE(spectrumOf(model().standarSamples().first().sample()), flat(30));

@@ -18,10 +18,7 @@ using namespace formulationFixture;
 
 namespace {
 
-kq::QualityControlEx &model()
-{
-    return *kq::QualityControlEx::instance();
-}
+using kq::model;
 
 // One run of the worker as its window starts it: inputs, a new thread that deletes itself
 // when finished, run() through the thread's start. The signals are recorded on the test's

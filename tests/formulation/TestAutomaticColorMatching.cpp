@@ -26,19 +26,16 @@ using namespace formulationFixture;
 
 namespace {
 
-kq::QualityControlEx &model()
-{
-    return *kq::QualityControlEx::instance();
-}
+using kq::model;
 
 QTableWidget *table(const AutomaticColorMatching &window)
 {
-    return child<QTableWidget>(window, "tableWidget_result_show");
+    return part<QTableWidget>(window, "tableWidget_result_show");
 }
 
 QPushButton *button(const AutomaticColorMatching &window, const char *name)
 {
-    return child<QPushButton>(window, name);
+    return part<QPushButton>(window, name);
 }
 
 QString cell(const AutomaticColorMatching &window, int row, int column)
@@ -151,7 +148,7 @@ void TestAutomaticColorMatching::formIsBuiltInCode()
     QCOMPARE(window.windowTitle(), QStringLiteral("Automatic Color Matching"));
     QCOMPARE(window.minimumSize(), QSize(640, 240));
     QVERIFY(!window.windowIcon().isNull());
-    auto *progress = child<QProgressBar>(window, "progressBar");
+    auto *progress = part<QProgressBar>(window, "progressBar");
     QCOMPARE(progress->minimum(), 0);
     QCOMPARE(progress->maximum(), 10000);
     QCOMPARE(table(window)->selectionMode(), QAbstractItemView::SingleSelection);
@@ -176,7 +173,7 @@ void TestAutomaticColorMatching::completeRunFillsTheTable()
     QTest::ignoreMessage(QtDebugMsg, "stop");
     runToEnd(window);
     QVERIFY(window.worker()->coordinateMode());
-    QCOMPARE(child<QProgressBar>(window, "progressBar")->value(), 10000);
+    QCOMPARE(part<QProgressBar>(window, "progressBar")->value(), 10000);
     QVERIFY(button(window, "pushButton_automatic_color_matching")->isEnabled());
     QCOMPARE(table(window)->rowCount(), 10);
     QCOMPARE(table(window)->columnCount(), 16);
@@ -236,7 +233,7 @@ void TestAutomaticColorMatching::tooFewColorantsGiveHeadersOnly()
     runToEnd(window);
     QCOMPARE(headerLabels(table(window)), expectedHeader(0));
     QCOMPARE(table(window)->rowCount(), 0);
-    QCOMPARE(child<QProgressBar>(window, "progressBar")->value(), 0);
+    QCOMPARE(part<QProgressBar>(window, "progressBar")->value(), 0);
 }
 
 // A second click and a second start while the gate holds the run start nothing; the

@@ -6,7 +6,7 @@
 #include "MessageBoxFixture.h"
 #include "QualityControlEx.h"
 #include "SampleEx.h"
-#include "TestRecipeCalculation.h"
+#include "RecipeCalculation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,10 +22,7 @@ using namespace formulationFixture;
 
 namespace {
 
-kq::QualityControlEx &model()
-{
-    return *kq::QualityControlEx::instance();
-}
+using kq::model;
 
 template <typename T>
 T *rowWidget(const AutomaticManualFormula &window, const char *prefix, int row)
@@ -96,23 +93,23 @@ std::unique_ptr<AutomaticManualFormula> TestAutomaticManualFormula::initializedW
     auto window = newWindow();
     colorantBox(*window, 1)->setCurrentIndex(3);
     colorantBox(*window, 2)->setCurrentIndex(4);
-    child<QRadioButton>(*window, "radioButton_curve")->click();
+    part<QRadioButton>(*window, "radioButton_curve")->click();
     click(*window, "toolButton_initialization");
     return window;
 }
 
 void TestAutomaticManualFormula::click(AutomaticManualFormula &window, const char *button)
 {
-    child<QToolButton>(window, button)->click();
+    part<QToolButton>(window, button)->click();
 }
 
 void TestAutomaticManualFormula::formAndFile()
 {
     auto window = newWindow();
     QCOMPARE(window->windowTitle(), QStringLiteral("Automatic/Manual Formula"));
-    QVERIFY(!child<QToolButton>(*window, "toolButton_optimisation")->isVisible());
-    QVERIFY(child<QRadioButton>(*window, "radioButton_coordinates")->isChecked());
-    QCOMPARE(child<QComboBox>(*window, "comboBox_colorant_file")->currentText(), QStringLiteral("Paints"));
+    QVERIFY(!part<QToolButton>(*window, "toolButton_optimisation")->isVisible());
+    QVERIFY(part<QRadioButton>(*window, "radioButton_coordinates")->isChecked());
+    QCOMPARE(part<QComboBox>(*window, "comboBox_colorant_file")->currentText(), QStringLiteral("Paints"));
     for (int row = 1; row <= 6; ++row) {
         QComboBox *box = colorantBox(*window, row);
         QCOMPARE(box->count(), 7);
@@ -173,7 +170,7 @@ void TestAutomaticManualFormula::chosenColorantsEndAtTheFirstEmptyRow()
     m_messages->expect();
     click(*window, "toolButton_initialization");
     QCOMPARE(m_messages->seen().last().text, QStringLiteral("It needs at least 4 colorants!"));
-    child<QRadioButton>(*window, "radioButton_curve")->click();
+    part<QRadioButton>(*window, "radioButton_curve")->click();
     click(*window, "toolButton_initialization");
     QCOMPARE(model().samples().size(), 1);
     QCOMPARE(m_messages->seen().size(), 1);
@@ -187,7 +184,7 @@ void TestAutomaticManualFormula::initializationRefusals()
     click(*window, "toolButton_initialization");
     QCOMPARE(m_messages->seen().last().text, QStringLiteral("Please set the standard!"));
     setMixedStandard({2, 3}, {0.4, 0.6}, 0.03);
-    child<QRadioButton>(*window, "radioButton_curve")->click();
+    part<QRadioButton>(*window, "radioButton_curve")->click();
     m_messages->expect();
     click(*window, "toolButton_initialization");
     QCOMPARE(m_messages->seen().last().text, QStringLiteral("It needs at least 2 colorants!"));
@@ -231,7 +228,7 @@ void TestAutomaticManualFormula::automationWritesTheOptimisedRecipe()
     auto window = newWindow();
     for (int row = 1; row <= 4; ++row)
         colorantBox(*window, row)->setCurrentIndex(row + 2);
-    child<QRadioButton>(*window, byCurve ? "radioButton_curve" : "radioButton_coordinates")->click();
+    part<QRadioButton>(*window, byCurve ? "radioButton_curve" : "radioButton_coordinates")->click();
     click(*window, "toolButton_initialization");
     model().addSample(kq::SampleEx("later", tx::sample(), kq::OriginNone));
     QSignalSpy changes(&model(), &kq::QualityControlEx::sampleChanged);

@@ -32,21 +32,10 @@ using namespace formulationFixture;
 
 namespace {
 
-kq::QualityControlEx &model()
-{
-    return *kq::QualityControlEx::instance();
-}
+using kq::model;
 
 // A file name with a comma, quotes and Chinese letters: it reaches every statement bound.
 const QString paints = QStringLiteral("Paints, \"新\"");
-
-template<class T> T *part(const CorrectionFormula &window, const QString &name)
-{
-    T *widget = window.findChild<T *>(name);
-    if (!widget)
-        qFatal("no widget %s", qPrintable(name));
-    return widget;
-}
 
 QComboBox *colorantBox(const CorrectionFormula &window, int row)
 {

@@ -31,20 +31,17 @@ using namespace formulationFixture;
 
 namespace {
 
-kq::QualityControlEx &model()
-{
-    return *kq::QualityControlEx::instance();
-}
+using kq::model;
 
 QTableWidget *table(const FormulationByCombinations &window)
 {
-    return child<QTableWidget>(window, "tableWidget");
+    return part<QTableWidget>(window, "tableWidget");
 }
 
 QStringList listedColorants(const FormulationByCombinations &window)
 {
     QStringList names;
-    auto *list = child<QListWidget>(window, "listWidget_colorants");
+    auto *list = part<QListWidget>(window, "listWidget_colorants");
     for (int i = 0; i < list->count(); ++i)
         names << list->item(i)->text();
     return names;
@@ -125,7 +122,7 @@ void TestFormulationByCombinations::colorantFileLoadsInRowOrder()
 {
     auto window = newWindow();
     QCOMPARE(window->size(), QSize(774, 472));
-    auto *files = child<QComboBox>(*window, "comboBox_colorant_file");
+    auto *files = part<QComboBox>(*window, "comboBox_colorant_file");
     QCOMPARE(files->maximumSize(), QSize(0, 0));
     QCOMPARE(files->currentText(), QStringLiteral("Paints"));
     QCOMPARE(listedColorants(*window).size(), 8);
@@ -140,7 +137,7 @@ void TestFormulationByCombinations::colorantFileLoadsInRowOrder()
     window->setColorantFile(QStringLiteral("Missing"));
     QCOMPARE(files->currentText(), QStringLiteral("Other"));
 
-    child<QSpinBox>(*window, "spinBox_colorant_number")->setValue(6);
+    part<QSpinBox>(*window, "spinBox_colorant_number")->setValue(6);
     QCOMPARE(table(*window)->columnCount(), 15);
 }
 
@@ -166,11 +163,11 @@ void TestFormulationByCombinations::rowCountFollowsTheSelection()
     QVERIFY(addColorantFile(*m_database, QStringLiteral("Large"), 39));
     auto window = newWindow();
     window->setColorantFile(colorants == 39 ? QStringLiteral("Large") : QStringLiteral("Paints"));
-    child<QSpinBox>(*window, "spinBox_colorant_number")->setValue(k);
+    part<QSpinBox>(*window, "spinBox_colorant_number")->setValue(k);
     selectFirstColorants(*window, selected);
     QCOMPARE(table(*window)->rowCount(), rows);
     // The spin box changes the columns, not the rows.
-    child<QSpinBox>(*window, "spinBox_colorant_number")->setValue(k == 4 ? 5 : 4);
+    part<QSpinBox>(*window, "spinBox_colorant_number")->setValue(k == 4 ? 5 : 4);
     QCOMPARE(table(*window)->rowCount(), rows);
 }
 
@@ -241,7 +238,7 @@ void TestFormulationByCombinations::knownMixtureComesFirst()
     writeSetting(QStringLiteral("MatchColor/dE"), 0.0001);
     setMixedStandard({0, 2, 3, 5}, {0.55, 0.25, 0.05, 0.15});
     auto window = newWindow();
-    child<QRadioButton>(*window, "radioButton_curve")->setChecked(true);
+    part<QRadioButton>(*window, "radioButton_curve")->setChecked(true);
     selectFirstColorants(*window, 7);
     calculate(*window);
     QCOMPARE(table(*window)->rowCount(), 20);
@@ -313,7 +310,7 @@ void TestFormulationByCombinations::runIgnoresWhatChangesMeanwhile()
     QCOMPARE(m_messages->seen().last().text, QStringLiteral("Please calculate the color formula!"));
     window->setColorantFile(QStringLiteral("Other"));
     setMixedStandard({1, 5, 6, 7}, {0.2, 0.3, 0.3, 0.2});
-    child<QRadioButton>(*window, "radioButton_curve")->setChecked(true);
+    part<QRadioButton>(*window, "radioButton_curve")->setChecked(true);
     selectFirstColorants(*window, 4);
     const int ticksWhileHeld = ticks;
     QTRY_VERIFY(ticks > ticksWhileHeld + 20);
@@ -353,13 +350,13 @@ void TestFormulationByCombinations::hugeSelectionScalesTheProgressBar()
     setMixedStandard({0, 2, 3, 4}, {0.6, 0.2, 0.1, 0.1});
     auto window = newWindow();
     window->setColorantFile(QStringLiteral("Huge"));
-    child<QSpinBox>(*window, "spinBox_colorant_number")->setValue(6);
+    part<QSpinBox>(*window, "spinBox_colorant_number")->setValue(6);
     selectFirstColorants(*window, 111);
     QCOMPARE(table(*window)->rowCount(), 20);
     SearchGate gate;
     calculationButton(*window)->click();
     QTRY_VERIFY_WITH_TIMEOUT(gate.isHolding(), 60000);
-    auto *progress = child<QProgressBar>(*window, "progressBar");
+    auto *progress = part<QProgressBar>(*window, "progressBar");
     QCOMPARE(progress->maximum(), 1132121578);
     QCOMPARE(progress->value(), 0);
     window.reset();

@@ -14,14 +14,10 @@
 
 #include <memory>
 
-using formulationFixture::child;
 
 namespace {
 
-kq::QualityControlEx &model()
-{
-    return *kq::QualityControlEx::instance();
-}
+using kq::model;
 
 QComboBox *colorantBox(const TestRecipe &dialog, int row)
 {
@@ -110,7 +106,7 @@ void TestTestRecipe::chooseRows(TestRecipe &dialog, const QVector<int> &indices,
 
 void TestTestRecipe::make(TestRecipe &dialog)
 {
-    child<QPushButton>(dialog, "pushButton_make_sample")->click();
+    part<QPushButton>(dialog, "pushButton_make_sample")->click();
 }
 
 // The list is in number order; the model keeps the K1 of the highest number.
@@ -118,7 +114,7 @@ void TestTestRecipe::opensOnTheFirstFile()
 {
     auto dialog = newDialog();
     QCOMPARE(dialog->windowTitle(), QStringLiteral("配方修改"));
-    auto *files = child<QComboBox>(*dialog, "comboBox_color_file");
+    auto *files = part<QComboBox>(*dialog, "comboBox_color_file");
     QCOMPARE(files->count(), 2);
     files->setCurrentIndex(files->findText("Paints"));
     QCOMPARE(model().k1(), 0.04);
@@ -139,7 +135,7 @@ void TestTestRecipe::opensOnTheFirstFile()
 void TestTestRecipe::rowsCascade()
 {
     auto dialog = newDialog();
-    auto *files = child<QComboBox>(*dialog, "comboBox_color_file");
+    auto *files = part<QComboBox>(*dialog, "comboBox_color_file");
     files->setCurrentIndex(files->findText("Paints"));
     chooseRows(*dialog, {1, 2, 3}, {"10", "20", "30"});
     QVERIFY(colorantBox(*dialog, 4)->isEnabled());
@@ -181,7 +177,7 @@ void TestTestRecipe::amountValidator()
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     auto dialog = newDialog();
-    auto *files = child<QComboBox>(*dialog, "comboBox_color_file");
+    auto *files = part<QComboBox>(*dialog, "comboBox_color_file");
     files->setCurrentIndex(files->findText("Paints"));
     colorantBox(*dialog, 1)->setCurrentIndex(1);
     QLineEdit *field = amountField(*dialog, 1);
@@ -207,11 +203,11 @@ void TestTestRecipe::makeAddsThePrediction()
     QFETCH(QVector<double>, fractions);
     QFETCH(QString, total);
     auto dialog = newDialog();
-    auto *files = child<QComboBox>(*dialog, "comboBox_color_file");
+    auto *files = part<QComboBox>(*dialog, "comboBox_color_file");
     files->setCurrentIndex(files->findText("Paints"));
     chooseRows(*dialog, {1, 2}, amounts);
     make(*dialog);
-    QCOMPARE(child<QLineEdit>(*dialog, "lineEdit_quality_sum")->text(), total);
+    QCOMPARE(part<QLineEdit>(*dialog, "lineEdit_quality_sum")->text(), total);
     QCOMPARE(model().samples().size(), 1);
     const kq::SampleEx &entry = model().samples().first();
     QCOMPARE(entry.name(0), QStringLiteral("手动"));
@@ -235,7 +231,7 @@ void TestTestRecipe::makeComparesWithTheStandard()
     standard.flag_spec = 1;
     model().setStandarSample(kq::SampleEx("standard", standard, kq::OriginNone));
     auto dialog = newDialog();
-    auto *files = child<QComboBox>(*dialog, "comboBox_color_file");
+    auto *files = part<QComboBox>(*dialog, "comboBox_color_file");
     files->setCurrentIndex(files->findText("Paints"));
     model().setK1(0.2);
     chooseRows(*dialog, {1, 3}, {"2", "2"});
@@ -265,7 +261,7 @@ void TestTestRecipe::makeRefusals()
     QFETCH(QStringList, amounts);
     QFETCH(QString, message);
     auto dialog = newDialog();
-    auto *files = child<QComboBox>(*dialog, "comboBox_color_file");
+    auto *files = part<QComboBox>(*dialog, "comboBox_color_file");
     files->setCurrentIndex(files->findText("Paints"));
     chooseRows(*dialog, indices, amounts);
     m_messages->expect();
@@ -275,7 +271,7 @@ void TestTestRecipe::makeRefusals()
     QCOMPARE(m_messages->seen().first().text, message);
     QVERIFY(m_messages->seen().first().hasParent);
     QVERIFY(model().samples().isEmpty());
-    QVERIFY(child<QLineEdit>(*dialog, "lineEdit_quality_sum")->text().isEmpty());
+    QVERIFY(part<QLineEdit>(*dialog, "lineEdit_quality_sum")->text().isEmpty());
 }
 
 // A colorant without its COEFK or COEFS row predicts nothing; one without its MATIERES row
@@ -283,7 +279,7 @@ void TestTestRecipe::makeRefusals()
 void TestTestRecipe::missingCoefficientsRefuse()
 {
     auto dialog = newDialog();
-    auto *files = child<QComboBox>(*dialog, "comboBox_color_file");
+    auto *files = part<QComboBox>(*dialog, "comboBox_color_file");
     files->setCurrentIndex(files->findText("Paints"));
     chooseRows(*dialog, {1, 2}, {"1", "1"});
     for (const char *table : {"COEFK", "COEFS"}) {
@@ -307,7 +303,7 @@ void TestTestRecipe::missingCoefficientsRefuse()
 void TestTestRecipe::staleColorantListRefuses()
 {
     auto dialog = newDialog();
-    auto *files = child<QComboBox>(*dialog, "comboBox_color_file");
+    auto *files = part<QComboBox>(*dialog, "comboBox_color_file");
     files->setCurrentIndex(files->findText("Paints"));
     chooseRows(*dialog, {1}, {"5"});
     QVERIFY(m_database->exec("DELETE FROM MATIERES WHERE fichier = 'Other'"));
@@ -324,7 +320,7 @@ void TestTestRecipe::saveDoesNothing()
 {
     auto dialog = newDialog();
     chooseRows(*dialog, {1}, {"5"});
-    child<QPushButton>(*dialog, "pushButton_save_fomula")->click();
+    part<QPushButton>(*dialog, "pushButton_save_fomula")->click();
     QVERIFY(model().samples().isEmpty());
     QVERIFY(dialog->isVisible());
 }

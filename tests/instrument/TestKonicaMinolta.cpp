@@ -1,7 +1,7 @@
+#include "Cm2600dReply.h"
 #include "DebugCapture.h"
 #include "LinkFixtures.h"
 #include "KonicaMinolta.h"
-#include "ReplyMutations.h"
 #include "SimulatedCm2600d.h"
 
 #include <QtTest>
@@ -9,8 +9,7 @@
 #include <functional>
 #include <memory>
 
-// The Konica Minolta driver against the simulated CM-2600d on a pseudo-terminal pair, and
-// its reply parsers against damaged replies.
+// The Konica Minolta driver against the simulated CM-2600d on a pseudo-terminal pair.
 class TestKonicaMinolta : public QObject
 {
     Q_OBJECT
@@ -30,15 +29,6 @@ private slots:
     void identificationLogIsText();
     void lastMatchingPortOpens();
     void noMatchingPort();
-    void damagedCalibrationReplies_data();
-    void damagedCalibrationReplies();
-    void damagedStatusReplies_data();
-    void damagedStatusReplies();
-    void damagedMeasurementReplies_data();
-    void damagedMeasurementReplies();
-    void errorReplyCode_data();
-    void errorReplyCode();
-    void seededDamagedReplies();
 
 private:
     void useCatalogue(const QStringList &entries);
@@ -220,7 +210,7 @@ void TestKonicaMinolta::parameterCommandLength()
     QFETCH(int, first);
     QFETCH(int, second);
     QFETCH(QByteArray, sent);
-    QCOMPARE(kq::minolta::parameterCommand(first, second), sent);
+    QCOMPARE(cm2600d::parameterCommand(first, second), sent);
     const QString command = QString("CPS,%1,%2").arg(first).arg(second);
     m_instrument->setAnswer(command.toStdString(), "OK00\r\n");
     QCOMPARE(m_driver->setParameters(first, second), !sent.isEmpty());
@@ -274,123 +264,6 @@ void TestKonicaMinolta::noMatchingPort()
     QCOMPARE(driver.zeroCalibration(), -1);
     QCOMPARE(driver.measure(), -1);
     QVERIFY(m_instrument->received().empty());
-}
-
-void TestKonicaMinolta::damagedCalibrationReplies_data()
-{
-    QTest::addColumn<QByteArray>("reply");
-    QTest::addColumn<int>("code");
-    QTest::newRow("empty") << QByteArray() << -1;
-    QTest::newRow("white space") << QByteArray(" \r\n\t ") << -1;
-    QTest::newRow("three characters") << QByteArray("OK0\r") << -1;
-    QTest::newRow("letters") << QByteArray("OKxx\r") << -1;
-    QTest::newRow("zero bytes") << QByteArray("\0\0\0\0", 4) << -1;
-    QTest::newRow("zero byte in the code") << QByteArray("OK0\0\r", 5) << -1;
-    QTest::newRow("high bytes") << QByteArray("\xff\xfe\xfd\xfc") << -1;
-    QTest::newRow("trimmed first") << QByteArray("  OK07  \r") << 7;
-    QTest::newRow("longer reply") << QByteArray("ER21,extra\r") << 21;
-}
-
-void TestKonicaMinolta::damagedCalibrationReplies()
-{
-    QFETCH(QByteArray, reply);
-    QFETCH(int, code);
-    QCOMPARE(kq::minolta::calibrationCode(reply), code);
-}
-
-void TestKonicaMinolta::damagedStatusReplies_data()
-{
-    QTest::addColumn<QByteArray>("reply");
-    QTest::addColumn<int>("result");
-    QTest::newRow("empty") << QByteArray() << -1;
-    QTest::newRow("one field") << QByteArray("OK00\r") << -1;
-    QTest::newRow("two fields") << QByteArray("OK00,0\r") << -1;
-    QTest::newRow("empty fields") << QByteArray("OK00,,\r") << -1;
-    QTest::newRow("not numbers") << QByteArray("OK00,a,b\r") << -1;
-    QTest::newRow("zero bytes") << QByteArray("\0,\0,\0", 5) << -1;
-    QTest::newRow("ready") << QByteArray(" OK00,0,0 \r") << 0;
-}
-
-void TestKonicaMinolta::damagedStatusReplies()
-{
-    QFETCH(QByteArray, reply);
-    QFETCH(int, result);
-    QCOMPARE(kq::minolta::statusCode(reply), result);
-}
-
-void TestKonicaMinolta::damagedMeasurementReplies_data()
-{
-    QTest::addColumn<QByteArray>("reply");
-    QTest::addColumn<bool>("accepted");
-    QTest::newRow("empty") << QByteArray() << false;
-    QTest::newRow("OK00 alone") << QByteArray("OK00\r") << false;
-    QTest::newRow("OK00 and comma") << QByteArray("OK00,\r") << false;
-    QTest::newRow("refused") << QByteArray("ER10,") + measurementWith(40).mid(5) << false;
-    QTest::newRow("lower case") << QByteArray("ok00,") + measurementWith(40).mid(5) << false;
-    QTest::newRow("35 fields") << measurementWith(31) << false;
-    QTest::newRow("empty fields do not count") << measurementWith(31) + ",,,," << false;
-    QTest::newRow("36 fields") << measurementWith(32) << true;
-    QTest::newRow("not a number") << measurementWith(32, "12.5x") << false;
-    QTest::newRow("nan") << measurementWith(32, "nan") << false;
-    QTest::newRow("infinite") << measurementWith(32, "inf") << false;
-    QTest::newRow("overflow") << measurementWith(32, "1e999") << false;
-    QTest::newRow("zero byte in a field") << measurementWith(32, QByteArray("1\0002", 3)) << false;
-    QTest::newRow("whole buffer of fields") << measurementWith(200).left(1023) << true;
-    QTest::newRow("binary") << QByteArray(1023, '\xff') << false;
-}
-
-void TestKonicaMinolta::damagedMeasurementReplies()
-{
-    QFETCH(QByteArray, reply);
-    QFETCH(bool, accepted);
-    const QVector<double> before{1.0};
-    QVector<double> values = before;
-    QCOMPARE(kq::minolta::measurement(reply, values), accepted);
-    QCOMPARE(values, accepted ? QVector<double>(32, 12.5) : before);
-}
-
-void TestKonicaMinolta::errorReplyCode_data()
-{
-    QTest::addColumn<QByteArray>("reply");
-    QTest::addColumn<int>("code");
-    QTest::newRow("error") << QByteArray("ER10") << 10;
-    QTest::newRow("error with more") << QByteArray("ER07,x\r\n") << 7;
-    QTest::newRow("three characters") << QByteArray("ER1") << 0;
-    QTest::newRow("not an error") << QByteArray("OK10") << 0;
-    QTest::newRow("code not a number") << QByteArray("ERab") << 0;
-    QTest::newRow("lower case") << QByteArray("er10") << 0;
-}
-
-void TestKonicaMinolta::errorReplyCode()
-{
-    QFETCH(QByteArray, reply);
-    QFETCH(int, code);
-    QCOMPARE(kq::minolta::errorCode(reply), code);
-    QCOMPARE(kq::minolta::identificationCheck(reply), code > 0 ? -1 : 0);
-}
-
-void TestKonicaMinolta::seededDamagedReplies()
-{
-    std::mt19937 random(20261217);
-    const std::vector<std::string> seeds{SimulatedCm2600d::measurementReply(SimulatedCm2600d::defaultReflectances()),
-                                         "OK00\r\n", "ER10\r\n", "OK00,0,0\r\n"};
-    for (int round = 0; round < 10000; ++round) {
-        const QByteArray reply = QByteArray::fromStdString(replymutations::input(seeds, round, random));
-        QVector<double> values{-1.0};
-        if (kq::minolta::measurement(reply, values)) {
-            QCOMPARE(values.size(), kq::minolta::reflectanceCount);
-            for (double value : values)
-                QVERIFY(std::isfinite(value));
-        } else {
-            QCOMPARE(values, QVector<double>{-1.0});
-        }
-        // Two characters read as a number: "-9" to "99".
-        const int code = kq::minolta::calibrationCode(reply);
-        QVERIFY(code >= -9 && code <= 99);
-        QVERIFY(kq::minolta::statusCode(reply) == 0 || kq::minolta::statusCode(reply) == -1);
-        QVERIFY(kq::minolta::identificationCheck(reply) == 0 || kq::minolta::identificationCheck(reply) == -1);
-        QVERIFY(!kq::minolta::fields(reply).contains(QString()));
-    }
 }
 
 QTEST_GUILESS_MAIN(TestKonicaMinolta)

@@ -1,16 +1,15 @@
 #include "DebugCapture.h"
 #include "LinkFixtures.h"
-#include "ReplyMutations.h"
 #include "SimulatedWr2040.h"
 #include "SpectrometerDriver.h"
+#include "Wr2040Reply.h"
 
 #include <QtTest>
 #include <QTranslator>
 #include <functional>
 #include <memory>
 
-// The framed-protocol driver against the simulated WR2040 on a pseudo-terminal pair, and
-// its reply parser against damaged replies.
+// The framed-protocol driver against the simulated WR2040 on a pseudo-terminal pair.
 class TestSpectrometerDriver : public QObject
 {
     Q_OBJECT
@@ -23,11 +22,6 @@ private slots:
     void replies();
     void portLookup();
     void closedPortSendsNothing();
-    void damagedReplies_data();
-    void damagedReplies();
-    void seededDamagedReplies();
-    void measurementMode_data();
-    void measurementMode();
     void chineseMessages();
 
 private:
@@ -135,7 +129,7 @@ void TestSpectrometerDriver::framesOnTheWire()
     QFETCH(int, type);
     QFETCH(QByteArray, payload);
     QFETCH(QByteArray, frame);
-    QCOMPARE(kq::framed::frame(quint8(type), payload), frame);
+    QCOMPARE(wr2040::frame(quint8(type), payload), frame);
     QVERIFY(command(*m_driver));
     QTRY_COMPARE(bytes(m_instrument->received()), frame);
 }
@@ -295,94 +289,6 @@ void TestSpectrometerDriver::closedPortSendsNothing()
     QVERIFY(m_driver->open());
     QVERIFY(m_driver->measure());
     QTRY_COMPARE(dataSpy.count(), 1);
-}
-
-void TestSpectrometerDriver::damagedReplies_data()
-{
-    QTest::addColumn<QByteArray>("reply");
-    QTest::addColumn<bool>("complete");
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<int>("values");
-    using R = kq::framed::Reply;
-    const QByteArray header = hex("55AAA600");
-    QTest::newRow("empty") << QByteArray() << false << int(R::ignored) << 0;
-    QTest::newRow("header cut") << header << false << int(R::ignored) << 0;
-    QTest::newRow("9 bytes") << shortReply(0xA5, 0).left(9) << false << int(R::ignored) << 0;
-    QTest::newRow("L = 0") << header + hex("00000000 0000") + QByteArray(4, '\x41') << true << int(R::ignored) << 0;
-    QTest::newRow("L = 1") << header + hex("00000001 0000 3f800000") << true << int(R::ignored) << 0;
-    QTest::newRow("L = 11, no value") << header + hex("0000000b 0000 3f80") << true << int(R::ignored) << 0;
-    QTest::newRow("L = 12, one value") << header + hex("0000000c 0000 3f800000") << true << int(R::ignored) << 1;
-    QTest::newRow("L = 12, value cut") << header + hex("0000000c 0000 3f80") << false << int(R::ignored) << 0;
-    QTest::newRow("L = 2^31") << header + hex("80000000 0000") + QByteArray(248, '\0') << true << int(R::ignored)
-                              << 62;
-    QTest::newRow("L = 2^32 - 1, cut") << header + hex("ffffffff 0000") + QByteArray(100, '\0') << false
-                                       << int(R::ignored) << 25;
-    QTest::newRow("30 NaN floats") << header + hex("00000082 0000") + QByteArray(120, '\xff') << true
-                                   << int(R::measurement) << 30;
-    QTest::newRow("status, 10 bytes") << shortReply(0xA1, 0) << false << int(R::ignored) << 0;
-    QTest::newRow("status, 11 bytes") << shortReply(0xA1, 0) + "x" << true << int(R::statusDone) << 0;
-    QTest::newRow("status without marker") << hex("0000A100000000000000 00") << true << int(R::statusDone) << 0;
-    QTest::newRow("unknown type") << hex("55AA7700000000000000") << true << int(R::ignored) << 0;
-    QTest::newRow("all ones") << QByteArray(300, '\xff') << true << int(R::ignored) << 62;
-}
-
-void TestSpectrometerDriver::damagedReplies()
-{
-    QFETCH(QByteArray, reply);
-    QFETCH(bool, complete);
-    QFETCH(int, kind);
-    QFETCH(int, values);
-    // Copies of exactly the reply's size, so that ASan sees every byte read past its end.
-    const QByteArray exact(reply.constData(), reply.size());
-    QCOMPARE(kq::framed::replyComplete(exact), complete);
-    QCOMPARE(int(kq::framed::interpret(exact).kind), kind);
-    QCOMPARE(kq::framed::measurementValues(exact).size(), values);
-}
-
-void TestSpectrometerDriver::seededDamagedReplies()
-{
-    std::mt19937 random(20261217);
-    const std::vector<std::string> seeds{SimulatedWr2040::measurementReply(ramp(30)),
-                                         SimulatedWr2040::measurementReply(ramp(61)),
-                                         shortReply(0xA5, 0x00).toStdString(), SimulatedWr2040::statusReply()};
-    const int longestReply = kq::framed::headerSize + 4 * kq::framed::mostValuesRead;
-    for (int round = 0; round < 10000; ++round) {
-        const std::string input = replymutations::input(seeds, round, random);
-        const QByteArray reply(input.data(), int(input.size()));
-        const int values = kq::framed::measurementValues(reply).size();
-        QVERIFY(values <= kq::framed::mostValuesRead);
-        QVERIFY(values <= qMax(0, (reply.size() - kq::framed::headerSize) / 4));
-        const kq::framed::Reply meaning = kq::framed::interpret(reply);
-        QCOMPARE(meaning.spectrum.size(),
-                 meaning.kind == kq::framed::Reply::measurement ? kq::framed::reflectanceCount : 0);
-        if (meaning.kind == kq::framed::Reply::measurement)
-            QVERIFY(values == 30 || values == 61);
-        // However long the length field, a reply is never waited for past 62 values.
-        if (reply.size() >= longestReply)
-            QVERIFY(kq::framed::replyComplete(reply));
-    }
-}
-
-void TestSpectrometerDriver::measurementMode_data()
-{
-    QTest::addColumn<int>("type");
-    QTest::addColumn<int>("option");
-    QTest::addColumn<int>("mode");
-    QTest::newRow("0") << 0 << 0 << 0;
-    QTest::newRow("2") << 2 << 0 << 2;
-    QTest::newRow("3 becomes 0") << 3 << 0 << 0;
-    QTest::newRow("-1 becomes 0") << -1 << 0 << 0;
-    QTest::newRow("1 with option") << 1 << 1 << 9;
-    QTest::newRow("7 with option") << 7 << 1 << 8;
-    QTest::newRow("option 2 adds nothing") << 2 << 2 << 2;
-}
-
-void TestSpectrometerDriver::measurementMode()
-{
-    QFETCH(int, type);
-    QFETCH(int, option);
-    QFETCH(int, mode);
-    QCOMPARE(kq::framed::measurementMode(type, option), mode);
 }
 
 void TestSpectrometerDriver::chineseMessages()

@@ -3,6 +3,7 @@
 #include "LinkFixtures.h"
 #include "QualityControlEx.h"
 #include "Spectrometernew.h"
+#include "WidgetParts.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -75,15 +76,10 @@ QString wr2040Entry(const SimulatedWr2040 &instrument, int number = 7)
     return QString::fromStdString(instrument.catalogueEntry("COM" + std::to_string(number), "SCI USB2Serial"));
 }
 
-template <typename T> T *child(QWidget &panel, const char *name)
-{
-    return panel.findChild<T *>(QString::fromLatin1(name));
-}
-
 QList<QWidget *> controls(QWidget &panel)
 {
-    return {child<QPushButton>(panel, "pushButton_measure"), child<QPushButton>(panel, "pushButton_whiteCalibration"),
-            child<QPushButton>(panel, "pushButton_zerosCalibration"), child<QCheckBox>(panel, "checkBox_automatic_match")};
+    return {part<QPushButton>(panel, "pushButton_measure"), part<QPushButton>(panel, "pushButton_whiteCalibration"),
+            part<QPushButton>(panel, "pushButton_zerosCalibration"), part<QCheckBox>(panel, "checkBox_automatic_match")};
 }
 
 bool controlsEnabled(QWidget &panel, bool enabled)
@@ -96,12 +92,12 @@ bool controlsEnabled(QWidget &panel, bool enabled)
 
 QColor lamp(QWidget &panel)
 {
-    return child<QWidget>(panel, "widget")->palette().color(QPalette::Window);
+    return part<QWidget>(panel, "widget")->palette().color(QPalette::Window);
 }
 
 void fireConnectTimer(QWidget &panel)
 {
-    QTimer *timer = child<QTimer>(panel, "connectTimer");
+    QTimer *timer = part<QTimer>(panel, "connectTimer");
     timer->stop();
     timer->setInterval(0);
     timer->start();
@@ -174,7 +170,7 @@ void TestSpectrometerPanel::firstConnectionComesFromTheTimerAndRunsOnTheWorker()
     SimulatedWr2040 instrument;
     m_ports.set(wr2040Entry(instrument).toStdString());
     Spectrometernew panel;
-    QTimer *timer = child<QTimer>(panel, "connectTimer");
+    QTimer *timer = part<QTimer>(panel, "connectTimer");
     QVERIFY(timer);
     QVERIFY(timer->isSingleShot());
     QVERIFY(timer->isActive());
@@ -198,12 +194,12 @@ void TestSpectrometerPanel::failedConnectionDisablesTheControls()
 {
     Spectrometernew panel;
     QSignalSpy shown(&panel, &Spectrometernew::signalShowMsg);
-    QTest::mouseClick(child<QPushButton>(panel, "pbConnect"), Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(panel, "pbConnect"), Qt::LeftButton);
     QTRY_COMPARE(messages(shown), QStringList{"Connect fail!"});
     QCOMPARE(lamp(panel), QColor(Qt::red));
     QVERIFY(controlsEnabled(panel, false));
-    QVERIFY(child<QPushButton>(panel, "pbConnect")->isEnabled());
-    QVERIFY(child<QLineEdit>(panel, "lineEdit_name")->isEnabled());
+    QVERIFY(part<QPushButton>(panel, "pbConnect")->isEnabled());
+    QVERIFY(part<QLineEdit>(panel, "lineEdit_name")->isEnabled());
 }
 
 void TestSpectrometerPanel::measurementAddsOneRow()
@@ -211,8 +207,8 @@ void TestSpectrometerPanel::measurementAddsOneRow()
     SimulatedWr2040 instrument;
     auto panel = connectedPanel(instrument);
     QSignalSpy shown(panel.get(), &Spectrometernew::signalShowMsg);
-    child<QLineEdit>(*panel, "lineEdit_name")->setText("red 12");
-    QTest::mouseClick(child<QPushButton>(*panel, "pushButton_measure"), Qt::LeftButton);
+    part<QLineEdit>(*panel, "lineEdit_name")->setText("red 12");
+    QTest::mouseClick(part<QPushButton>(*panel, "pushButton_measure"), Qt::LeftButton);
     QVERIFY(controlsEnabled(*panel, false));
     QTRY_COMPARE_WITH_TIMEOUT(messages(shown), QStringList{"measure success"}, 20000);
     QVERIFY(controlsEnabled(*panel, true));
@@ -233,17 +229,17 @@ void TestSpectrometerPanel::calibrationsReportAndEnableTheControls()
     SimulatedWr2040 instrument;
     auto panel = connectedPanel(instrument);
     QSignalSpy shown(panel.get(), &Spectrometernew::signalShowMsg);
-    QTest::mouseClick(child<QPushButton>(*panel, "pushButton_zerosCalibration"), Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(*panel, "pushButton_zerosCalibration"), Qt::LeftButton);
     QVERIFY(controlsEnabled(*panel, false));
     QTRY_COMPARE(messages(shown), QStringList{"ZeroCalibration success"});
     QVERIFY(controlsEnabled(*panel, true));
-    QTest::mouseClick(child<QPushButton>(*panel, "pushButton_whiteCalibration"), Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(*panel, "pushButton_whiteCalibration"), Qt::LeftButton);
     QTRY_COMPARE(messages(shown), (QStringList{"ZeroCalibration success", "WhiteCalibration success"}));
     QVERIFY(controlsEnabled(*panel, true));
 
     // Without an instrument both fail, and the controls come back all the same.
     instrument.unplug();
-    QTest::mouseClick(child<QPushButton>(*panel, "pushButton_zerosCalibration"), Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(*panel, "pushButton_zerosCalibration"), Qt::LeftButton);
     QTRY_COMPARE(shown.size(), 3);
     QCOMPARE(messages(shown).last(), QStringLiteral("ZeroCalibration failed"));
     QVERIFY(controlsEnabled(*panel, true));
@@ -304,7 +300,7 @@ void TestSpectrometerPanel::shortOrFailedResultsAddNothing()
     QSignalSpy shown(&panel, &Spectrometernew::signalShowMsg);
     QSignalSpy changed(kq::QualityControlEx::instance(), &kq::QualityControlEx::sampleChanged);
     QSignalSpy standard(kq::QualityControlEx::instance(), &kq::QualityControlEx::standarSampleChanged);
-    child<QCheckBox>(panel, "checkBox_automatic_match")->setChecked(true);
+    part<QCheckBox>(panel, "checkBox_automatic_match")->setChecked(true);
     panel.measureResult(ok, values);
     QCOMPARE(messages(shown), QStringList{"measure failed"});
     QVERIFY(kq::QualityControlEx::instance()->samples().isEmpty());
@@ -322,8 +318,8 @@ void TestSpectrometerPanel::autoMatchWithAStandard()
     model->setStandarSample(kq::SampleEx("old standard", old, kq::OriginStandardRecord));
 
     Spectrometernew panel;
-    child<QLineEdit>(panel, "lineEdit_name")->setText("new");
-    child<QCheckBox>(panel, "checkBox_automatic_match")->setChecked(true);
+    part<QLineEdit>(panel, "lineEdit_name")->setText("new");
+    part<QCheckBox>(panel, "checkBox_automatic_match")->setChecked(true);
     QStringList order;
     recordModelSignals(panel, order);
     panel.measureResult(true, ramp(32, 5.0));
@@ -343,7 +339,7 @@ void TestSpectrometerPanel::autoMatchWithoutAStandard()
 {
     kq::QualityControlEx *model = kq::QualityControlEx::instance();
     Spectrometernew panel;
-    child<QCheckBox>(panel, "checkBox_automatic_match")->setChecked(true);
+    part<QCheckBox>(panel, "checkBox_automatic_match")->setChecked(true);
     QStringList order;
     recordModelSignals(panel, order);
     panel.measureResult(true, ramp(32, 5.0));
@@ -360,14 +356,14 @@ void TestSpectrometerPanel::keysRequestOneMeasurementEach()
     QSignalSpy measure(&panel, &Spectrometernew::callMeasure);
     QSignalSpy others(&panel, &Spectrometernew::callZeroCalibration);
 
-    QTest::keyClick(child<QLineEdit>(panel, "lineEdit_name"), Qt::Key_Return);
+    QTest::keyClick(part<QLineEdit>(panel, "lineEdit_name"), Qt::Key_Return);
     QCOMPARE(measure.size(), 1);
     panel.changeButtonStatus(true);
-    QTest::keyClick(child<QPushButton>(panel, "pushButton_zerosCalibration"), Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(part<QPushButton>(panel, "pushButton_zerosCalibration"), Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(measure.size(), 2);
     QCOMPARE(others.size(), 0);
     panel.changeButtonStatus(true);
-    QPushButton *button = child<QPushButton>(panel, "pushButton_measure");
+    QPushButton *button = part<QPushButton>(panel, "pushButton_measure");
     button->setFocus();
     QTest::keyClick(button, Qt::Key_Return);
     QCOMPARE(measure.size(), 3);
@@ -415,7 +411,7 @@ void TestSpectrometerPanel::unplugDuringAMeasurement()
     unplug.unplugOnRequest = true;
     instrument.setSwitches(unplug);
     QSignalSpy shown(panel.get(), &Spectrometernew::signalShowMsg);
-    QTest::mouseClick(child<QPushButton>(*panel, "pushButton_measure"), Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(*panel, "pushButton_measure"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(messages(shown), QStringList{"measure failed"}, 20000);
     QVERIFY(kq::QualityControlEx::instance()->samples().isEmpty());
     QVERIFY(controlsEnabled(*panel, true));
@@ -451,7 +447,7 @@ void TestSpectrometerPanel::closingWaitsForTheRunningCall()
     slow.answerDelayMs = 3000;
     instrument.setSwitches(slow);
     const int before = instrument.requests();
-    QTest::mouseClick(child<QPushButton>(*panel, "pushButton_measure"), Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(*panel, "pushButton_measure"), Qt::LeftButton);
     emit panel->callMeasure();
     QTRY_VERIFY(instrument.requests() > before);
     QVERIFY(instrument.hostOpen());
@@ -465,11 +461,11 @@ void TestSpectrometerPanel::closingWaitsForTheRunningCall()
 void TestSpectrometerPanel::languageChangeRestoresTheName()
 {
     Spectrometernew panel;
-    QLineEdit *name = child<QLineEdit>(panel, "lineEdit_name");
+    QLineEdit *name = part<QLineEdit>(panel, "lineEdit_name");
     name->setText("typed");
     panel.updateLanguage();
     QCOMPARE(name->text(), QStringLiteral("unknown"));
-    QCOMPARE(child<QPushButton>(panel, "pushButton_measure")->text(), QStringLiteral("Measure"));
+    QCOMPARE(part<QPushButton>(panel, "pushButton_measure")->text(), QStringLiteral("Measure"));
 }
 
 void TestSpectrometerPanel::translatedTexts_data()
@@ -494,10 +490,10 @@ void TestSpectrometerPanel::translatedTexts()
     Spectrometernew panel;
     panel.updateLanguage();
     QCoreApplication::removeTranslator(&translator);
-    QCOMPARE(child<QGroupBox>(panel, "groupBox_2")->title(), group);
-    QCOMPARE(child<QPushButton>(panel, "pushButton_zerosCalibration")->text(), zero);
-    QCOMPARE(child<QLabel>(panel, "label_device_name")->text(), status);
-    QCOMPARE(child<QLineEdit>(panel, "lineEdit_name")->text(), QStringLiteral("unknown"));
+    QCOMPARE(part<QGroupBox>(panel, "groupBox_2")->title(), group);
+    QCOMPARE(part<QPushButton>(panel, "pushButton_zerosCalibration")->text(), zero);
+    QCOMPARE(part<QLabel>(panel, "label_device_name")->text(), status);
+    QCOMPARE(part<QLineEdit>(panel, "lineEdit_name")->text(), QStringLiteral("unknown"));
 }
 
 QTEST_MAIN(TestSpectrometerPanel)

@@ -5,6 +5,7 @@
 #include "SimulatedWr2040.h"
 #include "Spectrometer.h"
 #include "SpectrometerThread.h"
+#include "WidgetParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -71,19 +72,11 @@ std::string wr2040Entry(const SimulatedWr2040 &instrument)
     return instrument.catalogueEntry("COM7", "SCI USB2Serial");
 }
 
-template <typename T> T *child(QWidget &window, const char *name)
-{
-    T *widget = window.findChild<T *>(QString::fromLatin1(name));
-    if (!widget)
-        qFatal("no widget %s", name);
-    return widget;
-}
-
 QList<QWidget *> controls(QWidget &window)
 {
-    return {child<QPushButton>(window, "pushButton_configutation"), child<QPushButton>(window, "pushButton_white_calibration"),
-            child<QPushButton>(window, "pushButton_black_calibration"), child<QPushButton>(window, "pushButton_print"),
-            child<QToolButton>(window, "toolButton_measure"),         child<QLineEdit>(window, "lineEdit_name")};
+    return {part<QPushButton>(window, "pushButton_configutation"), part<QPushButton>(window, "pushButton_white_calibration"),
+            part<QPushButton>(window, "pushButton_black_calibration"), part<QPushButton>(window, "pushButton_print"),
+            part<QToolButton>(window, "toolButton_measure"),         part<QLineEdit>(window, "lineEdit_name")};
 }
 
 bool controlsEnabled(QWidget &window, bool enabled)
@@ -109,7 +102,7 @@ QByteArray received(const SimulatedWr2040 &instrument)
 
 QStringList logLines(QWidget &window)
 {
-    return child<QTextEdit>(window, "textEdit_message")->toPlainText().split('\n');
+    return part<QTextEdit>(window, "textEdit_message")->toPlainText().split('\n');
 }
 
 // The simulator's default reply: 30 factors 0.10, 0.11, ... 0.39 for 400 to 690 nm; the
@@ -144,8 +137,8 @@ void connectWindow(Spectrometer &window, SimulatedWr2040 &instrument, SerialPort
 
 void measure(Spectrometer &window, const QString &name)
 {
-    child<QLineEdit>(window, "lineEdit_name")->setText(name);
-    QTest::mouseClick(child<QToolButton>(window, "toolButton_measure"), Qt::LeftButton);
+    part<QLineEdit>(window, "lineEdit_name")->setText(name);
+    QTest::mouseClick(part<QToolButton>(window, "toolButton_measure"), Qt::LeftButton);
 }
 
 } // namespace
@@ -183,14 +176,14 @@ void TestSpectrometerWindow::withoutTheInstrumentNothingOpens()
     QFETCH(int, comboItems);
     m_ports.set(entries.toStdString());
     Spectrometer window;
-    QVERIFY(!child<QPushButton>(window, "pushButton_print")->isVisibleTo(&window));
-    child<QLineEdit>(window, "lineEdit_name")->setText("left over");
+    QVERIFY(!part<QPushButton>(window, "pushButton_print")->isVisibleTo(&window));
+    part<QLineEdit>(window, "lineEdit_name")->setText("left over");
     QSignalSpy spy(&window, &Spectrometer::showMessage);
     window.detectDevice();
     QCOMPARE(messages(spy), shown);
-    QCOMPARE(child<QComboBox>(window, "comboBox_spectro")->count(), comboItems);
+    QCOMPARE(part<QComboBox>(window, "comboBox_spectro")->count(), comboItems);
     QVERIFY(controlsEnabled(window, false));
-    QVERIFY(child<QLineEdit>(window, "lineEdit_name")->text().isEmpty());
+    QVERIFY(part<QLineEdit>(window, "lineEdit_name")->text().isEmpty());
     // Every message is one time-stamped line of the log.
     const QStringList lines = logLines(window);
     QCOMPARE(lines.size(), shown.size());
@@ -210,8 +203,8 @@ void TestSpectrometerWindow::foundInstrumentConnectsAndAnswersTheStatusQuery()
     QSignalSpy spy(&window, &Spectrometer::showMessage);
     window.detectDevice();
     QCOMPARE(messages(spy), (QStringList{found, connected}));
-    QCOMPARE(child<QComboBox>(window, "comboBox_spectro")->itemText(0), QString("SCI USB2Serial"));
-    QCOMPARE(child<QComboBox>(window, "comboBox_spectro")->count(), 1);
+    QCOMPARE(part<QComboBox>(window, "comboBox_spectro")->itemText(0), QString("SCI USB2Serial"));
+    QCOMPARE(part<QComboBox>(window, "comboBox_spectro")->count(), 1);
     QVERIFY(controlsEnabled(window, true));
     QTRY_COMPARE(messages(spy), (QStringList{found, connected, statusAnswered}));
     QCOMPARE(received(instrument), statusQuery);
@@ -267,7 +260,7 @@ void TestSpectrometerWindow::measurementBecomesASample()
     QCOMPARE(lines.mid(lines.indexOf("Spectral data:") + 1, 32), defaultSpectrumLines());
 
     // Print shows the last spectrum again.
-    child<QPushButton>(window, "pushButton_print")->click();
+    part<QPushButton>(window, "pushButton_print")->click();
     QCOMPARE(logLines(window).count("400nm 10"), 2);
 }
 
@@ -286,7 +279,7 @@ void TestSpectrometerWindow::measurementWithAutomaticMatching()
     connect(model, &kq::QualityControlEx::autoColorMatching, &context,
             [&] { order << "autoColorMatching with " + model->standarSamples().value(0).name(0); });
 
-    child<QCheckBox>(window, "checkBox_is_auto_color_matching")->setChecked(true);
+    part<QCheckBox>(window, "checkBox_is_auto_color_matching")->setChecked(true);
     measure(window, "new standard");
     QTRY_COMPARE(order, (QStringList{"sampleChanged", "standarSampleChanged", "autoColorMatching with new standard"}));
     QCOMPARE(model->samples().size(), 1);
@@ -333,7 +326,7 @@ void TestSpectrometerWindow::calibrations()
     if (connect)
         connectWindow(window, instrument, m_ports);
     QSignalSpy spy(&window, &Spectrometer::showMessage);
-    QTest::mouseClick(child<QPushButton>(window, button.toLatin1().constData()), Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(window, button.toLatin1().constData()), Qt::LeftButton);
     QCOMPARE(messages(spy).value(0), shown);
     if (!connect) {
         QCOMPARE(messages(spy).size(), 1);
@@ -364,13 +357,13 @@ void TestSpectrometerWindow::deviceChanges()
     QVERIFY(controlsEnabled(window, true));
 
     // It went: the name is cleared and the controls are off, once for one removal.
-    child<QLineEdit>(window, "lineEdit_name")->setText("batch 2");
+    part<QLineEdit>(window, "lineEdit_name")->setText("batch 2");
     instrument.reset();
     m_ports.set("COM4=/dev/null|USB-SERIAL CH340|");
     m_devices->fire();
     QCOMPARE(messages(spy).mid(3), QStringList{"Spectrometer device removed!"});
     QVERIFY(controlsEnabled(window, false));
-    QVERIFY(child<QLineEdit>(window, "lineEdit_name")->text().isEmpty());
+    QVERIFY(part<QLineEdit>(window, "lineEdit_name")->text().isEmpty());
     m_devices->fire();
     QCOMPARE(messages(spy).size(), 4);
 
@@ -391,10 +384,10 @@ void TestSpectrometerWindow::chineseTexts()
     window.detectDevice();
     window.updateLanguage();
     QCoreApplication::removeTranslator(&translator);
-    QVERIFY(child<QTextEdit>(window, "textEdit_message")->toPlainText().isEmpty());
-    QCOMPARE(child<QGroupBox>(window, "groupBox_message")->title(), QString("消息"));
-    QCOMPARE(child<QCheckBox>(window, "checkBox_is_auto_color_matching")->text(), QString("一键配色"));
-    QCOMPARE(child<QPushButton>(window, "pushButton_configutation")->text(), QString("配置"));
+    QVERIFY(part<QTextEdit>(window, "textEdit_message")->toPlainText().isEmpty());
+    QCOMPARE(part<QGroupBox>(window, "groupBox_message")->title(), QString("消息"));
+    QCOMPARE(part<QCheckBox>(window, "checkBox_is_auto_color_matching")->text(), QString("一键配色"));
+    QCOMPARE(part<QPushButton>(window, "pushButton_configutation")->text(), QString("配置"));
 
     QCoreApplication::installTranslator(&translator);
     QSignalSpy spy(&window, &Spectrometer::showMessage);

@@ -74,7 +74,6 @@ private slots:
     void standardChangeAloneDoesNotRedraw();
 
 private:
-    kq::QualityControlEx *model() { return kq::QualityControlEx::instance(); }
     QPointF discCentre(CIEYxyView &view, const QImage &picture, QPointF near, QColor *colour, int *pixels);
 
     std::unique_ptr<AppFolderFixture> m_folder;
@@ -87,13 +86,13 @@ void TestCIEYxyDiagram::init()
     QVERIFY(m_folder->writeFile(QStringLiteral("config.ini"),
                                 "[Illuminant]\nilluminant1=4\nilluminant2=0\nilluminant3=5\n"
                                 "[Observer]\nobserver=0\n[Cie]\nsystem=7\n"));
-    model()->clear();
-    model()->updateIlluminant();
+    kq::model().clear();
+    kq::model().updateIlluminant();
 }
 
 void TestCIEYxyDiagram::cleanup()
 {
-    model()->clear();
+    kq::model().clear();
     m_folder.reset();
 }
 
@@ -124,7 +123,7 @@ void TestCIEYxyDiagram::radioButtonsChooseTheIlluminant()
     record.res2[1] = 0.50, record.res2[2] = 0.20;
     record.res3[1] = 0.20, record.res3[2] = 0.60;
     record.visible = 1;
-    model()->standarSamples() << kq::SampleEx(QStringLiteral("std"), record, kq::OriginMeasurement);
+    kq::model().standarSamples() << kq::SampleEx(QStringLiteral("std"), record, kq::OriginMeasurement);
 
     CIEYxyDiagram diagram;
     diagram.show();
@@ -221,7 +220,7 @@ void TestCIEYxyDiagram::whitePointOfShownIlluminant()
              qPrintable(QStringLiteral("(%1, %2)").arg(centre.x()).arg(centre.y())));
 
     // The disc has the display colour of the perfect white under that illuminant.
-    const illuminantEx &tables = model()->illuminants();
+    const illuminantEx &tables = kq::model().illuminants();
     const tx::illuminant *table = index == 0   ? tables.illuminant1()
                                   : index == 1 ? tables.illuminant2()
                                                : tables.illuminant3();
@@ -254,9 +253,9 @@ void TestCIEYxyDiagram::pointsInsideThePlotAreaAreDrawn()
     QFETCH(bool, drawn);
     const kq::SampleEx entry = atChromaticity(chromaticity.x(), chromaticity.y(), 0, visible);
     if (isStandard)
-        model()->standarSamples() << entry;
+        kq::model().standarSamples() << entry;
     else
-        model()->samples() << entry;
+        kq::model().samples() << entry;
     CIEYxyView view;
     const int size = 800;
     const QImage picture = view.render(size, size).toImage();
@@ -296,8 +295,8 @@ void TestCIEYxyDiagram::sampleChangesRedrawOncePerTurn()
     const qint64 firstKey = before->pixmap().cacheKey();
 
     for (int i = 1; i <= 20; ++i) {
-        model()->samples() << atChromaticity(0.01 * i + 0.2, 0.3);
-        emit model()->sampleChanged();
+        kq::model().samples() << atChromaticity(0.01 * i + 0.2, 0.3);
+        emit kq::model().sampleChanged();
     }
     QCOMPARE(pictureItem(view), before);
     QCOMPARE(before->pixmap().cacheKey(), firstKey);
@@ -320,8 +319,8 @@ void TestCIEYxyDiagram::standardChangeAloneDoesNotRedraw()
     QTRY_VERIFY(pictureItem(view));
     QCoreApplication::processEvents();
     const qint64 key = pictureItem(view)->pixmap().cacheKey();
-    model()->standarSamples() << atChromaticity(0.3, 0.3);
-    emit model()->standarSampleChanged();
+    kq::model().standarSamples() << atChromaticity(0.3, 0.3);
+    emit kq::model().standarSampleChanged();
     QCoreApplication::processEvents();
     QCOMPARE(pictureItem(view)->pixmap().cacheKey(), key);
 }

@@ -71,7 +71,6 @@ private slots:
     void textsAreTranslated();
 
 private:
-    kq::QualityControlEx *model() { return kq::QualityControlEx::instance(); }
     void answerWith(const QString &path) { m_chooser->expectSave(path); }
 
     std::unique_ptr<AppFolderFixture> m_folder;
@@ -84,14 +83,14 @@ void TestColorStrengthDialog::init()
     m_folder = std::make_unique<AppFolderFixture>();
     m_boxes = std::make_unique<MessageBoxFixture>();
     m_chooser = std::make_unique<FileChooserFixture>();
-    model()->clear();
+    kq::model().clear();
 }
 
 void TestColorStrengthDialog::cleanup()
 {
     m_chooser.reset();
     m_boxes.reset();
-    model()->clear();
+    kq::model().clear();
     m_folder.reset();
 }
 
@@ -118,12 +117,12 @@ void TestColorStrengthDialog::saveWritesBandStrengths()
     QFETCH(QStringList, bands);
     QFETCH(QString, apparent);
 
-    model()->standarSamples() << flatEntry(QStringLiteral("std"), standard);
-    model()->samples() << flatEntry(QStringLiteral("other"), 20)
+    kq::model().standarSamples() << flatEntry(QStringLiteral("std"), standard);
+    kq::model().samples() << flatEntry(QStringLiteral("other"), 20)
                        << entryWithBands(QStringLiteral("lot"), sampleEven, sampleOdd);
     ColorStrengthDialog dialog;
-    dialog.setStandard(model()->standarSamples().first());
-    dialog.setSamples(model()->samples());
+    dialog.setStandard(kq::model().standarSamples().first());
+    dialog.setSamples(kq::model().samples());
     dialog.findChild<QComboBox *>(QStringLiteral("comboBox_sample"))->setCurrentIndex(1);
     const QString path = m_folder->filePath(QStringLiteral("strength.txt"));
     QVERIFY(m_folder->writeFile(QStringLiteral("strength.txt"), QByteArray(5000, 'x')));
@@ -142,10 +141,10 @@ void TestColorStrengthDialog::saveWritesBandStrengths()
 
 void TestColorStrengthDialog::fileChooserIsAskedAsDocumented()
 {
-    model()->standarSamples() << flatEntry(QStringLiteral("std"), 50);
-    model()->samples() << flatEntry(QStringLiteral("lot"), 40);
+    kq::model().standarSamples() << flatEntry(QStringLiteral("std"), 50);
+    kq::model().samples() << flatEntry(QStringLiteral("lot"), 40);
     ColorStrengthDialog dialog;
-    dialog.setSamples(model()->samples());
+    dialog.setSamples(kq::model().samples());
     answerWith(QString());
     QTest::mouseClick(button(dialog, "pushButton_save"), Qt::LeftButton);
     QCOMPARE(m_chooser->seen().size(), 1);
@@ -159,10 +158,10 @@ void TestColorStrengthDialog::fileChooserIsAskedAsDocumented()
 
 void TestColorStrengthDialog::cancelledChooserWritesNothing()
 {
-    model()->standarSamples() << flatEntry(QStringLiteral("std"), 50);
-    model()->samples() << flatEntry(QStringLiteral("lot"), 40);
+    kq::model().standarSamples() << flatEntry(QStringLiteral("std"), 50);
+    kq::model().samples() << flatEntry(QStringLiteral("lot"), 40);
     ColorStrengthDialog dialog;
-    dialog.setSamples(model()->samples());
+    dialog.setSamples(kq::model().samples());
     answerWith(QString());
     QTest::mouseClick(button(dialog, "pushButton_save"), Qt::LeftButton);
     QCOMPARE(m_chooser->seen().size(), 1);
@@ -172,10 +171,10 @@ void TestColorStrengthDialog::cancelledChooserWritesNothing()
 
 void TestColorStrengthDialog::failedWriteWarns()
 {
-    model()->standarSamples() << flatEntry(QStringLiteral("std"), 50);
-    model()->samples() << flatEntry(QStringLiteral("lot"), 40);
+    kq::model().standarSamples() << flatEntry(QStringLiteral("std"), 50);
+    kq::model().samples() << flatEntry(QStringLiteral("lot"), 40);
     ColorStrengthDialog dialog;
-    dialog.setSamples(model()->samples());
+    dialog.setSamples(kq::model().samples());
     const QString path = m_folder->filePath(QStringLiteral("missing/strength.txt"));
     answerWith(path);
 
@@ -221,10 +220,10 @@ void TestColorStrengthDialog::unusableBandIsRefused()
         sample.sample().reflectance[sampleBand] = sampleValue;
     if (!sampleHasSpectrum)
         sample.sample().flag_spec = 0;
-    model()->standarSamples() << standard;
-    model()->samples() << sample;
+    kq::model().standarSamples() << standard;
+    kq::model().samples() << sample;
     ColorStrengthDialog dialog;
-    dialog.setSamples(model()->samples());
+    dialog.setSamples(kq::model().samples());
     const QString path = m_folder->filePath(QStringLiteral("strength.txt"));
     answerWith(path);
 
@@ -239,13 +238,13 @@ void TestColorStrengthDialog::unusableBandIsRefused()
 
 void TestColorStrengthDialog::saveReadsModelWhenPressed()
 {
-    model()->standarSamples() << flatEntry(QStringLiteral("std"), 70);
-    model()->samples() << flatEntry(QStringLiteral("lot"), 70);
+    kq::model().standarSamples() << flatEntry(QStringLiteral("std"), 70);
+    kq::model().samples() << flatEntry(QStringLiteral("lot"), 70);
     ColorStrengthDialog dialog;
-    dialog.setStandard(model()->standarSamples().first());
-    dialog.setSamples(model()->samples());
-    model()->standarSamples()[0] = flatEntry(QStringLiteral("std"), 50);
-    model()->samples()[0] = flatEntry(QStringLiteral("lot"), 40);
+    dialog.setStandard(kq::model().standarSamples().first());
+    dialog.setSamples(kq::model().samples());
+    kq::model().standarSamples()[0] = flatEntry(QStringLiteral("std"), 50);
+    kq::model().samples()[0] = flatEntry(QStringLiteral("lot"), 40);
     answerWith(m_folder->filePath(QStringLiteral("s.txt")));
     m_boxes->expect();
     QTest::mouseClick(button(dialog, "pushButton_save"), Qt::LeftButton);
@@ -254,7 +253,7 @@ void TestColorStrengthDialog::saveReadsModelWhenPressed()
 
 void TestColorStrengthDialog::formShowsStandardSamplesAndBands()
 {
-    model()->setCheckedId(1);
+    kq::model().setCheckedId(1);
     kq::SampleEx standard = flatEntry(QStringLiteral("<b>std</b>"), 50);
     standard.sample().rgb2 = 0x000000ff; // red
     kq::SampleEx named = flatEntry(QStringLiteral("lot 1"), 40);
@@ -263,7 +262,7 @@ void TestColorStrengthDialog::formShowsStandardSamplesAndBands()
     unnamed.sample().rgb2 = 0x00563412;
 
     ColorStrengthDialog dialog;
-    model()->setCheckedId(0);
+    kq::model().setCheckedId(0);
     dialog.setStandard(standard);
     dialog.setSamples({named, unnamed});
 

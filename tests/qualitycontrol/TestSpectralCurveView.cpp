@@ -138,7 +138,6 @@ private slots:
     void spectrumBarSitsUnderThePlotArea();
 
 private:
-    kq::QualityControlEx *model() { return kq::QualityControlEx::instance(); }
 
     std::unique_ptr<AppFolderFixture> m_folder;
 };
@@ -146,12 +145,12 @@ private:
 void TestSpectralCurveView::init()
 {
     m_folder = std::make_unique<AppFolderFixture>();
-    model()->clear();
+    kq::model().clear();
 }
 
 void TestSpectralCurveView::cleanup()
 {
-    model()->clear();
+    kq::model().clear();
     m_folder.reset();
 }
 
@@ -187,10 +186,10 @@ void TestSpectralCurveView::curveColoursFollowDrawnCount()
     QChart *chart = chartOf(view);
     QVERIFY(chart);
     for (int i = 0; i < sampleVisible.size(); ++i)
-        model()->samples() << flatEntry(QStringLiteral("s%1").arg(i + 1), 10.0 * (i + 1), sampleVisible.at(i));
+        kq::model().samples() << flatEntry(QStringLiteral("s%1").arg(i + 1), 10.0 * (i + 1), sampleVisible.at(i));
     if (withStandard)
-        model()->standarSamples() << flatEntry(QStringLiteral("std"), 70.0);
-    emit model()->visibleChanged();
+        kq::model().standarSamples() << flatEntry(QStringLiteral("std"), 70.0);
+    emit kq::model().visibleChanged();
 
     QTRY_COMPARE(chart->series().size(), names.size());
     const QList<QSplineSeries *> curves = curvesOf(chart);
@@ -207,15 +206,15 @@ void TestSpectralCurveView::modelChangesRedrawOncePerTurn()
 {
     SpectralCurveView view;
     QChart *chart = chartOf(view);
-    model()->samples() << flatEntry(QStringLiteral("a"), 20.0) << flatEntry(QStringLiteral("b"), 30.0);
-    emit model()->sampleChanged();
+    kq::model().samples() << flatEntry(QStringLiteral("a"), 20.0) << flatEntry(QStringLiteral("b"), 30.0);
+    emit kq::model().sampleChanged();
     QTRY_COMPARE(chart->series().size(), 2);
 
     QSignalSpy replaced(curvesOf(chart).first(), &QXYSeries::pointsReplaced);
     for (int level = 1; level <= 50; ++level) {
-        model()->samples()[0] = flatEntry(QStringLiteral("a"), level);
-        emit model()->sampleChanged();
-        emit model()->visibleChanged();
+        kq::model().samples()[0] = flatEntry(QStringLiteral("a"), level);
+        emit kq::model().sampleChanged();
+        emit kq::model().visibleChanged();
     }
     QCOMPARE(curvesOf(chart).first()->at(0).y(), 20.0);
     QTRY_COMPARE(curvesOf(chart).first()->at(0).y(), 50.0);

@@ -40,6 +40,9 @@ void fuzz_cm2600d_reply(const std::uint8_t *data, std::size_t size)
     cm2600d::calibrationAccepted(reply);
     QVector<double> values = sentinel;
     requireValues(cm2600d::parseMeasurement(reply, values), values, cm2600d::reflectanceCount);
+    values = sentinel;
+    requireValues(cm2600d::parseMeasurement(reply, values, cm2600d::olderWindowRules), values,
+                  cm2600d::reflectanceCount);
 }
 
 void fuzz_wr2040_reply(const std::uint8_t *data, std::size_t size)
@@ -53,6 +56,8 @@ void fuzz_wr2040_reply(const std::uint8_t *data, std::size_t size)
     require(!accepted || wr2040::measurementReplyComplete(reply));
     QVector<double> values = accepted ? measurement.reflectances : sentinel;
     requireValues(accepted, values, wr2040::reflectanceCount);
+    const wr2040::Reply meaning = wr2040::interpret(reply);
+    require(meaning.spectrum.size() == (meaning.kind == wr2040::Reply::measurement ? wr2040::reflectanceCount : 0));
 }
 
 void fuzz_link_records(const std::uint8_t *data, std::size_t size)
