@@ -2,15 +2,14 @@
 #include "ui_Characterization.h"
 
 #include "CharacterizationCalculation.h"
+#include "ColorantStore.h"
 #include "LetdownPairs.h"
 #include "MessageBox.h"
 #include "TxComboxBox.h"
 #include "TxSql.h"
 #include "txComboBox2.h"
 
-#include <QDateTime>
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QIcon>
 #include <QLocale>
 #include <QRegularExpression>
@@ -28,31 +27,6 @@ constexpr int firstWavelength = 400;
 constexpr int wavelengthStep = 10;
 
 const QString spectres = QStringLiteral("SPECTRES");
-const QString matieres = QStringLiteral("MATIERES");
-const QString formules = QStringLiteral("FORMULES");
-
-// The columns of a stored letdown row the load reads, the bands last.
-enum LetdownColumn { NumeroColumn, NameColumn, ConcentrationColumn, MixColumn, SpectralFileColumn,
-                     SpectrumNumeroColumn, FirstBandColumn };
-
-QStringList letdownColumns()
-{
-    QStringList columns{"numero", "nom", "concentration1", "numMatiere2", "spectresFichier", "spectresNumero"};
-    for (int band = 0; band < tx::bandCount; ++band)
-        columns << QStringLiteral("ref%1").arg(firstWavelength + wavelengthStep * band);
-    return columns;
-}
-
-// K, S and their use flags, band after band within each group.
-QStringList ksColumns()
-{
-    QStringList columns;
-    for (const char *pattern : {"K_%1", "S_%1", "K_%1_OK", "S_%1_OK"}) {
-        for (int band = 0; band < tx::bandCount; ++band)
-            columns << QString::fromLatin1(pattern).arg(firstWavelength + wavelengthStep * band);
-    }
-    return columns;
-}
 
 kq::QualityControlEx &model()
 {
@@ -259,8 +233,7 @@ void Characterization::on_comboBox_colorant_currentIndexChanged(const QString &t
     // under this colorant's name.
     clearWorkingSet();
     model().letdownSamples().clear();
-    loadColorant();
-    loadLetDowns();
+    loadStoredColorant();
 }
 
 void Characterization::colorEditFinish(const QString &text)
@@ -873,23 +846,30 @@ void Characterization::setConcentrationValidator()
 // Saving ----------------------------------------------------------------------------------
 
 // All tables or none: the colorant's number, the new list items and the message come only
-// after the database has committed.
+// after the database has committed. A refused or failed save keeps the working set, so that
+// the same button stores it once the cause is gone.
 void Characterization::on_pushButton_save_clicked()
 {
     if (refusesToSave())
         return;
     int numero = identity.numero();
     QString error;
-    const bool stored = database().quietTransaction([&]() { return saveColorant(numero) && saveLetDown(numero); },
-                                                    &error);
-    if (stored) {
+    switch (ColorantStore::save(workingSet(), numero, &error)) {
+    case ColorantStore::Saved::Stored:
         takeSavedNumero(numero);
         informationBox(tr("Save success"));
-    } else {
+        reloadColorantFiles(true);
+        return;
+    case ColorantStore::Saved::Refused:
+        warningBox(error);
+        return;
+    case ColorantStore::Saved::Failed:
         qDebug().noquote() << "submit error:" << error;
-        informationBox(tr("Save failed!"));
+        const QString reason = database().passingFailure();
+        informationBox(reason.isEmpty() ? tr("Save failed!") : tr("Save failed!") + QLatin1Char('\n') + reason);
+        reloadColorantFiles(reason.isEmpty());
+        return;
     }
-    reloadColorantFiles();
 }
 
 // The identity is what is saved; the boxes only tell whether the operator named it.
@@ -899,86 +879,27 @@ bool Characterization::refusesToSave()
         warningBox(tr("Unable to save empty data!"));
         return true;
     }
-    if (ui->comboBox_colorant_file->currentText().isEmpty() || ui->comboBox_colorant->currentText().isEmpty()
-        || identity.file().isEmpty() || identity.name().isEmpty()) {
+    if (ui->comboBox_colorant_file->currentText().trimmed().isEmpty()
+        || ui->comboBox_colorant->currentText().trimmed().isEmpty() || identity.file().trimmed().isEmpty()
+        || identity.name().trimmed().isEmpty()) {
         warningBox(tr("Please enter a colorant name!"));
         return true;
     }
     return false;
 }
 
-bool Characterization::saveColorant(int &numero)
+ColorantWorkingSet Characterization::workingSet() const
 {
-    QElapsedTimer timer;
-    timer.start();
-    kq::ColorantIdentity stored = identity;
-    if (stored.numero() < 1) {
-        int highest = 0;
-        if (!database().highestNumero(matieres, stored.file(), highest))
-            return false;
-        stored.setNumero(highest + 1);
-    }
-    numero = stored.numero();
-    const bool done =
-        database().storeColorantRow(stored, model().k1(), typedPrice(), checkedNature())
-        && database().storeCoefficientRow(QStringLiteral("COEFK"), stored.file(), numero, colorant->coefK, colorant->typek)
-        && database().storeCoefficientRow(QStringLiteral("COEFS"), stored.file(), numero, colorant->coefS, colorant->typeS);
-    qDebug() << "SaveColorant time:" << timer.elapsed() << "ms";
-    return done;
-}
-
-// The colorant's letdown rows are rewritten in order; further letdowns get new rows numbered
-// after every row of the file, recipes included, and rows left over go with their KS rows.
-bool Characterization::saveLetDown(int numero)
-{
-    QElapsedTimer timer;
-    timer.start();
-    const QString file = identity.file();
-    const QString savedAt = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd 'T' hh:mm:ss:zzz"));
-    int highest = 0;
-    QVector<kq::StoredRecord> existing;
-    if (!database().highestNumero(formules, file, highest) || !database().letdownRows(file, numero, existing))
-        return false;
-    for (int i = 0; i < letdowns->size(); ++i) {
-        kq::StoredRecord record = existing.value(i);
-        if (i >= existing.size()) {
-            record.file = file;
-            record.numero = ++highest;
-        }
-        if (!saveKS(i, record.numero)
-            || !database().storeLetdownRow(letdownRow(i, record, numero, savedAt), letdowns->at(i))) {
-            return false;
-        }
-    }
-    for (int surplus = existing.size() - 1; surplus >= letdowns->size(); --surplus) {
-        if (!database().removeLetdownRow(existing[surplus]))
-            return false;
-    }
-    qDebug() << "saveLetDown time:" << timer.elapsed() << "ms";
-    return true;
-}
-
-bool Characterization::saveKS(int letdown, int numero)
-{
-    return database().storeLetdownKS(identity.file(), numero, letdowns->at(letdown));
-}
-
-// A letdown without an identity or an origin (the lists are kept in step, so only a set
-// changed from outside) is stored without a name, colorant to mix or source.
-kq::LetdownRow Characterization::letdownRow(int letdown, const kq::StoredRecord &record, int colorantNumero,
-                                            const QString &savedAt) const
-{
-    const kq::ColorantIdentity curve = letdownIdentities->value(letdown);
-    const kq::LetdownSource origin = letdownOrigins.value(letdown);
-    kq::LetdownRow row;
-    row.record = record;
-    row.record.name = curve.name();
-    row.colorantNumero = colorantNumero;
-    row.mixNumero = curve.mixNumero();
-    row.spectralFile = origin.first;
-    row.spectrumNumero = origin.second;
-    row.savedAt = savedAt;
-    return row;
+    ColorantWorkingSet set;
+    set.identity = identity;
+    set.coefficients = *colorant;
+    set.k1 = model().k1();
+    set.price = typedPrice();
+    set.nature = checkedNature();
+    set.letdowns = *letdowns;
+    set.letdownIdentities = *letdownIdentities;
+    set.letdownOrigins = letdownOrigins;
+    return set;
 }
 
 int Characterization::checkedNature() const
@@ -994,7 +915,7 @@ double Characterization::typedPrice() const
 {
     bool isNumber = false;
     const double price = ui->lineEdit_price->text().trimmed().toDouble(&isNumber);
-    return isNumber && std::isfinite(price) ? price : 0.0;
+    return isNumber ? price : 0.0;
 }
 
 void Characterization::takeSavedNumero(int numero)
@@ -1011,12 +932,19 @@ void Characterization::takeSavedNumero(int numero)
 }
 
 // The file stays chosen, which lists its colorants again, none of them chosen; the working set
-// stays, so its letdowns stay listed.
-void Characterization::reloadColorantFiles()
+// stays, so its letdowns stay listed. A database another program holds leaves the lists as
+// they are, said once: by this reload only when the save before it said nothing of it.
+void Characterization::reloadColorantFiles(bool reportsFailure)
 {
     QComboBox *files = ui->comboBox_colorant_file;
+    const QStringList listed = database().colorantFiles();
+    if (!database().passingFailure().isEmpty()) {
+        if (reportsFailure)
+            warningBox(database().passingFailure());
+        return;
+    }
     const QString kept = files->currentText().trimmed();
-    reloadFileList(files, database().colorantFiles());
+    reloadFileList(files, listed);
     {
         QSignalBlocker blocker(files);
         files->setCurrentIndex(-1);
@@ -1028,16 +956,20 @@ void Characterization::reloadColorantFiles()
 
 // Loading ---------------------------------------------------------------------------------
 
-void Characterization::loadColorant()
+void Characterization::loadStoredColorant()
 {
-    QVector<QList<QVariant>> row;
-    if (!database().colorantRecord(colorantFile, colorantNumero, {"prix", "nature"}, row))
+    StoredColorant stored;
+    const bool read = ColorantStore::load(colorantFile, colorantNumero, saundersonCoefficients(), *colorant, stored);
+    if (stored.hasColorantRow) {
+        showNature(stored.nature);
+        ui->lineEdit_price->setText(QString::number(stored.price, 'g', 6));
+        emit model().enableKSLessage(true);
+    }
+    if (!read) {
+        warningBox(database().passingFailure());
         return;
-    showNature(row[1].first().toInt());
-    ui->lineEdit_price->setText(QString::number(row[0].first().toDouble(), 'g', 6));
-    loadCoefficients(QStringLiteral("COEFK"), colorant->coefK, colorant->typek);
-    loadCoefficients(QStringLiteral("COEFS"), colorant->coefS, colorant->typeS);
-    emit model().enableKSLessage(true);
+    }
+    showStoredLetdowns(stored.letdowns);
 }
 
 void Characterization::showNature(int nature)
@@ -1050,97 +982,31 @@ void Characterization::showNature(int nature)
         ui->radioButton_nature_other->setChecked(true);
 }
 
-void Characterization::loadCoefficients(const QString &table, double *coefficients, char *types)
+// The rows of a set too large stay as they are in the database.
+void Characterization::showStoredLetdowns(const QVector<StoredLetdown> &stored)
 {
-    QVector<double> fitTypes;
-    QVector<double> first;
-    QVector<double> second;
-    QVector<double> third;
-    database().coefficients(table, colorantFile, colorantNumero, fitTypes, first, second, third);
-    tx::takeStoredCoefficients(coefficients, types, fitTypes, first, second, third);
-}
-
-void Characterization::loadLetDowns()
-{
-    QVector<QList<QVariant>> rows;
-    if (!database().letdownRecords(colorantFile, colorantNumero, letdownColumns(), rows))
-        return;
-    const int count = rows[NumeroColumn].size();
-    // The rows of a set too large stay as they are in the database.
-    if (refusesTooManyLetdowns(count))
+    if (stored.isEmpty() || refusesTooManyLetdowns(stored.size()))
         return;
     {
         QSignalBlocker blocker(ui->comboBox_letdown);
-        for (int row = 0; row < count; ++row)
-            appendStoredLetdown(rows, row);
+        for (const StoredLetdown &entry : stored) {
+            ui->comboBox_letdown->addItem(QIcon(), entry.identity.name());
+            letdownSources->append(entry.source);
+            letdownOrigins.append(entry.source);
+            letdowns->append(entry.letdown);
+            letdownTables->append(tx::letdownTable());
+            letdownIdentities->append(entry.identity);
+        }
     }
-    loadSourceSpectra();
-    ui->comboBox_letdown->setCurrentIndex(-1);
-    if (!letdowns->isEmpty()) {
-        tx::markPairs(letdownTables->data(), letdowns->constData(), letdowns->size());
-        computeMixComponents();
-    }
-    ui->tableWidget->clearContents();
-    updateTableRowCount();
-    if (!letdowns->isEmpty())
-        ui->comboBox_letdown->setCurrentIndex(0);
-}
-
-void Characterization::appendStoredLetdown(const QVector<QList<QVariant>> &rows, int row)
-{
-    QVector<double> percent;
-    for (int band = 0; band < tx::bandCount; ++band)
-        percent << rows[FirstBandColumn + band][row].toDouble();
-    qDebug() << percent;
-    tx::letdown record;
-    tx::letdownFromSpectrum(record, percent, saundersonCoefficients().constData());
-    record.cc = rows[ConcentrationColumn][row].toDouble();
-    loadKS(record, rows[NumeroColumn][row].toInt());
-    kq::ColorantIdentity curve;
-    curve.clear();
-    curve.setName(rows[NameColumn][row].toString());
-    curve.setMixNumero(rows[MixColumn][row].toInt());
-    ui->comboBox_letdown->addItem(QIcon(), curve.name());
-    const kq::LetdownSource source(rows[SpectralFileColumn][row].toString(), rows[SpectrumNumeroColumn][row].toInt());
-    letdownSources->append(source);
-    letdownOrigins.append(source);
-    letdowns->append(record);
-    letdownTables->append(tx::letdownTable());
-    letdownIdentities->append(curve);
-}
-
-// Without its KS row a letdown keeps K and S as they were and uses every band.
-void Characterization::loadKS(tx::letdown &letdown, int numero)
-{
-    QVector<QList<QVariant>> row;
-    if (!database().ksRecord(colorantFile, numero, ksColumns(), row)) {
-        setAllFlags(letdown);
-        return;
-    }
-    for (int band = 0; band < tx::bandCount; ++band) {
-        letdown.K[band] = row[band].first().toDouble();
-        letdown.S[band] = row[tx::bandCount + band].first().toDouble();
-        letdown.flag_use_K[band] = row[2 * tx::bandCount + band].first().toInt() > 0 ? 1 : 0;
-        letdown.flag_use_S[band] = row[3 * tx::bandCount + band].first().toInt() > 0 ? 1 : 0;
-    }
-}
-
-// A source without its stored spectrum is passed over.
-void Characterization::loadSourceSpectra()
-{
-    qDebug() << ".....................................";
-    for (const kq::LetdownSource &source : qAsConst(*letdownSources)) {
-        const QVector<double> stored = database().reflectanceByNumero(spectres, source.first, source.second);
-        if (stored.size() < tx::bandCount)
-            continue;
-        qDebug() << stored.mid(0, tx::bandCount);
-        tx::sample spectrum;
-        std::copy(stored.cbegin(), stored.cbegin() + tx::bandCount, spectrum.reflectance);
-        spectrum.flag_spec = 1;
-        spectrum.visible = 1;
-        const kq::SampleEx entry(source.first, spectrum, kq::OriginNone);
+    for (const kq::SampleEx &entry : ColorantStore::sourceSpectra(*letdownSources)) {
         model().letdownSamples().append(entry);
         if (ui->checkBox_fitting_only->isChecked())
             model().addSample(entry);
     }
+    ui->comboBox_letdown->setCurrentIndex(-1);
+    tx::markPairs(letdownTables->data(), letdowns->constData(), letdowns->size());
+    computeMixComponents();
+    ui->tableWidget->clearContents();
+    updateTableRowCount();
+    ui->comboBox_letdown->setCurrentIndex(0);
 }

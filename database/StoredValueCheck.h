@@ -22,8 +22,9 @@ namespace storedRange {
 constexpr StoredRange reflectancePercent{0.0, 200.0, true};
 // A colorant's share of a recipe: 0 for a colorant left without amount, at most the whole.
 constexpr StoredRange recipeShare{0.0, 1.0, true};
-// A letdown holds its colorant, at most pure; K and S are divided by it.
-constexpr StoredRange letdownConcentration{0.0, 1.0, false};
+// A letdown's concentration, at most pure; 0 is a letdown just taken in whose concentration
+// the operator has not given yet, which a save keeps as work in progress.
+constexpr StoredRange letdownConcentration{0.0, 1.0, true};
 // K and S of a letdown and the fit coefficients (a polynomial's may be negative): the demo
 // colorants stay below 20; a million is no paint.
 constexpr StoredRange coefficient{-1e6, 1e6, true};
