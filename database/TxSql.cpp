@@ -58,8 +58,10 @@ bool isPassingCode(int code)
     return primary == busy || primary == locked || primary == readOnly || primary == full;
 }
 
+} // namespace
+
 // Qt wraps a failed COMMIT or BEGIN in its own text; SQLite's words stay in databaseText.
-bool isPassing(const QSqlError &error)
+bool TxSql::isPassingFailure(const QSqlError &error)
 {
     bool isNumber = false;
     const int code = error.nativeErrorCode().toInt(&isNumber);
@@ -70,6 +72,8 @@ bool isPassing(const QSqlError &error)
            || text.contains(QLatin1String("database or disk is full"))
            || text.contains(QLatin1String("readonly database"));
 }
+
+namespace {
 
 void assertGuiThread()
 {
@@ -280,7 +284,7 @@ bool TxSql::run(QSqlQuery &query, const QString &statement, const QVariantList &
 
 bool TxSql::notePassingFailure(const QSqlError &error, const QString &path)
 {
-    if (!isPassing(error))
+    if (!isPassingFailure(error))
         return false;
     m_passingFailure = tr("The colour database %1 could not be used: %2. Nothing was changed; try again later.")
                            .arg(path, error.databaseText());

@@ -220,6 +220,8 @@ public:
     // read-only: the file and SQLite's reason, for the window to show. Empty when the call
     // ran, or failed otherwise. Each call that reaches the database clears it first.
     const QString &passingFailure() const { return m_passingFailure; }
+    // A failure of those kinds, on any connection.
+    static bool isPassingFailure(const QSqlError &error);
 
     // The connection: table models of other windows are built on it.
     QSqlDatabase database;
