@@ -4,6 +4,7 @@
 #include "CharacterizationCalculation.h"
 #include "ColorantStore.h"
 #include "LetdownPairs.h"
+#include "LetdownTable.h"
 #include "MessageBox.h"
 #include "TxComboxBox.h"
 #include "TxSql.h"
@@ -22,10 +23,6 @@
 
 namespace {
 
-constexpr int tableColumns = 1 + tx::bandCount;
-constexpr int firstWavelength = 400;
-constexpr int wavelengthStep = 10;
-
 const QString spectres = QStringLiteral("SPECTRES");
 
 kq::QualityControlEx &model()
@@ -38,10 +35,6 @@ kq::TxSql &database()
     return kq::TxSql::instance();
 }
 
-QString number(double value)
-{
-    return QStringLiteral("%1").arg(value, 0, 'g', -1);
-}
 
 // The first item whose text equals text, letter case included; -1 for none.
 int exactItem(const QComboBox *box, const QString &text)
@@ -366,8 +359,7 @@ bool Characterization::takeLetdown(int row)
     curve.setNumero(curveNumeros[row]);
     curve.setMixNumero(0);
     tx::letdown record;
-    const QVector<double> stored = database().reflectanceByNumero(spectres, curve.spectralFile(), curve.numero());
-    if (!tx::letdownFromSpectrum(record, stored, saundersonCoefficients().constData()))
+    if (!ColorantStore::letdownFromStoredSpectrum(curve.spectralFile(), curve.numero(), saundersonCoefficients(), record))
         return false;
     ui->comboBox_letdown->addItem(QIcon(), curve.label());
     letdownOrigins << kq::LetdownSource(curve.spectralFile(), curve.numero());
@@ -404,8 +396,8 @@ void Characterization::on_comboBox_letdown_currentIndexChanged(int index)
 void Characterization::showLetdownConcentration(int index)
 {
     const double cc = letdowns->at(index).cc;
-    ui->lineEdit_concentration_letdown->setText(number(cc * 100));
-    ui->lineEdit_concentration_colorant->setText(number((1 - cc) * 100));
+    ui->lineEdit_concentration_letdown->setText(LetdownTable::number(cc * 100));
+    ui->lineEdit_concentration_colorant->setText(LetdownTable::number((1 - cc) * 100));
 }
 
 void Characterization::chooseColorantToMix(int index)
@@ -456,7 +448,7 @@ void Characterization::on_lineEdit_concentration_letdown_editingFinished()
         return;
     }
     current.cc = typed / 100;
-    ui->lineEdit_concentration_colorant->setText(number(100 - typed));
+    ui->lineEdit_concentration_colorant->setText(LetdownTable::number(100 - typed));
 }
 
 void Characterization::on_pushButton_delete_all_clicked()
@@ -557,26 +549,7 @@ tx::KSFitSettings Characterization::fitSettings() const
 
 void Characterization::computeMixComponents()
 {
-    // Reused from letdown to letdown: a band whose stored fit type is unknown keeps what the
-    // letdown before left there.
-    tx::colorant mixed;
-    tx::letdown scratch;
-    const int count = std::min(letdowns->size(), letdownIdentities->size());
-    for (int i = 0; i < count; ++i) {
-        if (readMixedColorant(mixed, letdownIdentities->at(i).mixNumero()))
-            tx::mixComponent((*letdowns)[i], mixed, scratch);
-    }
-}
-
-// Both rows are needed; without one the letdown keeps the K_2 and S_2 it had.
-bool Characterization::readMixedColorant(tx::colorant &mixed, int numero)
-{
-    QVector<double> flags, first, second, third;
-    database().coefficients(QStringLiteral("COEFK"), colorantFile, numero, flags, first, second, third);
-    if (!tx::takeStoredCoefficients(mixed.coefK, mixed.typek, flags, first, second, third))
-        return false;
-    database().coefficients(QStringLiteral("COEFS"), colorantFile, numero, flags, first, second, third);
-    return tx::takeStoredCoefficients(mixed.coefS, mixed.typeS, flags, first, second, third);
+    ColorantStore::addMixComponents(colorantFile, *letdowns, *letdownIdentities);
 }
 
 void Characterization::referenceLetdowns(int band, int &kReference, int &sReference) const
@@ -626,69 +599,18 @@ kq::SampleEx Characterization::verificationSample(int letdown, const QVector<dou
 
 void Characterization::setTableHeader()
 {
-    QStringList labels{tr("name")};
-    for (int band = 0; band < tx::bandCount; ++band)
-        labels << tr("%1nm").arg(firstWavelength + wavelengthStep * band);
-    ui->tableWidget->setColumnCount(tableColumns);
-    ui->tableWidget->setHorizontalHeaderLabels(labels);
+    LetdownTable::setHeader(ui->tableWidget);
 }
 
 void Characterization::updateTableRowCount()
 {
-    const int count = letdowns->size();
-    ui->tableWidget->setRowCount(count > 0 ? count + 1 : 2);
-}
-
-QString Characterization::pairCell(int letdown, int pair, int band) const
-{
-    const tx::ks &entry = letdownTables->at(letdown).tab_ld[pair];
-    const bool showsK = ui->radioButton_k->isChecked();
-    const double cc = letdowns->at(letdown).cc;
-    if (!(showsK ? entry.flag_use_K : entry.flag_use_S)[band])
-        return tr("N/A");
-    if (cc <= 0)
-        return tr("0.0");
-    return number((showsK ? entry.K : entry.S)[band] / cc);
-}
-
-QString Characterization::ownCell(int letdown, int band) const
-{
-    const tx::letdown &record = letdowns->at(letdown);
-    const bool showsK = ui->radioButton_k->isChecked();
-    if (!(showsK ? record.flag_use_K : record.flag_use_S)[band])
-        return tr("N/A");
-    if (record.cc == 0)
-        return tr("0.0");
-    return number((showsK ? record.K : record.S)[band] / record.cc);
+    LetdownTable::setRowCount(ui->tableWidget, letdowns->size());
 }
 
 void Characterization::fillTable(int letdown)
 {
-    const int count = letdowns->size();
-    if (letdown < 0 || letdown >= count || letdownTables->size() != count || letdownIdentities->size() != count)
-        return;
-    QTableWidget *table = ui->tableWidget;
-    // A cell past the row count would be kept by nobody.
-    auto setCell = [table](int row, int column, const QString &text) {
-        if (row < table->rowCount())
-            table->setItem(row, column, new QTableWidgetItem(text));
-    };
-    int row = 0;
-    if (count >= 2) {
-        for (int other = 0; other < count && row < tx::letdownTable::capacity; ++other) {
-            if (other == letdown)
-                continue;
-            setCell(row, 0, letdownIdentities->at(other).name());
-            for (int band = 0; band < tx::bandCount; ++band)
-                setCell(row, band + 1, pairCell(letdown, row, band));
-            ++row;
-        }
-        setCell(row, 0, tr("mean"));
-    } else {
-        setCell(row, 0, letdownIdentities->at(0).name());
-    }
-    for (int band = 0; band < tx::bandCount; ++band)
-        setCell(row, band + 1, ownCell(letdown, band));
+    LetdownTable::fill(ui->tableWidget, *letdowns, *letdownTables, *letdownIdentities, letdown,
+                       ui->radioButton_k->isChecked());
 }
 
 void Characterization::redrawTable()
@@ -730,8 +652,6 @@ void Characterization::on_pushButton_not_used_clicked()
     markSelectedCells(0);
 }
 
-// Pair rows set the flags of that pair of the current letdown; the mean row (and the empty
-// row below it) the letdown's own flags.
 void Characterization::markSelectedCells(char flag)
 {
     if (refusesEmptyData())
@@ -739,23 +659,9 @@ void Characterization::markSelectedCells(char flag)
     const QList<QTableWidgetSelectionRange> ranges = ui->tableWidget->selectedRanges();
     if (ranges.isEmpty())
         return;
-    const QTableWidgetSelectionRange range = ranges.first();
     const int current = ui->comboBox_letdown->currentIndex();
-    const int meanRow = letdowns->size() - 1;
-    const bool marksK = ui->radioButton_k->isChecked();
-    tx::letdown &own = (*letdowns)[current];
-    tx::letdownTable &pairs = (*letdownTables)[current];
-    for (int row = range.topRow(); row <= range.bottomRow(); ++row) {
-        for (int column = std::max(1, range.leftColumn()); column <= range.rightColumn(); ++column) {
-            const int band = column - 1;
-            if (band >= tx::bandCount)
-                break;
-            if (row >= meanRow)
-                (marksK ? own.flag_use_K : own.flag_use_S)[band] = flag;
-            else if (row < tx::letdownTable::capacity)
-                (marksK ? pairs.tab_ld[row].flag_use_K : pairs.tab_ld[row].flag_use_S)[band] = flag;
-        }
-    }
+    LetdownTable::markCells(ranges.first(), (*letdowns)[current], (*letdownTables)[current], letdowns->size(),
+                            ui->radioButton_k->isChecked(), flag);
     QSignalBlocker blocker(ui->tableWidget);
     fillTable(current);
 }
@@ -795,16 +701,10 @@ void Characterization::on_pushButton_k1_clicked()
 // False when a curve of the list has no complete stored spectrum.
 bool Characterization::readLowestReflectance(double *lowest)
 {
-    const QString file = ui->comboBox_spectral_file->currentText();
-    double found = 1000;
-    for (int row = 0; row < ui->listWidget_curves->count(); ++row) {
-        const QVector<double> stored = database().reflectance(spectres, file, ui->listWidget_curves->item(row)->text());
-        if (stored.size() < tx::bandCount)
-            return false;
-        found = std::min(found, *std::min_element(stored.cbegin(), stored.cbegin() + tx::bandCount));
-    }
-    *lowest = found;
-    return true;
+    QStringList names;
+    for (int row = 0; row < ui->listWidget_curves->count(); ++row)
+        names << ui->listWidget_curves->item(row)->text();
+    return ColorantStore::lowestReflectance(ui->comboBox_spectral_file->currentText(), names, *lowest);
 }
 
 void Characterization::storeK1(double k1)

@@ -99,7 +99,6 @@ private:
     void characterizeSingleLetdown();
     bool refusesConcentrations();
     tx::KSFitSettings fitSettings() const;
-    bool readMixedColorant(tx::colorant &mixed, int numero);
     kq::SampleEx verificationSample(int letdown, const QVector<double> &saunderson) const;
     void letdownIntake();
     bool hasCurrentLetdown() const;
@@ -110,8 +109,6 @@ private:
     bool readLowestReflectance(double *lowest);
     void storeK1(double k1);
     void setAllOwnFlags();
-    QString pairCell(int letdown, int pair, int band) const;
-    QString ownCell(int letdown, int band) const;
     QVector<double> saundersonCoefficients() const;
     void clearWorkingSet();
 

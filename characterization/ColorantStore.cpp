@@ -1,12 +1,15 @@
 #include "ColorantStore.h"
 
 #include "CharacterizationCalculation.h"
+#include "LetdownKS.h"
 #include "StoredValueCheck.h"
 #include "TxSql.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QElapsedTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -264,4 +267,49 @@ QVector<kq::SampleEx> ColorantStore::sourceSpectra(const QVector<kq::LetdownSour
         spectra << kq::SampleEx(source.first, spectrum, kq::OriginNone);
     }
     return spectra;
+}
+
+bool ColorantStore::letdownFromStoredSpectrum(const QString &spectralFile, int numero,
+                                              const QVector<double> &saunderson, tx::letdown &letdown)
+{
+    const QVector<double> stored = database().reflectanceByNumero(spectres, spectralFile, numero);
+    return tx::letdownFromSpectrum(letdown, stored, saunderson.constData());
+}
+
+void ColorantStore::addMixComponents(const QString &file, QVector<tx::letdown> &letdowns,
+                                     const QVector<kq::ColorantIdentity> &identities)
+{
+    // Reused from letdown to letdown: a band whose stored fit type is unknown keeps what the
+    // letdown before left there.
+    tx::colorant mixed;
+    tx::letdown scratch;
+    const int count = std::min(letdowns.size(), identities.size());
+    for (int i = 0; i < count; ++i) {
+        if (readMixedColorant(file, identities.at(i).mixNumero(), mixed))
+            tx::mixComponent(letdowns[i], mixed, scratch);
+    }
+}
+
+// Both rows are needed.
+bool ColorantStore::readMixedColorant(const QString &file, int numero, tx::colorant &mixed)
+{
+    QVector<double> flags, first, second, third;
+    database().coefficients(QStringLiteral("COEFK"), file, numero, flags, first, second, third);
+    if (!tx::takeStoredCoefficients(mixed.coefK, mixed.typek, flags, first, second, third))
+        return false;
+    database().coefficients(QStringLiteral("COEFS"), file, numero, flags, first, second, third);
+    return tx::takeStoredCoefficients(mixed.coefS, mixed.typeS, flags, first, second, third);
+}
+
+bool ColorantStore::lowestReflectance(const QString &spectralFile, const QStringList &names, double &lowest)
+{
+    double found = 1000;
+    for (const QString &name : names) {
+        const QVector<double> stored = database().reflectance(spectres, spectralFile, name);
+        if (stored.size() < tx::bandCount)
+            return false;
+        found = std::min(found, *std::min_element(stored.cbegin(), stored.cbegin() + tx::bandCount));
+    }
+    lowest = found;
+    return true;
 }

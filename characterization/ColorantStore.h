@@ -79,6 +79,18 @@ public:
     // source without its spectrum is passed over.
     static QVector<kq::SampleEx> sourceSpectra(const QVector<kq::LetdownSource> &sources);
 
+    // A letdown from the stored spectrum numero of the spectral file, its internal reflectance
+    // from saunderson; false without a complete spectrum.
+    static bool letdownFromStoredSpectrum(const QString &spectralFile, int numero, const QVector<double> &saunderson,
+                                          tx::letdown &letdown);
+    // K_2 and S_2 of every letdown from the stored coefficients of its colorant to mix in the
+    // colorant file; a letdown whose colorant to mix lacks either row keeps what it had.
+    static void addMixComponents(const QString &file, QVector<tx::letdown> &letdowns,
+                                 const QVector<kq::ColorantIdentity> &identities);
+    // The lowest reflectance of the named spectra of the spectral file; false when one of
+    // them has no complete stored spectrum.
+    static bool lowestReflectance(const QString &spectralFile, const QStringList &names, double &lowest);
+
 private:
     static QString refusal(const ColorantWorkingSet &set);
     static bool saveColorant(const ColorantWorkingSet &set, int &numero);
@@ -90,4 +102,5 @@ private:
     static bool loadLetdowns(const QString &file, int numero, const QVector<double> &saunderson,
                              QVector<StoredLetdown> &letdowns);
     static void loadKS(const QString &file, int numero, tx::letdown &letdown);
+    static bool readMixedColorant(const QString &file, int numero, tx::colorant &mixed);
 };
