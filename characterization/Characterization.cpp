@@ -815,7 +815,7 @@ double Characterization::typedPrice() const
 {
     bool isNumber = false;
     const double price = ui->lineEdit_price->text().trimmed().toDouble(&isNumber);
-    return isNumber ? price : 0.0;
+    return isNumber && std::isfinite(price) ? price : 0.0;
 }
 
 void Characterization::takeSavedNumero(int numero)
