@@ -166,6 +166,10 @@
         <source>The colorant %1 of the colorant file %2 has no K or S coefficients: nothing was matched.</source>
         <translation>The colorant %1 of the colorant file %2 has no K or S coefficients: nothing was matched.</translation>
     </message>
+    <message>
+        <source>The colorant library of %1 could not be read: %2. Nothing was matched; try again later.</source>
+        <translation>The colorant library of %1 could not be read: %2. Nothing was matched; try again later.</translation>
+    </message>
 </context>
 <context>
     <name>kq::Spectrometer</name>
@@ -195,6 +199,18 @@
     <message>
         <source>The quantity for formulation must be above 0 to save a recipe.</source>
         <translation>The quantity for formulation must be above 0 to save a recipe.</translation>
+    </message>
+    <message>
+        <source>The colour database %1 could not be used: %2. Nothing was changed; try again later.</source>
+        <translation>The colour database %1 could not be used: %2. Nothing was changed; try again later.</translation>
+    </message>
+    <message>
+        <source>recipe name</source>
+        <translation>recipe name</translation>
+    </message>
+    <message>
+        <source>formula file</source>
+        <translation>formula file</translation>
     </message>
 </context>
 <context>
@@ -1859,6 +1875,36 @@
     <message>
         <source>warnning</source>
         <translation>Warning</translation>
+    </message>
+</context>
+<context>
+    <name>kq::StoredValueCheck</name>
+    <message>
+        <source>Nothing was stored: %1 = %2 is outside %3.</source>
+        <translation>Nothing was stored: %1 = %2 is outside %3.</translation>
+    </message>
+    <message>
+        <source>Nothing was stored: the %1 is empty.</source>
+        <translation>Nothing was stored: the %1 is empty.</translation>
+    </message>
+    <message>
+        <source>Nothing was stored: the %1 holds a NUL character.</source>
+        <translation>Nothing was stored: the %1 holds a NUL character.</translation>
+    </message>
+</context>
+<context>
+    <name>ColorantStore</name>
+    <message>
+        <source>colorant name</source>
+        <translation>colorant name</translation>
+    </message>
+    <message>
+        <source>colorant file</source>
+        <translation>colorant file</translation>
+    </message>
+    <message>
+        <source>%1 of the letdown %2</source>
+        <translation>%1 of the letdown %2</translation>
     </message>
 </context>
 </TS>

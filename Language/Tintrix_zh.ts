@@ -166,6 +166,10 @@
         <source>The colorant %1 of the colorant file %2 has no K or S coefficients: nothing was matched.</source>
         <translation>颜料文件 %2 中的颜料 %1 没有K或S系数：未进行配色。</translation>
     </message>
+    <message>
+        <source>The colorant library of %1 could not be read: %2. Nothing was matched; try again later.</source>
+        <translation>无法读取 %1 的颜料库：%2。未进行配色，请稍后再试。</translation>
+    </message>
 </context>
 <context>
     <name>AutomaticManualFormula</name>
@@ -254,6 +258,18 @@
     <message>
         <source>The quantity for formulation must be above 0 to save a recipe.</source>
         <translation>配方总量必须大于 0 才能保存配方。</translation>
+    </message>
+    <message>
+        <source>The colour database %1 could not be used: %2. Nothing was changed; try again later.</source>
+        <translation>颜色数据库 %1 无法使用：%2。未作任何更改，请稍后再试。</translation>
+    </message>
+    <message>
+        <source>recipe name</source>
+        <translation>配方名称</translation>
+    </message>
+    <message>
+        <source>formula file</source>
+        <translation>配方文件</translation>
     </message>
 </context>
 <context>
@@ -2057,6 +2073,36 @@
     <message>
         <source>warnning</source>
         <translation>警告</translation>
+    </message>
+</context>
+<context>
+    <name>kq::StoredValueCheck</name>
+    <message>
+        <source>Nothing was stored: %1 = %2 is outside %3.</source>
+        <translation>未保存任何数据：%1 = %2 超出范围 %3。</translation>
+    </message>
+    <message>
+        <source>Nothing was stored: the %1 is empty.</source>
+        <translation>未保存任何数据：%1为空。</translation>
+    </message>
+    <message>
+        <source>Nothing was stored: the %1 holds a NUL character.</source>
+        <translation>未保存任何数据：%1含有 NUL 字符。</translation>
+    </message>
+</context>
+<context>
+    <name>ColorantStore</name>
+    <message>
+        <source>colorant name</source>
+        <translation>颜料名称</translation>
+    </message>
+    <message>
+        <source>colorant file</source>
+        <translation>颜料文件</translation>
+    </message>
+    <message>
+        <source>%1 of the letdown %2</source>
+        <translation>冲淡样 %2 的 %1</translation>
     </message>
 </context>
 </TS>

@@ -2,15 +2,15 @@
 #include "ui_Characterization.h"
 
 #include "CharacterizationCalculation.h"
+#include "ColorantStore.h"
 #include "LetdownPairs.h"
+#include "LetdownTable.h"
 #include "MessageBox.h"
 #include "TxComboxBox.h"
 #include "TxSql.h"
 #include "txComboBox2.h"
 
-#include <QDateTime>
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QIcon>
 #include <QLocale>
 #include <QRegularExpression>
@@ -23,36 +23,7 @@
 
 namespace {
 
-constexpr int tableColumns = 1 + tx::bandCount;
-constexpr int firstWavelength = 400;
-constexpr int wavelengthStep = 10;
-
 const QString spectres = QStringLiteral("SPECTRES");
-const QString matieres = QStringLiteral("MATIERES");
-const QString formules = QStringLiteral("FORMULES");
-
-// The columns of a stored letdown row the load reads, the bands last.
-enum LetdownColumn { NumeroColumn, NameColumn, ConcentrationColumn, MixColumn, SpectralFileColumn,
-                     SpectrumNumeroColumn, FirstBandColumn };
-
-QStringList letdownColumns()
-{
-    QStringList columns{"numero", "nom", "concentration1", "numMatiere2", "spectresFichier", "spectresNumero"};
-    for (int band = 0; band < tx::bandCount; ++band)
-        columns << QStringLiteral("ref%1").arg(firstWavelength + wavelengthStep * band);
-    return columns;
-}
-
-// K, S and their use flags, band after band within each group.
-QStringList ksColumns()
-{
-    QStringList columns;
-    for (const char *pattern : {"K_%1", "S_%1", "K_%1_OK", "S_%1_OK"}) {
-        for (int band = 0; band < tx::bandCount; ++band)
-            columns << QString::fromLatin1(pattern).arg(firstWavelength + wavelengthStep * band);
-    }
-    return columns;
-}
 
 kq::QualityControlEx &model()
 {
@@ -64,10 +35,6 @@ kq::TxSql &database()
     return kq::TxSql::instance();
 }
 
-QString number(double value)
-{
-    return QStringLiteral("%1").arg(value, 0, 'g', -1);
-}
 
 // The first item whose text equals text, letter case included; -1 for none.
 int exactItem(const QComboBox *box, const QString &text)
@@ -259,8 +226,7 @@ void Characterization::on_comboBox_colorant_currentIndexChanged(const QString &t
     // under this colorant's name.
     clearWorkingSet();
     model().letdownSamples().clear();
-    loadColorant();
-    loadLetDowns();
+    loadStoredColorant();
 }
 
 void Characterization::colorEditFinish(const QString &text)
@@ -393,8 +359,7 @@ bool Characterization::takeLetdown(int row)
     curve.setNumero(curveNumeros[row]);
     curve.setMixNumero(0);
     tx::letdown record;
-    const QVector<double> stored = database().reflectanceByNumero(spectres, curve.spectralFile(), curve.numero());
-    if (!tx::letdownFromSpectrum(record, stored, saundersonCoefficients().constData()))
+    if (!ColorantStore::letdownFromStoredSpectrum(curve.spectralFile(), curve.numero(), saundersonCoefficients(), record))
         return false;
     ui->comboBox_letdown->addItem(QIcon(), curve.label());
     letdownOrigins << kq::LetdownSource(curve.spectralFile(), curve.numero());
@@ -431,8 +396,8 @@ void Characterization::on_comboBox_letdown_currentIndexChanged(int index)
 void Characterization::showLetdownConcentration(int index)
 {
     const double cc = letdowns->at(index).cc;
-    ui->lineEdit_concentration_letdown->setText(number(cc * 100));
-    ui->lineEdit_concentration_colorant->setText(number((1 - cc) * 100));
+    ui->lineEdit_concentration_letdown->setText(LetdownTable::number(cc * 100));
+    ui->lineEdit_concentration_colorant->setText(LetdownTable::number((1 - cc) * 100));
 }
 
 void Characterization::chooseColorantToMix(int index)
@@ -483,7 +448,7 @@ void Characterization::on_lineEdit_concentration_letdown_editingFinished()
         return;
     }
     current.cc = typed / 100;
-    ui->lineEdit_concentration_colorant->setText(number(100 - typed));
+    ui->lineEdit_concentration_colorant->setText(LetdownTable::number(100 - typed));
 }
 
 void Characterization::on_pushButton_delete_all_clicked()
@@ -584,26 +549,7 @@ tx::KSFitSettings Characterization::fitSettings() const
 
 void Characterization::computeMixComponents()
 {
-    // Reused from letdown to letdown: a band whose stored fit type is unknown keeps what the
-    // letdown before left there.
-    tx::colorant mixed;
-    tx::letdown scratch;
-    const int count = std::min(letdowns->size(), letdownIdentities->size());
-    for (int i = 0; i < count; ++i) {
-        if (readMixedColorant(mixed, letdownIdentities->at(i).mixNumero()))
-            tx::mixComponent((*letdowns)[i], mixed, scratch);
-    }
-}
-
-// Both rows are needed; without one the letdown keeps the K_2 and S_2 it had.
-bool Characterization::readMixedColorant(tx::colorant &mixed, int numero)
-{
-    QVector<double> flags, first, second, third;
-    database().coefficients(QStringLiteral("COEFK"), colorantFile, numero, flags, first, second, third);
-    if (!tx::takeStoredCoefficients(mixed.coefK, mixed.typek, flags, first, second, third))
-        return false;
-    database().coefficients(QStringLiteral("COEFS"), colorantFile, numero, flags, first, second, third);
-    return tx::takeStoredCoefficients(mixed.coefS, mixed.typeS, flags, first, second, third);
+    ColorantStore::addMixComponents(colorantFile, *letdowns, *letdownIdentities);
 }
 
 void Characterization::referenceLetdowns(int band, int &kReference, int &sReference) const
@@ -653,69 +599,18 @@ kq::SampleEx Characterization::verificationSample(int letdown, const QVector<dou
 
 void Characterization::setTableHeader()
 {
-    QStringList labels{tr("name")};
-    for (int band = 0; band < tx::bandCount; ++band)
-        labels << tr("%1nm").arg(firstWavelength + wavelengthStep * band);
-    ui->tableWidget->setColumnCount(tableColumns);
-    ui->tableWidget->setHorizontalHeaderLabels(labels);
+    LetdownTable::setHeader(ui->tableWidget);
 }
 
 void Characterization::updateTableRowCount()
 {
-    const int count = letdowns->size();
-    ui->tableWidget->setRowCount(count > 0 ? count + 1 : 2);
-}
-
-QString Characterization::pairCell(int letdown, int pair, int band) const
-{
-    const tx::ks &entry = letdownTables->at(letdown).tab_ld[pair];
-    const bool showsK = ui->radioButton_k->isChecked();
-    const double cc = letdowns->at(letdown).cc;
-    if (!(showsK ? entry.flag_use_K : entry.flag_use_S)[band])
-        return tr("N/A");
-    if (cc <= 0)
-        return tr("0.0");
-    return number((showsK ? entry.K : entry.S)[band] / cc);
-}
-
-QString Characterization::ownCell(int letdown, int band) const
-{
-    const tx::letdown &record = letdowns->at(letdown);
-    const bool showsK = ui->radioButton_k->isChecked();
-    if (!(showsK ? record.flag_use_K : record.flag_use_S)[band])
-        return tr("N/A");
-    if (record.cc == 0)
-        return tr("0.0");
-    return number((showsK ? record.K : record.S)[band] / record.cc);
+    LetdownTable::setRowCount(ui->tableWidget, letdowns->size());
 }
 
 void Characterization::fillTable(int letdown)
 {
-    const int count = letdowns->size();
-    if (letdown < 0 || letdown >= count || letdownTables->size() != count || letdownIdentities->size() != count)
-        return;
-    QTableWidget *table = ui->tableWidget;
-    // A cell past the row count would be kept by nobody.
-    auto setCell = [table](int row, int column, const QString &text) {
-        if (row < table->rowCount())
-            table->setItem(row, column, new QTableWidgetItem(text));
-    };
-    int row = 0;
-    if (count >= 2) {
-        for (int other = 0; other < count && row < tx::letdownTable::capacity; ++other) {
-            if (other == letdown)
-                continue;
-            setCell(row, 0, letdownIdentities->at(other).name());
-            for (int band = 0; band < tx::bandCount; ++band)
-                setCell(row, band + 1, pairCell(letdown, row, band));
-            ++row;
-        }
-        setCell(row, 0, tr("mean"));
-    } else {
-        setCell(row, 0, letdownIdentities->at(0).name());
-    }
-    for (int band = 0; band < tx::bandCount; ++band)
-        setCell(row, band + 1, ownCell(letdown, band));
+    LetdownTable::fill(ui->tableWidget, *letdowns, *letdownTables, *letdownIdentities, letdown,
+                       ui->radioButton_k->isChecked());
 }
 
 void Characterization::redrawTable()
@@ -757,8 +652,6 @@ void Characterization::on_pushButton_not_used_clicked()
     markSelectedCells(0);
 }
 
-// Pair rows set the flags of that pair of the current letdown; the mean row (and the empty
-// row below it) the letdown's own flags.
 void Characterization::markSelectedCells(char flag)
 {
     if (refusesEmptyData())
@@ -766,23 +659,9 @@ void Characterization::markSelectedCells(char flag)
     const QList<QTableWidgetSelectionRange> ranges = ui->tableWidget->selectedRanges();
     if (ranges.isEmpty())
         return;
-    const QTableWidgetSelectionRange range = ranges.first();
     const int current = ui->comboBox_letdown->currentIndex();
-    const int meanRow = letdowns->size() - 1;
-    const bool marksK = ui->radioButton_k->isChecked();
-    tx::letdown &own = (*letdowns)[current];
-    tx::letdownTable &pairs = (*letdownTables)[current];
-    for (int row = range.topRow(); row <= range.bottomRow(); ++row) {
-        for (int column = std::max(1, range.leftColumn()); column <= range.rightColumn(); ++column) {
-            const int band = column - 1;
-            if (band >= tx::bandCount)
-                break;
-            if (row >= meanRow)
-                (marksK ? own.flag_use_K : own.flag_use_S)[band] = flag;
-            else if (row < tx::letdownTable::capacity)
-                (marksK ? pairs.tab_ld[row].flag_use_K : pairs.tab_ld[row].flag_use_S)[band] = flag;
-        }
-    }
+    LetdownTable::markCells(ranges.first(), (*letdowns)[current], (*letdownTables)[current], letdowns->size(),
+                            ui->radioButton_k->isChecked(), flag);
     QSignalBlocker blocker(ui->tableWidget);
     fillTable(current);
 }
@@ -822,16 +701,10 @@ void Characterization::on_pushButton_k1_clicked()
 // False when a curve of the list has no complete stored spectrum.
 bool Characterization::readLowestReflectance(double *lowest)
 {
-    const QString file = ui->comboBox_spectral_file->currentText();
-    double found = 1000;
-    for (int row = 0; row < ui->listWidget_curves->count(); ++row) {
-        const QVector<double> stored = database().reflectance(spectres, file, ui->listWidget_curves->item(row)->text());
-        if (stored.size() < tx::bandCount)
-            return false;
-        found = std::min(found, *std::min_element(stored.cbegin(), stored.cbegin() + tx::bandCount));
-    }
-    *lowest = found;
-    return true;
+    QStringList names;
+    for (int row = 0; row < ui->listWidget_curves->count(); ++row)
+        names << ui->listWidget_curves->item(row)->text();
+    return ColorantStore::lowestReflectance(ui->comboBox_spectral_file->currentText(), names, *lowest);
 }
 
 void Characterization::storeK1(double k1)
@@ -873,23 +746,30 @@ void Characterization::setConcentrationValidator()
 // Saving ----------------------------------------------------------------------------------
 
 // All tables or none: the colorant's number, the new list items and the message come only
-// after the database has committed.
+// after the database has committed. A refused or failed save keeps the working set, so that
+// the same button stores it once the cause is gone.
 void Characterization::on_pushButton_save_clicked()
 {
     if (refusesToSave())
         return;
     int numero = identity.numero();
     QString error;
-    const bool stored = database().quietTransaction([&]() { return saveColorant(numero) && saveLetDown(numero); },
-                                                    &error);
-    if (stored) {
+    switch (ColorantStore::save(workingSet(), numero, &error)) {
+    case ColorantStore::Saved::Stored:
         takeSavedNumero(numero);
         informationBox(tr("Save success"));
-    } else {
+        reloadColorantFiles(true);
+        return;
+    case ColorantStore::Saved::Refused:
+        warningBox(error);
+        return;
+    case ColorantStore::Saved::Failed:
         qDebug().noquote() << "submit error:" << error;
-        informationBox(tr("Save failed!"));
+        const QString reason = database().passingFailure();
+        informationBox(reason.isEmpty() ? tr("Save failed!") : tr("Save failed!") + QLatin1Char('\n') + reason);
+        reloadColorantFiles(reason.isEmpty());
+        return;
     }
-    reloadColorantFiles();
 }
 
 // The identity is what is saved; the boxes only tell whether the operator named it.
@@ -899,86 +779,27 @@ bool Characterization::refusesToSave()
         warningBox(tr("Unable to save empty data!"));
         return true;
     }
-    if (ui->comboBox_colorant_file->currentText().isEmpty() || ui->comboBox_colorant->currentText().isEmpty()
-        || identity.file().isEmpty() || identity.name().isEmpty()) {
+    if (ui->comboBox_colorant_file->currentText().trimmed().isEmpty()
+        || ui->comboBox_colorant->currentText().trimmed().isEmpty() || identity.file().trimmed().isEmpty()
+        || identity.name().trimmed().isEmpty()) {
         warningBox(tr("Please enter a colorant name!"));
         return true;
     }
     return false;
 }
 
-bool Characterization::saveColorant(int &numero)
+ColorantWorkingSet Characterization::workingSet() const
 {
-    QElapsedTimer timer;
-    timer.start();
-    kq::ColorantIdentity stored = identity;
-    if (stored.numero() < 1) {
-        int highest = 0;
-        if (!database().highestNumero(matieres, stored.file(), highest))
-            return false;
-        stored.setNumero(highest + 1);
-    }
-    numero = stored.numero();
-    const bool done =
-        database().storeColorantRow(stored, model().k1(), typedPrice(), checkedNature())
-        && database().storeCoefficientRow(QStringLiteral("COEFK"), stored.file(), numero, colorant->coefK, colorant->typek)
-        && database().storeCoefficientRow(QStringLiteral("COEFS"), stored.file(), numero, colorant->coefS, colorant->typeS);
-    qDebug() << "SaveColorant time:" << timer.elapsed() << "ms";
-    return done;
-}
-
-// The colorant's letdown rows are rewritten in order; further letdowns get new rows numbered
-// after every row of the file, recipes included, and rows left over go with their KS rows.
-bool Characterization::saveLetDown(int numero)
-{
-    QElapsedTimer timer;
-    timer.start();
-    const QString file = identity.file();
-    const QString savedAt = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd 'T' hh:mm:ss:zzz"));
-    int highest = 0;
-    QVector<kq::StoredRecord> existing;
-    if (!database().highestNumero(formules, file, highest) || !database().letdownRows(file, numero, existing))
-        return false;
-    for (int i = 0; i < letdowns->size(); ++i) {
-        kq::StoredRecord record = existing.value(i);
-        if (i >= existing.size()) {
-            record.file = file;
-            record.numero = ++highest;
-        }
-        if (!saveKS(i, record.numero)
-            || !database().storeLetdownRow(letdownRow(i, record, numero, savedAt), letdowns->at(i))) {
-            return false;
-        }
-    }
-    for (int surplus = existing.size() - 1; surplus >= letdowns->size(); --surplus) {
-        if (!database().removeLetdownRow(existing[surplus]))
-            return false;
-    }
-    qDebug() << "saveLetDown time:" << timer.elapsed() << "ms";
-    return true;
-}
-
-bool Characterization::saveKS(int letdown, int numero)
-{
-    return database().storeLetdownKS(identity.file(), numero, letdowns->at(letdown));
-}
-
-// A letdown without an identity or an origin (the lists are kept in step, so only a set
-// changed from outside) is stored without a name, colorant to mix or source.
-kq::LetdownRow Characterization::letdownRow(int letdown, const kq::StoredRecord &record, int colorantNumero,
-                                            const QString &savedAt) const
-{
-    const kq::ColorantIdentity curve = letdownIdentities->value(letdown);
-    const kq::LetdownSource origin = letdownOrigins.value(letdown);
-    kq::LetdownRow row;
-    row.record = record;
-    row.record.name = curve.name();
-    row.colorantNumero = colorantNumero;
-    row.mixNumero = curve.mixNumero();
-    row.spectralFile = origin.first;
-    row.spectrumNumero = origin.second;
-    row.savedAt = savedAt;
-    return row;
+    ColorantWorkingSet set;
+    set.identity = identity;
+    set.coefficients = *colorant;
+    set.k1 = model().k1();
+    set.price = typedPrice();
+    set.nature = checkedNature();
+    set.letdowns = *letdowns;
+    set.letdownIdentities = *letdownIdentities;
+    set.letdownOrigins = letdownOrigins;
+    return set;
 }
 
 int Characterization::checkedNature() const
@@ -1011,12 +832,19 @@ void Characterization::takeSavedNumero(int numero)
 }
 
 // The file stays chosen, which lists its colorants again, none of them chosen; the working set
-// stays, so its letdowns stay listed.
-void Characterization::reloadColorantFiles()
+// stays, so its letdowns stay listed. A database another program holds leaves the lists as
+// they are, said once: by this reload only when the save before it said nothing of it.
+void Characterization::reloadColorantFiles(bool reportsFailure)
 {
     QComboBox *files = ui->comboBox_colorant_file;
+    const QStringList listed = database().colorantFiles();
+    if (!database().passingFailure().isEmpty()) {
+        if (reportsFailure)
+            warningBox(database().passingFailure());
+        return;
+    }
     const QString kept = files->currentText().trimmed();
-    reloadFileList(files, database().colorantFiles());
+    reloadFileList(files, listed);
     {
         QSignalBlocker blocker(files);
         files->setCurrentIndex(-1);
@@ -1028,16 +856,20 @@ void Characterization::reloadColorantFiles()
 
 // Loading ---------------------------------------------------------------------------------
 
-void Characterization::loadColorant()
+void Characterization::loadStoredColorant()
 {
-    QVector<QList<QVariant>> row;
-    if (!database().colorantRecord(colorantFile, colorantNumero, {"prix", "nature"}, row))
+    StoredColorant stored;
+    const bool read = ColorantStore::load(colorantFile, colorantNumero, saundersonCoefficients(), *colorant, stored);
+    if (stored.hasColorantRow) {
+        showNature(stored.nature);
+        ui->lineEdit_price->setText(QString::number(stored.price, 'g', 6));
+        emit model().enableKSLessage(true);
+    }
+    if (!read) {
+        warningBox(database().passingFailure());
         return;
-    showNature(row[1].first().toInt());
-    ui->lineEdit_price->setText(QString::number(row[0].first().toDouble(), 'g', 6));
-    loadCoefficients(QStringLiteral("COEFK"), colorant->coefK, colorant->typek);
-    loadCoefficients(QStringLiteral("COEFS"), colorant->coefS, colorant->typeS);
-    emit model().enableKSLessage(true);
+    }
+    showStoredLetdowns(stored.letdowns);
 }
 
 void Characterization::showNature(int nature)
@@ -1050,97 +882,31 @@ void Characterization::showNature(int nature)
         ui->radioButton_nature_other->setChecked(true);
 }
 
-void Characterization::loadCoefficients(const QString &table, double *coefficients, char *types)
+// The rows of a set too large stay as they are in the database.
+void Characterization::showStoredLetdowns(const QVector<StoredLetdown> &stored)
 {
-    QVector<double> fitTypes;
-    QVector<double> first;
-    QVector<double> second;
-    QVector<double> third;
-    database().coefficients(table, colorantFile, colorantNumero, fitTypes, first, second, third);
-    tx::takeStoredCoefficients(coefficients, types, fitTypes, first, second, third);
-}
-
-void Characterization::loadLetDowns()
-{
-    QVector<QList<QVariant>> rows;
-    if (!database().letdownRecords(colorantFile, colorantNumero, letdownColumns(), rows))
-        return;
-    const int count = rows[NumeroColumn].size();
-    // The rows of a set too large stay as they are in the database.
-    if (refusesTooManyLetdowns(count))
+    if (stored.isEmpty() || refusesTooManyLetdowns(stored.size()))
         return;
     {
         QSignalBlocker blocker(ui->comboBox_letdown);
-        for (int row = 0; row < count; ++row)
-            appendStoredLetdown(rows, row);
+        for (const StoredLetdown &entry : stored) {
+            ui->comboBox_letdown->addItem(QIcon(), entry.identity.name());
+            letdownSources->append(entry.source);
+            letdownOrigins.append(entry.source);
+            letdowns->append(entry.letdown);
+            letdownTables->append(tx::letdownTable());
+            letdownIdentities->append(entry.identity);
+        }
     }
-    loadSourceSpectra();
-    ui->comboBox_letdown->setCurrentIndex(-1);
-    if (!letdowns->isEmpty()) {
-        tx::markPairs(letdownTables->data(), letdowns->constData(), letdowns->size());
-        computeMixComponents();
-    }
-    ui->tableWidget->clearContents();
-    updateTableRowCount();
-    if (!letdowns->isEmpty())
-        ui->comboBox_letdown->setCurrentIndex(0);
-}
-
-void Characterization::appendStoredLetdown(const QVector<QList<QVariant>> &rows, int row)
-{
-    QVector<double> percent;
-    for (int band = 0; band < tx::bandCount; ++band)
-        percent << rows[FirstBandColumn + band][row].toDouble();
-    qDebug() << percent;
-    tx::letdown record;
-    tx::letdownFromSpectrum(record, percent, saundersonCoefficients().constData());
-    record.cc = rows[ConcentrationColumn][row].toDouble();
-    loadKS(record, rows[NumeroColumn][row].toInt());
-    kq::ColorantIdentity curve;
-    curve.clear();
-    curve.setName(rows[NameColumn][row].toString());
-    curve.setMixNumero(rows[MixColumn][row].toInt());
-    ui->comboBox_letdown->addItem(QIcon(), curve.name());
-    const kq::LetdownSource source(rows[SpectralFileColumn][row].toString(), rows[SpectrumNumeroColumn][row].toInt());
-    letdownSources->append(source);
-    letdownOrigins.append(source);
-    letdowns->append(record);
-    letdownTables->append(tx::letdownTable());
-    letdownIdentities->append(curve);
-}
-
-// Without its KS row a letdown keeps K and S as they were and uses every band.
-void Characterization::loadKS(tx::letdown &letdown, int numero)
-{
-    QVector<QList<QVariant>> row;
-    if (!database().ksRecord(colorantFile, numero, ksColumns(), row)) {
-        setAllFlags(letdown);
-        return;
-    }
-    for (int band = 0; band < tx::bandCount; ++band) {
-        letdown.K[band] = row[band].first().toDouble();
-        letdown.S[band] = row[tx::bandCount + band].first().toDouble();
-        letdown.flag_use_K[band] = row[2 * tx::bandCount + band].first().toInt() > 0 ? 1 : 0;
-        letdown.flag_use_S[band] = row[3 * tx::bandCount + band].first().toInt() > 0 ? 1 : 0;
-    }
-}
-
-// A source without its stored spectrum is passed over.
-void Characterization::loadSourceSpectra()
-{
-    qDebug() << ".....................................";
-    for (const kq::LetdownSource &source : qAsConst(*letdownSources)) {
-        const QVector<double> stored = database().reflectanceByNumero(spectres, source.first, source.second);
-        if (stored.size() < tx::bandCount)
-            continue;
-        qDebug() << stored.mid(0, tx::bandCount);
-        tx::sample spectrum;
-        std::copy(stored.cbegin(), stored.cbegin() + tx::bandCount, spectrum.reflectance);
-        spectrum.flag_spec = 1;
-        spectrum.visible = 1;
-        const kq::SampleEx entry(source.first, spectrum, kq::OriginNone);
+    for (const kq::SampleEx &entry : ColorantStore::sourceSpectra(*letdownSources)) {
         model().letdownSamples().append(entry);
         if (ui->checkBox_fitting_only->isChecked())
             model().addSample(entry);
     }
+    ui->comboBox_letdown->setCurrentIndex(-1);
+    tx::markPairs(letdownTables->data(), letdowns->constData(), letdowns->size());
+    computeMixComponents();
+    ui->tableWidget->clearContents();
+    updateTableRowCount();
+    ui->comboBox_letdown->setCurrentIndex(0);
 }

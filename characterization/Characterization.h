@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ColorantIdentity.h"
+#include "ColorantStore.h"
 #include "LetdownKS.h"
 #include "QualityControlEx.h"
 #include "Records.h"
@@ -12,11 +13,6 @@
 #include <QWidget>
 
 class QComboBox;
-
-namespace kq {
-struct LetdownRow;
-struct StoredRecord;
-} // namespace kq
 
 namespace Ui {
 class Characterization;
@@ -103,7 +99,6 @@ private:
     void characterizeSingleLetdown();
     bool refusesConcentrations();
     tx::KSFitSettings fitSettings() const;
-    bool readMixedColorant(tx::colorant &mixed, int numero);
     kq::SampleEx verificationSample(int letdown, const QVector<double> &saunderson) const;
     void letdownIntake();
     bool hasCurrentLetdown() const;
@@ -114,32 +109,21 @@ private:
     bool readLowestReflectance(double *lowest);
     void storeK1(double k1);
     void setAllOwnFlags();
-    QString pairCell(int letdown, int pair, int band) const;
-    QString ownCell(int letdown, int band) const;
     QVector<double> saundersonCoefficients() const;
     void clearWorkingSet();
 
-    // Saving: run in one transaction; numero is the colorant's MATIERES number, a new one
-    // until the transaction commits.
+    // Saving through the colorant store, in one transaction.
     bool refusesToSave();
-    bool saveColorant(int &numero);
-    bool saveLetDown(int numero);
-    bool saveKS(int letdown, int numero);
-    kq::LetdownRow letdownRow(int letdown, const kq::StoredRecord &record, int colorantNumero,
-                              const QString &savedAt) const;
+    ColorantWorkingSet workingSet() const;
     int checkedNature() const;
     double typedPrice() const;
     void takeSavedNumero(int numero);
-    void reloadColorantFiles();
+    void reloadColorantFiles(bool reportsFailure);
 
     // Loading the chosen colorant into an emptied working set.
-    void loadColorant();
+    void loadStoredColorant();
     void showNature(int nature);
-    void loadCoefficients(const QString &table, double *coefficients, char *types);
-    void loadLetDowns();
-    void appendStoredLetdown(const QVector<QList<QVariant>> &rows, int row);
-    void loadKS(tx::letdown &letdown, int numero);
-    void loadSourceSpectra();
+    void showStoredLetdowns(const QVector<StoredLetdown> &stored);
 
     Ui::Characterization *ui;
     QVector<tx::letdown> *letdowns;

@@ -3,6 +3,7 @@
 #include "ColourSchema.h"
 #include "Sqlite.h"
 #include "StoredCoefficients.h"
+#include "TxSql.h"
 
 #include <QDebug>
 #include <QHash>
@@ -29,20 +30,24 @@ QString uniqueConnectionName()
     return QStringLiteral("ColorantLibrary-%1").arg(++counter);
 }
 
-bool runQuery(QSqlQuery &query, const QString &statement)
+// A database that another program holds (or that passes otherwise) sets failure: the rest
+// of the library is not read. Any other failure counts as no row.
+bool runQuery(QSqlQuery &query, const QString &statement, QString &failure)
 {
     query.setForwardOnly(true);
     if (query.exec(statement))
         return true;
     qDebug().noquote() << "colorant library:" << query.lastError().text() << statement;
+    if (TxSql::isPassingFailure(query.lastError()))
+        failure = query.lastError().databaseText();
     return false;
 }
 
-QVector<tx::ColorantSet> readFiles(QSqlDatabase &database, QHash<QString, int> &setOfFile)
+QVector<tx::ColorantSet> readFiles(QSqlDatabase &database, QHash<QString, int> &setOfFile, QString &failure)
 {
     QVector<tx::ColorantSet> sets;
     QSqlQuery query(database);
-    if (!runQuery(query, QStringLiteral("SELECT DISTINCT fichier FROM MATIERES")))
+    if (!runQuery(query, QStringLiteral("SELECT DISTINCT fichier FROM MATIERES"), failure))
         return sets;
     while (query.next()) {
         tx::ColorantSet set;
@@ -58,10 +63,10 @@ QVector<tx::ColorantSet> readFiles(QSqlDatabase &database, QHash<QString, int> &
 
 // The first row of each name within its file; the coefficients come later.
 void readColorants(QSqlDatabase &database, const QHash<QString, int> &setOfFile, QVector<tx::ColorantSet> &sets,
-                   ColorantPlaces &places)
+                   ColorantPlaces &places, QString &failure)
 {
     QSqlQuery query(database);
-    if (!runQuery(query, QStringLiteral("SELECT fichier, nom, numero FROM MATIERES ORDER BY rowid")))
+    if (!runQuery(query, QStringLiteral("SELECT fichier, nom, numero FROM MATIERES ORDER BY rowid"), failure))
         return;
     QVector<QHash<QString, int>> namesOfSet(sets.size());
     while (query.next()) {
@@ -84,10 +89,11 @@ void readColorants(QSqlDatabase &database, const QHash<QString, int> &setOfFile,
 }
 
 // K1 of the lowest-numbered colorant of each file.
-void readK1(QSqlDatabase &database, const QHash<QString, int> &setOfFile, QVector<tx::ColorantSet> &sets)
+void readK1(QSqlDatabase &database, const QHash<QString, int> &setOfFile, QVector<tx::ColorantSet> &sets,
+            QString &failure)
 {
     QSqlQuery query(database);
-    if (!runQuery(query, QStringLiteral("SELECT fichier, K1 FROM MATIERES ORDER BY numero, rowid")))
+    if (!runQuery(query, QStringLiteral("SELECT fichier, K1 FROM MATIERES ORDER BY numero, rowid"), failure))
         return;
     QVector<bool> found(sets.size(), false);
     while (query.next()) {
@@ -102,11 +108,12 @@ void readK1(QSqlDatabase &database, const QHash<QString, int> &setOfFile, QVecto
 // The first row of each colorant: three coefficients per band and the fit type per band.
 // have marks the colorants (by set and position) that got their row.
 void readCoefficients(QSqlDatabase &database, const QString &table, const ColorantPlaces &places,
-                      QVector<tx::ColorantSet> &sets, QVector<QVector<bool>> &have)
+                      QVector<tx::ColorantSet> &sets, QVector<QVector<bool>> &have, QString &failure)
 {
     const QStringList columns = ColourSchema::columns(table);
     QSqlQuery query(database);
-    if (!runQuery(query, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(columns.join(QStringLiteral(", ")), table)))
+    if (!runQuery(query, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(columns.join(QStringLiteral(", ")), table),
+                  failure))
         return;
     const bool absorption = table == QStringLiteral("COEFK");
     constexpr int first = 2; // behind fichier and numero
@@ -168,13 +175,22 @@ void readLibrary(QSqlDatabase &database, ColorantLibrary &library)
 {
     QHash<QString, int> setOfFile;
     ColorantPlaces places;
-    library.sets = readFiles(database, setOfFile);
-    readColorants(database, setOfFile, library.sets, places);
-    readK1(database, setOfFile, library.sets);
+    QString &failure = library.failure;
+    library.sets = readFiles(database, setOfFile, failure);
+    if (failure.isEmpty())
+        readColorants(database, setOfFile, library.sets, places, failure);
+    if (failure.isEmpty())
+        readK1(database, setOfFile, library.sets, failure);
     QVector<QVector<bool>> absorption = noneFound(library.sets);
     QVector<QVector<bool>> scattering = absorption;
-    readCoefficients(database, QStringLiteral("COEFK"), places, library.sets, absorption);
-    readCoefficients(database, QStringLiteral("COEFS"), places, library.sets, scattering);
+    if (failure.isEmpty())
+        readCoefficients(database, QStringLiteral("COEFK"), places, library.sets, absorption, failure);
+    if (failure.isEmpty())
+        readCoefficients(database, QStringLiteral("COEFS"), places, library.sets, scattering, failure);
+    if (!failure.isEmpty()) {
+        library.sets.clear();
+        return;
+    }
     shareCoefficients(places, library.sets, absorption);
     shareCoefficients(places, library.sets, scattering);
     findIncomplete(library, absorption, scattering);

@@ -21,6 +21,9 @@ struct ColorantLibrary
     bool complete = true;
     QString incompleteColorant;
     QString incompleteFile;
+    // SQLite's reason when the database could not be read because another program holds it
+    // (or it passes otherwise): the library is then empty and nothing may be matched.
+    QString failure;
 };
 
 // Reads the whole library of the database file on the calling thread, through a read-only
@@ -29,7 +32,7 @@ struct ColorantLibrary
 // statements, whatever the size of the database. A statement that fails writes the
 // database's error to the debug trace and counts as having found no row: a failed colorant
 // read leaves the files without colorants, a failed coefficient read leaves them
-// incomplete.
+// incomplete. A busy or locked database ends the read with failure set.
 ColorantLibrary readColorantLibrary(const QString &databasePath);
 
 } // namespace kq

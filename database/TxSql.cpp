@@ -11,6 +11,7 @@
 #include "Settings.h"
 #include "Sqlite.h"
 #include "StoredCoefficients.h"
+#include "StoredValueCheck.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -48,6 +49,32 @@ constexpr int maximumFormulaColorants = 10;
 // order they are its letdowns.
 const QString letdownCondition = QStringLiteral("fichier = ? AND fichMatiere = ? AND estCoupage = 1 "
                                                 "AND numMatiere1 = ? ORDER BY numero, rowid");
+
+// SQLite's primary result codes of a database that another connection holds, that has no room
+// left or that may not be written: the operation can be tried again once that has passed.
+bool isPassingCode(int code)
+{
+    constexpr int busy = 5, locked = 6, readOnly = 8, full = 13;
+    const int primary = code & 0xff; // extended codes carry the primary one in the low byte
+    return primary == busy || primary == locked || primary == readOnly || primary == full;
+}
+
+} // namespace
+
+// Qt wraps a failed COMMIT or BEGIN in its own text; SQLite's words stay in databaseText.
+bool TxSql::isPassingFailure(const QSqlError &error)
+{
+    bool isNumber = false;
+    const int code = error.nativeErrorCode().toInt(&isNumber);
+    if (isNumber && isPassingCode(code))
+        return true;
+    const QString text = error.databaseText();
+    return text.contains(QLatin1String("database is locked")) || text.contains(QLatin1String("database table is locked"))
+           || text.contains(QLatin1String("database or disk is full"))
+           || text.contains(QLatin1String("readonly database"));
+}
+
+namespace {
 
 void assertGuiThread()
 {
@@ -190,19 +217,24 @@ void TxSql::open()
     database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
     database.setDatabaseName(QString::fromUtf8(Sqlite::uri(path, "rw")));
     QString error;
+    bool passes = false;
     if (!database.open()) {
         error = database.lastError().text();
     } else {
         // SQLite reads a file only at the first statement; a file that is not a database
         // must fail here, not in some later query.
         QSqlQuery probe(database);
-        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
             error = probe.lastError().text();
+            passes = notePassingFailure(probe.lastError(), path);
+        }
     }
     if (!error.isNull()) {
         database.close();
         m_databasePath.clear();
-        endProgram(QStringLiteral("OPen sql failed!\r\n%1").arg(error));
+        // Another program holding the file is no reason to end: the next call opens again.
+        if (!passes)
+            endProgram(QStringLiteral("OPen sql failed!\r\n%1").arg(error));
         return;
     }
     m_databasePath = path;
@@ -223,6 +255,7 @@ QString TxSql::databasePath()
 bool TxSql::ensureOpen()
 {
     assertGuiThread();
+    m_passingFailure.clear();
     if (!database.isOpen())
         open();
     return database.isOpen();
@@ -242,9 +275,23 @@ bool TxSql::run(QSqlQuery &query, const QString &statement, const QVariantList &
         return true;
     m_lastError = query.lastError().text();
     m_lastFailure = QStringLiteral("%1 %2").arg(m_lastError, statement);
+    if (notePassingFailure(query.lastError(), m_databasePath)) {
+        qWarning().noquote() << m_lastFailure;
+        return false;
+    }
     if (failure == Failure::Ends)
         endProgram(m_lastFailure);
     return false;
+}
+
+bool TxSql::notePassingFailure(const QSqlError &error, const QString &path)
+{
+    if (!isPassingFailure(error))
+        return false;
+    m_passingFailure = tr("The colour database %1 could not be used: %2. Nothing was changed; try again later.")
+                           .arg(path, error.databaseText());
+    m_lastError = m_passingFailure;
+    return true;
 }
 
 void TxSql::endProgram(const QString &message)
@@ -257,15 +304,19 @@ bool TxSql::inTransaction(const std::function<bool()> &writes)
 {
     m_lastFailure.clear();
     if (!database.transaction()) {
-        endProgram(QStringLiteral("%1 %2").arg(database.lastError().text(), QStringLiteral("BEGIN")));
+        if (!notePassingFailure(database.lastError(), m_databasePath))
+            endProgram(QStringLiteral("%1 %2").arg(database.lastError().text(), QStringLiteral("BEGIN")));
         return false;
     }
     if (writes() && database.commit())
         return true;
-    if (m_lastFailure.isEmpty())
+    if (m_lastFailure.isEmpty()) {
         m_lastFailure = QStringLiteral("%1 %2").arg(database.lastError().text(), QStringLiteral("COMMIT"));
+        notePassingFailure(database.lastError(), m_databasePath);
+    }
     database.rollback();
-    endProgram(m_lastFailure);
+    if (m_passingFailure.isEmpty())
+        endProgram(m_lastFailure);
     return false;
 }
 
@@ -362,6 +413,7 @@ void TxSql::fileContents(const QString &table, const QString &file, QStringList 
     names.clear();
     numeros.clear();
     k1s.clear();
+    m_passingFailure.clear();
     const bool colorants = table == matieres;
     if ((!colorants && table != spectres) || !database.isOpen())
         return;
@@ -518,49 +570,66 @@ int TxSql::colorantNumero(const QString &file, const QString &name)
     return query.value(0).toInt();
 }
 
+// The values of a recipe row, checked before anything is written.
+QString TxSql::formulaRefusal(const QString &formulaFile, const QString &name, const FormulaEx &formula,
+                              double quantity)
+{
+    const QVector<FormulaColorant> recipe = formula.colorants();
+    if (recipe.size() > maximumFormulaColorants)
+        return tr("A recipe of %1 colorants cannot be saved: a recipe holds at most %2.")
+            .arg(recipe.size())
+            .arg(maximumFormulaColorants);
+    if (!(quantity > 0.0) || !std::isfinite(quantity))
+        return tr("The quantity for formulation must be above 0 to save a recipe.");
+    StoredValueCheck check;
+    check.name(tr("recipe name"), name);
+    check.name(tr("formula file"), formulaFile);
+    for (int i = 0; i < recipe.size(); ++i)
+        check.value(QStringLiteral("concentration%1").arg(i + 1), recipe[i].quantity() / quantity,
+                    storedRange::recipeShare);
+    check.bands(QStringLiteral("ref%1"), formula.sample().reflectance, storedRange::reflectancePercent);
+    return check.error();
+}
+
 bool TxSql::saveFormula(const QString &colorantFile, const QString &formulaFile, const QString &name,
                         const FormulaEx &formula, QString *error)
 {
     const QVector<FormulaColorant> recipe = formula.colorants();
     const double quantity = QualityControlEx::quantityForFormulation();
-    QString refusal;
-    if (recipe.size() > maximumFormulaColorants)
-        refusal = tr("A recipe of %1 colorants cannot be saved: a recipe holds at most %2.")
-                      .arg(recipe.size())
-                      .arg(maximumFormulaColorants);
-    else if (!(quantity > 0.0) || !std::isfinite(quantity))
-        refusal = tr("The quantity for formulation must be above 0 to save a recipe.");
+    const QString refusal = formulaRefusal(formulaFile, name, formula, quantity);
     if (!refusal.isEmpty()) {
         qWarning().noquote() << "saveFormula:" << refusal;
         if (error)
             *error = refusal;
         return false;
     }
-    if (!ensureOpen()) {
-        if (error)
-            *error = m_lastError;
-        return false;
-    }
-    const int numero = nextNumero(formules, formulaFile);
     QStringList columns{"nom", "fichier", "numero", "fichMatiere", "nbMatieresConstituantes",
                         "epaisseur", "epaisseurN", "quantiteTotale"};
-    QVariantList values{name, formulaFile, numero, colorantFile, recipe.size(), 1, 1, ColourSchema::storedReal(quantity)};
-    const tx::sample predicted = formula.sample();
     columns << spectrumColumns();
-    values << reals(predicted.reflectance, tx::bandCount);
-    for (int i = 0; i < recipe.size(); ++i) {
+    for (int i = 0; i < recipe.size(); ++i)
         columns << QStringLiteral("numMatiere%1").arg(i + 1);
-        values << colorantNumero(colorantFile, recipe[i].colorant());
-    }
-    for (int i = 0; i < recipe.size(); ++i) {
+    for (int i = 0; i < recipe.size(); ++i)
         columns << QStringLiteral("concentration%1").arg(i + 1);
-        values << ColourSchema::storedReal(recipe[i].quantity() / quantity);
-    }
-    if (insertRow(formules, columns, values, Failure::Ends))
-        return true;
-    if (error)
-        *error = m_lastError;
-    return false;
+    // The number and the row in one transaction: a second program cannot take the number
+    // in between, and a failure leaves nothing.
+    return quietTransaction([&]() {
+        QSqlQuery highest(database);
+        const QString statement =
+            QStringLiteral("SELECT numero FROM FORMULES WHERE fichier = ? ORDER BY numero DESC LIMIT 1");
+        QHash<QString, int> numbers;
+        if (!run(highest, statement, {formulaFile}) || !readColorantNumbers(colorantFile, numbers))
+            return false;
+        const int numero = highest.next() ? highest.value(0).toInt() + 1 : 1;
+        highest.finish();
+        QVariantList values{name, formulaFile, numero, colorantFile, recipe.size(), 1, 1,
+                            ColourSchema::storedReal(quantity)};
+        values << reals(formula.sample().reflectance, tx::bandCount);
+        for (const FormulaColorant &colorant : recipe)
+            values << numbers.value(colorant.colorant(), 0);
+        for (const FormulaColorant &colorant : recipe)
+            values << ColourSchema::storedReal(colorant.quantity() / quantity);
+        return insertRow(formules, columns, values, Failure::Ends);
+    }, error);
 }
 
 int TxSql::formulaColorantCount(const QString &file, int numero)
@@ -945,14 +1014,15 @@ bool TxSql::quietTransaction(const std::function<bool()> &writes, QString *error
 {
     m_lastError.clear();
     if (!ensureOpen()) {
-        m_lastError = database.lastError().text();
+        if (m_passingFailure.isEmpty())
+            m_lastError = database.lastError().text();
     } else if (database.transaction()) {
         if (writes() && database.commit())
             return true;
-        if (m_lastError.isEmpty())
+        if (m_lastError.isEmpty() && !notePassingFailure(database.lastError(), m_databasePath))
             m_lastError = database.lastError().text();
         database.rollback();
-    } else {
+    } else if (!notePassingFailure(database.lastError(), m_databasePath)) {
         m_lastError = database.lastError().text();
     }
     qWarning().noquote() << "nothing stored:" << m_lastError;
@@ -967,6 +1037,17 @@ bool TxSql::storeCorrectedRecipe(const QString &formulaFile, const QString &name
 {
     constexpr int rows = 6;
     const int count = std::min(int(colorants.size()), rows);
+    StoredValueCheck check;
+    check.name(tr("recipe name"), name);
+    check.name(tr("formula file"), formulaFile);
+    for (int k = 0; k < count; ++k)
+        check.value(QStringLiteral("concentration%1").arg(k + 1), colorants[k].fraction, storedRange::recipeShare);
+    if (!check.passed()) {
+        qWarning().noquote() << "storeCorrectedRecipe:" << check.error();
+        if (error)
+            *error = check.error();
+        return false;
+    }
     QStringList numeroColumns, shareColumns, numbers, shares, names;
     QVariantList numeroValues, shareValues, nameValues;
     for (int k = 0; k < rows; ++k) {

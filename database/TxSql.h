@@ -15,6 +15,7 @@
 
 #include <functional>
 
+class QSqlError;
 class QSqlQuery;
 
 namespace kq {
@@ -69,7 +70,9 @@ struct CorrectedColorant
 //
 // A failed open, or a failed statement of a method that is not quiet, shows the database's
 // message, saves the quality-control list and ends the program at once; the method never
-// returns a half-read result. Every value reaches a statement as a bound parameter, and
+// returns a half-read result. A database that another program holds (busy, locked), that is
+// full or that refuses writes is no such failure: the method returns its empty result (false
+// where it has a status, writers after a roll-back), and passingFailure() tells the window why. Every value reaches a statement as a bound parameter, and
 // table and column names come from the schema alone: a name outside it runs no statement
 // and gives the method's empty result.
 class TxSql : public QObject
@@ -107,9 +110,11 @@ public:
     // Write and generic queries.
     int nextNumero(const QString &table, const QString &file);
     int colorantNumero(const QString &file, const QString &name);
-    // One FORMULES row, numbered on in the formula file. Refused, with nothing written and
-    // the reason in error for the caller to show: more colorants than the row's ten columns,
-    // or a quantity setting that is not above 0 (every concentration divides by it).
+    // One FORMULES row, numbered on in the formula file, in one transaction. Refused, with
+    // nothing written and the reason in error for the caller to show: more colorants than the
+    // row's ten columns, a quantity setting that is not above 0 (every concentration divides
+    // by it), a name or formula file that is blank or holds a NUL, a share outside 0 to 1 or a
+    // reflectance outside 0 to 200 %. A database that passes (busy, full) gives its reason.
     bool saveFormula(const QString &colorantFile, const QString &formulaFile, const QString &name,
                      const FormulaEx &formula, QString *error = nullptr);
     int formulaColorantCount(const QString &file, int numero);
@@ -167,7 +172,8 @@ public:
     bool storeFileK1(const QString &file, double k1, QString *error);
     // A corrected recipe, quiet, in one transaction: its FORMULES row, numbered on in the
     // formula file, and its ENR production record, with up to six colorants (the rest stored
-    // as numero 0, share 0 and no name) and dateTime as the time of saving.
+    // as numero 0, share 0 and no name) and dateTime as the time of saving. Refused like
+    // saveFormula for a blank name or file and a share outside 0 to 1.
     bool storeCorrectedRecipe(const QString &formulaFile, const QString &name, const QString &colorantFile,
                               const QString &dateTime, const QVector<CorrectedColorant> &colorants,
                               QString *error);
@@ -210,6 +216,13 @@ public:
     bool ksRecord(const QString &file, int numero, const QStringList &columns,
                   QVector<QList<QVariant>> &result);
 
+    // Why the last call could not use the database when it was busy, locked, full or
+    // read-only: the file and SQLite's reason, for the window to show. Empty when the call
+    // ran, or failed otherwise. Each call that reaches the database clears it first.
+    const QString &passingFailure() const { return m_passingFailure; }
+    // A failure of those kinds, on any connection.
+    static bool isPassingFailure(const QSqlError &error);
+
     // The connection: table models of other windows are built on it.
     QSqlDatabase database;
     // The file the connection has open, opened first when it is closed; a worker thread
@@ -235,10 +248,15 @@ private:
     bool run(QSqlQuery &query, const QString &statement, const QVariantList &values,
              Failure failure = Failure::Ends);
     void endProgram(const QString &message);
+    // Keeps a failure of the kinds that pass in m_passingFailure and m_lastError; false for
+    // any other failure.
+    bool notePassingFailure(const QSqlError &error, const QString &path);
     // Runs the writes in one transaction: all of them or, after a failure, none, and the
     // failure ends the program.
     bool inTransaction(const std::function<bool()> &writes);
 
+    static QString formulaRefusal(const QString &formulaFile, const QString &name, const FormulaEx &formula,
+                                  double quantity);
     QStringList firstColumn(const QString &statement, const QVariantList &values);
     bool insertRow(const QString &table, const QStringList &columns, const QVariantList &values,
                    Failure failure);
@@ -266,6 +284,7 @@ private:
     QString m_databasePath;
     QString m_lastFailure;
     QString m_lastError; // the database's text of the last failed statement
+    QString m_passingFailure;
 };
 
 } // namespace kq

@@ -54,7 +54,9 @@ void AutoColorMatchEx::run()
     m_results.clear();
     m_largestRecipeSize = 0;
     const kq::ColorantLibrary library = kq::readColorantLibrary(m_databasePath);
-    if (!library.complete)
+    if (!library.failure.isEmpty())
+        emit libraryUnreadable(m_databasePath, library.failure);
+    else if (!library.complete)
         emit missingCoefficients(library.incompleteColorant, library.incompleteFile);
     else if (!stopFlag())
         search(library.sets);

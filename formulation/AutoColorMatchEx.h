@@ -20,7 +20,7 @@ class QThread;
 // through a connection of its own, spreads the combinations over every core, and at its end
 // moves itself back to the GUI thread, emits toStop and asks its thread to quit. Signals of
 // one run come in this order: showWarning, toStop; or toStarting, progress any number of
-// times, at most one of top10Result and missingCoefficients, toStop.
+// times, at most one of top10Result, missingCoefficients and libraryUnreadable, toStop.
 class AutoColorMatchEx : public QObject
 {
     Q_OBJECT
@@ -64,6 +64,9 @@ signals:
     void showWarning();
     // A colorant of the file has no K or no S coefficient row: nothing was matched.
     void missingCoefficients(const QString &colorant, const QString &file);
+    // The database file could not be read (SQLite's reason: another program holds it, say):
+    // nothing was matched, which is not the same as no recipe found.
+    void libraryUnreadable(const QString &databasePath, const QString &reason);
 
 private:
     tx::RecipeSearchJob searchJob(const QVector<tx::ColorantSet> &sets) const;

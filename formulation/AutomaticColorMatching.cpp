@@ -132,6 +132,8 @@ void AutomaticColorMatching::connectWorker()
             Qt::QueuedConnection);
     connect(m_worker, &AutoColorMatchEx::missingCoefficients, this, &AutomaticColorMatching::warnMissingCoefficients,
             Qt::QueuedConnection);
+    connect(m_worker, &AutoColorMatchEx::libraryUnreadable, this, &AutomaticColorMatching::warnUnreadableLibrary,
+            Qt::QueuedConnection);
 }
 
 void AutomaticColorMatching::runStarted()
@@ -170,6 +172,13 @@ void AutomaticColorMatching::warnMissingCoefficients(const QString &colorant, co
     warningBox(Qt::convertFromPlainText(text.arg(colorant, file)));
 }
 
+// The path and SQLite's words, plain text like the other database messages.
+void AutomaticColorMatching::warnUnreadableLibrary(const QString &databasePath, const QString &reason)
+{
+    const QString text = tr("The colorant library of %1 could not be read: %2. Nothing was matched; try again later.");
+    warningBox(text.arg(databasePath, reason));
+}
+
 void AutomaticColorMatching::startMatching()
 {
     show();
@@ -186,6 +195,12 @@ void AutomaticColorMatching::on_pushButton_automatic_color_matching_clicked()
 {
     if (m_running)
         return;
+    kq::TxSql &database = kq::TxSql::instance();
+    const QString databasePath = database.databasePath();
+    if (databasePath.isEmpty() && !database.passingFailure().isEmpty()) {
+        warningBox(database.passingFailure());
+        return;
+    }
     m_running = true;
     ui->pushButton_automatic_color_matching->setEnabled(false);
     m_worker->setStopFlag(false);
@@ -193,7 +208,7 @@ void AutomaticColorMatching::on_pushButton_automatic_color_matching_clicked()
     m_results.clear();
     m_recipeColumns = 0;
     ui->progressBar->setValue(0);
-    m_worker->setRunInputs(kq::TxSql::instance().databasePath(), kq::QualityControlEx::instance()->snapshot());
+    m_worker->setRunInputs(databasePath, kq::QualityControlEx::instance()->snapshot());
     // The run's thread deletes itself once finished; the next run gets a new one.
     m_thread = startRunThread(m_worker);
 }

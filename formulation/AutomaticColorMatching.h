@@ -59,6 +59,7 @@ private:
     void runStarted();
     void runEnded();
     void takeResults(QVector<kq::FormulaEx> *list);
+    void warnUnreadableLibrary(const QString &databasePath, const QString &reason);
     void warnMissingCoefficients(const QString &colorant, const QString &file);
     QStringList headerLabels(int colorants) const;
     void fillRow(int row, const kq::FormulaEx &recipe, int colorants);

@@ -685,6 +685,10 @@ double CorrectionFormula::lastSampleDE() const
 void CorrectionFormula::on_toolButton_save_clicked()
 {
     FormulaSaveDlg dialog;
+    if (!dialog.readFailure().isEmpty()) {
+        warningBox(dialog.readFailure());
+        return;
+    }
     if (dialog.exec() != QDialog::Accepted) {
         warningBox(tr("Cancel Save"));
         return;

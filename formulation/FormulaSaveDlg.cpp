@@ -9,6 +9,7 @@ FormulaSaveDlg::FormulaSaveDlg(QWidget *parent) : QDialog(parent), ui(new Ui::Fo
     ui->setupUi(this);
     m_formulaFile = QString();
     ui->comboBox_formula_file->addItems(kq::TxSql::instance().colorantFiles());
+    m_readFailure = kq::TxSql::instance().passingFailure();
     ui->comboBox_formula_file->setCurrentIndex(-1);
 }
 

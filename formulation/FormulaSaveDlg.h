@@ -18,6 +18,9 @@ public:
 
     QString formulaFile() const { return m_formulaFile; }
     QString formulaName() const { return m_formulaName; }
+    // Why the list of files could not be read (the database busy or locked); empty when it
+    // was. The caller shows it instead of the dialog.
+    QString readFailure() const { return m_readFailure; }
 
 private slots:
     void on_comboBox_formula_file_currentIndexChanged(const QString &text);
@@ -29,4 +32,5 @@ private:
     Ui::FormulaSaveDlg *ui;
     QString m_formulaFile;
     QString m_formulaName;
+    QString m_readFailure;
 };

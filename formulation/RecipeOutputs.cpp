@@ -95,13 +95,20 @@ bool saveRecipeWithDialog(QWidget *parent, const char *context, const QString &c
                           const kq::FormulaEx &recipe)
 {
     auto tr = [context](const char *text) { return QCoreApplication::translate(context, text); };
+    kq::TxSql &database = kq::TxSql::instance();
+    // Without the list of files there is nothing to choose from; the recipe stays on screen.
+    const QStringList files = database.colorantFiles();
+    if (!database.passingFailure().isEmpty()) {
+        warningBox(database.passingFailure());
+        return false;
+    }
     QDialog dialog(parent);
     dialog.setFixedSize(200, 160);
     auto *layout = new QGridLayout(&dialog);
     auto *file = new QComboBox(&dialog);
     file->setObjectName(QStringLiteral("comboBox_formula_file"));
     file->setEditable(true);
-    file->addItems(kq::TxSql::instance().colorantFiles());
+    file->addItems(files);
     auto *name = new QLineEdit(&dialog);
     name->setObjectName(QStringLiteral("lineEdit_name"));
     auto *save = new QPushButton(tr("Save"), &dialog);
@@ -123,9 +130,12 @@ bool saveRecipeWithDialog(QWidget *parent, const char *context, const QString &c
             return;
         }
         QString error;
-        saved = kq::TxSql::instance().saveFormula(colorantFile, file->currentText(), name->text(), recipe, &error);
-        if (!saved)
+        saved = database.saveFormula(colorantFile, file->currentText(), name->text(), recipe, &error);
+        // A refused or failed save keeps the dialog with what was typed: Save again, or Cancel.
+        if (!saved) {
             warningBox(error);
+            return;
+        }
         dialog.accept();
     });
     dialog.exec();

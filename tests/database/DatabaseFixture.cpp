@@ -177,3 +177,48 @@ bool DatabaseFixture::insertColorant(const QString &file, int numero, const QStr
            && insert(QStringLiteral("COEFS"), kq::ColourSchema::columns(QStringLiteral("COEFS")),
                      coefficientRow(coefficients.coefS, coefficients.typeS));
 }
+
+int DatabaseFixture::fillToPageLimit() const
+{
+    auto connection = connect(path(), SQLITE_OPEN_READWRITE);
+    const int pages = value(QStringLiteral("PRAGMA page_count")).toInt();
+    const QByteArray limit = QStringLiteral("PRAGMA max_page_count = %1").arg(pages).toUtf8();
+    if (!connection || pages < 1 || sqlite3_exec(connection.get(), limit.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        return 0;
+    for (const QString &table : kq::ColourSchema::tables()) {
+        const QByteArray insert = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table).toUtf8();
+        int result = SQLITE_OK;
+        for (int rows = 0; rows < 100000 && result == SQLITE_OK; ++rows)
+            result = sqlite3_exec(connection.get(), insert.constData(), nullptr, nullptr, nullptr);
+        if (result != SQLITE_FULL)
+            return 0;
+    }
+    return pages;
+}
+
+QString DatabaseFixture::integrity() const
+{
+    return value(QStringLiteral("PRAGMA integrity_check")).toString();
+}
+
+DatabaseLock::DatabaseLock(const QString &path)
+{
+    if (sqlite3_open_v2(path.toUtf8().constData(), &m_connection, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return;
+    // Waits for a reader of the program to finish its statement, as another program would.
+    sqlite3_busy_timeout(m_connection, 10000);
+    m_held = sqlite3_exec(m_connection, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+DatabaseLock::~DatabaseLock()
+{
+    release();
+    sqlite3_close(m_connection);
+}
+
+void DatabaseLock::release()
+{
+    if (m_held)
+        sqlite3_exec(m_connection, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_held = false;
+}

@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <QVector>
 
+struct sqlite3;
+
 // A colour database in a fresh application folder, made from the checked-in schema, with
 // SQLite access of its own (not through the program's connection) to set up and check rows.
 class DatabaseFixture
@@ -46,8 +48,35 @@ public:
 
     static QString schemaText();
 
+    // Fills every table of the current file until SQLite's page limit, set to the file's
+    // size, is reached: a row of the smallest size no longer fits, so any new row needs a
+    // page the file may not grow by. Returns that page count for the program's connection
+    // (PRAGMA max_page_count is a limit of each connection); 0 on failure.
+    int fillToPageLimit() const;
+    // SQLite's own check of the current file: "ok" when it is sound.
+    QString integrity() const;
+
 private:
     AppFolderFixture m_folder;
     QString m_name;
 };
 
+
+// Another program holding the database: a connection of its own on the file that has begun
+// an exclusive transaction, so that every other connection's read and write finds it
+// locked, until release() or the end of the object.
+class DatabaseLock
+{
+public:
+    explicit DatabaseLock(const QString &path);
+    ~DatabaseLock();
+    DatabaseLock(const DatabaseLock &) = delete;
+    DatabaseLock &operator=(const DatabaseLock &) = delete;
+
+    bool isHeld() const { return m_held; }
+    void release();
+
+private:
+    sqlite3 *m_connection = nullptr;
+    bool m_held = false;
+};

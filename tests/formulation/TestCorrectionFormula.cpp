@@ -1,12 +1,14 @@
 #include "CorrectionCalculation.h"
 #include "CorrectionFormula.h"
 #include "DragFixture.h"
+#include "FatalStopFixture.h"
 #include "FormulaSaveDlg.h"
 #include "FormulationFixture.h"
 #include "../app/ModalDialog.h"
 #include "MessageBoxFixture.h"
 #include "RecordReference.h"
 #include "TxLineEdit.h"
+#include "TxSql.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -173,6 +175,8 @@ private slots:
     void cancelledSaveStoresNothing();
     void failedSaveStoresNothing_data();
     void failedSaveStoresNothing();
+    void saveDialogOnALockedDatabase();
+    void fullDatabaseStoresNoCorrectedRecipe();
 
 private:
     std::unique_ptr<CorrectionFormula> makeWindow();
@@ -1306,6 +1310,53 @@ void TestCorrectionFormula::failedSaveStoresNothing()
     QCOMPARE(m_database->value("SELECT count(*) FROM ENR").toInt(), 0);
     QCOMPARE(field(*window, "sum", 1)->text(), QStringLiteral("50"));
     QCOMPARE(field(*window, "sum", 2)->text(), QStringLiteral("50"));
+}
+
+// The dialog cannot list the files while another program holds the database: one message,
+// no dialog, the rows stay; the next Save goes through.
+void TestCorrectionFormula::saveDialogOnALockedDatabase()
+{
+    FatalStopFixture failures;
+    auto window = windowWithSums({"50", "50"});
+    {
+        DatabaseLock lock(m_database->path());
+        QVERIFY(lock.isHeld());
+        m_messages->expect();
+        ModalDialog<FormulaSaveDlg> dialog;
+        part<QToolButton>(*window, "toolButton_save")->click();
+        QVERIFY(!dialog.seen());
+    }
+    QCOMPARE(m_messages->seen().size(), 1);
+    const QString text = m_messages->seen().last().text;
+    QVERIFY2(text.contains("database is locked") && text.contains(m_database->path()), qPrintable(text));
+    QCOMPARE(m_database->value("SELECT count(*) FROM ENR").toInt(), 0);
+    QCOMPARE(field(*window, "sum", 1)->text(), QStringLiteral("50"));
+
+    m_messages->expect();
+    save(*window, "Corrected", "red");
+    QCOMPARE(m_messages->seen().last().text, QStringLiteral("Save Finished!!"));
+    QCOMPARE(m_database->value("SELECT count(*) FROM FORMULES WHERE fichier = 'Corrected'").toInt(), 1);
+    QCOMPARE(m_database->value("SELECT count(*) FROM ENR").toInt(), 1);
+}
+
+void TestCorrectionFormula::fullDatabaseStoresNoCorrectedRecipe()
+{
+    FatalStopFixture failures;
+    auto window = windowWithSums({"50", "50"});
+    const int pages = m_database->fillToPageLimit();
+    QVERIFY(pages > 0);
+    QVERIFY(kq::TxSql::instance().execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)));
+    const QVariant recipes = m_database->value("SELECT count(*) FROM FORMULES");
+    const QVariant productions = m_database->value("SELECT count(*) FROM ENR");
+    m_messages->expect();
+    save(*window, "Corrected", "red");
+    QCOMPARE(m_messages->seen().size(), 1);
+    const QString text = m_messages->seen().last().text;
+    QVERIFY2(text.contains("database or disk is full") && text.contains(m_database->path()), qPrintable(text));
+    QCOMPARE(m_database->value("SELECT count(*) FROM FORMULES"), recipes);
+    QCOMPARE(m_database->value("SELECT count(*) FROM ENR"), productions);
+    kq::TxSql::instance().close();
+    QCOMPARE(m_database->integrity(), QStringLiteral("ok"));
 }
 
 QTEST_MAIN(TestCorrectionFormula)
