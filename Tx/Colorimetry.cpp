@@ -2,6 +2,7 @@
 
 #include "ColorSystem.h"
 #include "ColorimetryConstants.h"
+#include "CubeRoot.h"
 #include "IlluminantSlots.h"
 #include "illuminant.h"
 
@@ -17,12 +18,18 @@ constexpr double pi = 3.141592653589793;
 // infinite at 0.
 double labFunction(double t)
 {
-    return t > labThreshold ? std::cbrt(t) : labSlope * t + labOffset;
+    return t > labThreshold ? tx::cubeRoot(t) : labSlope * t + labOffset;
+}
+
+// L* from Y/Yn and its CIELAB function f(Y/Yn), so that the cube root is taken once.
+double lightnessFrom(double ty, double fy)
+{
+    return ty > labThreshold ? 116.0 * fy - 16.0 : lightnessSlope * ty;
 }
 
 double lightness(double ty)
 {
-    return ty > labThreshold ? 116.0 * std::cbrt(ty) - 16.0 : lightnessSlope * ty;
+    return lightnessFrom(ty, labFunction(ty));
 }
 
 // The inverses choose their branch by the forward test on the value they return, so that
@@ -268,8 +275,15 @@ void chromaHue(double a, double b, double &C, double &h)
     }
 }
 
-int solveLinearSystem(double *matrix, int n)
+namespace {
+
+// solveLinearSystem with n fixed at compile time when fixedRows is positive, so that the
+// display colours' 3 x 4 system runs with its loops unrolled; the same operations in the
+// same order either way.
+template <int fixedRows>
+int eliminate(double *matrix, int rows)
 {
+    const int n = fixedRows > 0 ? fixedRows : rows;
     if (n <= 0)
         return 0;
     const int columns = n + 1;
@@ -310,6 +324,13 @@ int solveLinearSystem(double *matrix, int n)
     return 0;
 }
 
+} // namespace
+
+int solveLinearSystem(double *matrix, int n)
+{
+    return n == 3 ? eliminate<3>(matrix, n) : eliminate<0>(matrix, n);
+}
+
 void spectrumToXYZ(const double *reflectance, const double *xs, const double *ys,
                    const double *zs, double &X, double &Y, double &Z)
 {
@@ -348,7 +369,7 @@ void xyzToLab(double X, double Y, double Z, double Xn, double Yn, double Zn, dou
     const double ty = Y / Yn;
     const double fy = labFunction(ty);
     const double fz = labFunction(Z / Zn);
-    L = lightness(ty);
+    L = lightnessFrom(ty, fy);
     a = 500.0 * (fx - fy);
     b = 200.0 * (fy - fz);
 }
