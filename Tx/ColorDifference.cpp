@@ -232,13 +232,25 @@ void cmcDifferences(LabValues &labs, tx::sample *sample, tx::sample *standard,
                         });
 }
 
-void xyzDifferences(LabValues &labs, tx::sample *sample, tx::sample *standard,
-                    const tx::illuminant *w1, const tx::illuminant *w2, const tx::illuminant *w3)
+// For each active table: ΔE*ab of the two records into the sample's slot 6, then
+// components(sample slots, standard slots) for the other slots.
+template <typename Components>
+void withCielabTotal(LabValues &labs, tx::sample *sample, tx::sample *standard,
+                     const tx::illuminant *w1, const tx::illuminant *w2,
+                     const tx::illuminant *w3, Components components)
 {
     forEachActiveTable(w1, w2, w3, [&](int k, const tx::illuminant &table) {
         IlluminantSlots s = illuminantSlots(sample, k);
         IlluminantSlots t = illuminantSlots(standard, k);
         s.res[6] = labDistance(labs.sample(k, table), labs.standard(k, table));
+        components(s, t);
+    });
+}
+
+void xyzDifferences(LabValues &labs, tx::sample *sample, tx::sample *standard,
+                    const tx::illuminant *w1, const tx::illuminant *w2, const tx::illuminant *w3)
+{
+    withCielabTotal(labs, sample, standard, w1, w2, w3, [](IlluminantSlots &s, IlluminantSlots &t) {
         s.res[3] = s.X - t.X;
         s.res[4] = s.Y - t.Y;
         s.res[5] = s.Z - t.Z;
@@ -254,10 +266,7 @@ void xyzDifferences(LabValues &labs, tx::sample *sample, tx::sample *standard,
 void yxyDifferences(LabValues &labs, tx::sample *sample, tx::sample *standard,
                     const tx::illuminant *w1, const tx::illuminant *w2, const tx::illuminant *w3)
 {
-    forEachActiveTable(w1, w2, w3, [&](int k, const tx::illuminant &table) {
-        IlluminantSlots s = illuminantSlots(sample, k);
-        IlluminantSlots t = illuminantSlots(standard, k);
-        s.res[6] = labDistance(labs.sample(k, table), labs.standard(k, table));
+    withCielabTotal(labs, sample, standard, w1, w2, w3, [](IlluminantSlots &s, IlluminantSlots &t) {
         xyzToYxy(s.X, s.Y, s.Z, s.res[0], s.res[1], s.res[2]);
         xyzToYxy(t.X, t.Y, t.Z, t.res[0], t.res[1], t.res[2]);
         for (int slot = 0; slot < 3; ++slot)

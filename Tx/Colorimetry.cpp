@@ -226,16 +226,14 @@ void computeDisplayColors(tx::sample *record, const tx::illuminant *w1, const tx
 
 void xyzToDisplayRgb(double X, double Y, double Z, double &r, double &g, double &b)
 {
-    // Columns: the blue, green and red primaries, then the colour to match.
-    double system[12] = {
-        displayBlue.X, displayGreen.X, displayRed.X, X,
-        displayBlue.Y, displayGreen.Y, displayRed.Y, Y,
-        displayBlue.Z, displayGreen.Z, displayRed.Z, Z,
-    };
-    solveLinearSystem(system, 3);
-    double red = channelFull * system[11];
-    double green = channelFull * system[7];
-    double blue = channelFull * system[3];
+    // The blue, green and red parts of the colour, as solveLinearSystem gives them on the
+    // primaries' system.
+    static const DisplayPrimaries primaries;
+    double parts[3][1] = {{X}, {Y}, {Z}};
+    primaries.solve(parts);
+    double red = channelFull * parts[2][0];
+    double green = channelFull * parts[1][0];
+    double blue = channelFull * parts[0][0];
 
     // The last channel over the limit, in the order red, green, blue, sets the scale.
     double scale = 1.0;
@@ -275,15 +273,8 @@ void chromaHue(double a, double b, double &C, double &h)
     }
 }
 
-namespace {
-
-// solveLinearSystem with n fixed at compile time when fixedRows is positive, so that the
-// display colours' 3 x 4 system runs with its loops unrolled; the same operations in the
-// same order either way.
-template <int fixedRows>
-int eliminate(double *matrix, int rows)
+int solveLinearSystem(double *matrix, int n)
 {
-    const int n = fixedRows > 0 ? fixedRows : rows;
     if (n <= 0)
         return 0;
     const int columns = n + 1;
@@ -322,13 +313,6 @@ int eliminate(double *matrix, int rows)
         at(row, n) -= sum;
     }
     return 0;
-}
-
-} // namespace
-
-int solveLinearSystem(double *matrix, int n)
-{
-    return n == 3 ? eliminate<3>(matrix, n) : eliminate<0>(matrix, n);
 }
 
 void spectrumToXYZ(const double *reflectance, const double *xs, const double *ys,

@@ -97,7 +97,7 @@ void clickToTable(FormulationByCombinations &window, int selected)
         QCoreApplication::processEvents();
     const double seconds = secondsSince(start);
     const long long count = combinationCount(selected, 6);
-    char lastLine[64];
+    char lastLine[128];
     std::snprintf(lastLine, sizeof lastLine, "Comb%02lld: %d,%d,%d,%d,%d,%d,", count, selected - 6, selected - 5,
                   selected - 4, selected - 3, selected - 2, selected - 1);
     const double combinationsLogged = logReaches(QByteArray(lastLine) + '\n', logged, start);
