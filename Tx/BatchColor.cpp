@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace tx {
 
@@ -68,74 +67,10 @@ struct LabRatios
     }
 };
 
-// The display colour as xyzToDisplayColor computes it: the elimination of the primaries'
-// system depends on the constant primaries alone, so its pivots and factors are taken once
-// and replayed on each colour with the same operations in the same order as
-// solveLinearSystem.
-struct DisplayPrimaries
-{
-    int pivotRow[3];
-    double pivot[3];
-    double factor[3][3];   // factor[row][i]: multiple of row i taken from row
-    double reduced[3][3];  // the upper triangle left for the back substitution
-
-    DisplayPrimaries()
-    {
-        const Primary &blue = displayBlue, &green = displayGreen, &red = displayRed;
-        double m[3][3] = {{blue.X, green.X, red.X}, {blue.Y, green.Y, red.Y},
-                          {blue.Z, green.Z, red.Z}};
-        for (int i = 0; i < 3; ++i) {
-            int row = i;
-            double largest = std::fabs(m[i][i]);
-            for (int candidate = i + 1; candidate < 3; ++candidate) {
-                if (std::fabs(m[candidate][i]) >= largest) {
-                    largest = std::fabs(m[candidate][i]);
-                    row = candidate;
-                }
-            }
-            pivotRow[i] = row;
-            for (int column = i; column < 3; ++column)
-                std::swap(m[i][column], m[row][column]);
-            pivot[i] = m[i][i];
-            for (int column = i + 1; column < 3; ++column)
-                m[i][column] /= pivot[i];
-            for (int below = i + 1; below < 3; ++below) {
-                factor[below][i] = m[below][i];
-                for (int column = i + 1; column < 3; ++column)
-                    m[below][column] -= factor[below][i] * m[i][column];
-            }
-        }
-        std::memcpy(reduced, m, sizeof reduced);
-    }
-
-    // The three illuminants' colours side by side: v[component][illuminant].
-    void solve(double (*v)[3]) const
-    {
-        for (int i = 0; i < 3; ++i) {
-            for (int k = 0; k < 3; ++k) {
-                std::swap(v[i][k], v[pivotRow[i]][k]);
-                v[i][k] /= pivot[i];
-            }
-            for (int below = i + 1; below < 3; ++below) {
-                for (int k = 0; k < 3; ++k)
-                    v[below][k] -= factor[below][i] * v[i][k];
-            }
-        }
-        for (int row = 1; row >= 0; --row) {
-            for (int k = 0; k < 3; ++k) {
-                double sum = 0.0;
-                for (int column = row + 1; column < 3; ++column)
-                    sum += reduced[row][column] * v[column][k];
-                v[row][k] -= sum;
-            }
-        }
-    }
-};
-
 // Twin of xyzToDisplayColor, for the three illuminants' X, Y, Z at once.
 void displayColors(sample &record)
 {
-    static const DisplayPrimaries primaries;
+    static const colorimetry::DisplayPrimaries primaries;
     double v[3][3] = {{record.X1, record.X2, record.X3},
                       {record.Y1, record.Y2, record.Y3},
                       {record.Z1, record.Z2, record.Z3}};

@@ -5,17 +5,29 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QTextStream>
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
-// The log thread's pause between passes, and the queue length that ends it early.
+// The log thread's pause between passes, and the queue length in bytes that ends it early.
 constexpr unsigned long passPause = 500;
-constexpr int burstLines = 65536;
+constexpr int burstBytes = 4 << 20;
+
+// The stamp (at most 31 characters), the longest tag and the comma.
+constexpr int prefixCapacity = 40;
+
+bool isAscii(const char *text, int length)
+{
+    for (int i = 0; i < length; ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -45,16 +57,51 @@ void CLogManager::log(int level, const char *format, ...)
     const int written = std::vsnprintf(buffer, sizeof buffer, format, arguments);
     va_end(arguments);
     const int length = std::clamp(written, 0, int(sizeof buffer) - 1);
-
-    const QLatin1String time = stamp();
-    const QString tag = levelTag(level);
-    QString line;
-    line.reserve(time.size() + tag.size() + 1 + length);
-    line.append(time).append(tag).append(QLatin1Char(',')).append(QString::fromUtf8(buffer, length));
+    char prefix[prefixCapacity];
+    const int prefixLength = linePrefix(level, prefix);
     QMutexLocker locker(&mutex);
-    queue.append(std::move(line));
-    if (queue.size() == burstLines)
+    appendLine(prefix, prefixLength, buffer, length);
+    if (queue.size() >= burstBytes)
         wakeWriter.wakeAll();
+}
+
+void CLogManager::logLines(int level, const char *text, qsizetype length)
+{
+    char prefix[prefixCapacity];
+    const int prefixLength = linePrefix(level, prefix);
+    const char *const end = text + length;
+    QMutexLocker locker(&mutex);
+    while (text < end) {
+        const char *newline = static_cast<const char *>(std::memchr(text, '\n', size_t(end - text)));
+        const char *lineEnd = newline ? newline : end;
+        appendLine(prefix, prefixLength, text, int(lineEnd - text));
+        text = newline ? newline + 1 : end;
+    }
+    writeSoon = true;
+    wakeWriter.wakeAll();
+}
+
+// The stamp of now, the level's tag and the comma; returns their length.
+int CLogManager::linePrefix(int level, char *prefix)
+{
+    const QLatin1String time = stamp();
+    const QLatin1String tag = levelTag(level);
+    std::memcpy(prefix, time.data(), size_t(time.size()));
+    std::memcpy(prefix + time.size(), tag.data(), size_t(tag.size()));
+    prefix[time.size() + tag.size()] = ',';
+    return time.size() + tag.size() + 1;
+}
+
+// The message is taken as UTF-8: a malformed sequence reaches the file as the replacement
+// character, as it would through a QString.
+void CLogManager::appendLine(const char *prefix, int prefixLength, const char *text, int length)
+{
+    queue.append(prefix, prefixLength);
+    if (isAscii(text, length))
+        queue.append(text, length);
+    else
+        queue.append(QString::fromUtf8(text, length).toUtf8());
+    queue.append('\n');
 }
 
 // "[yyyy-MM-dd hh:mm:ss]" of the local time now. Formatting the time takes nearly all of a
@@ -96,17 +143,17 @@ void CLogManager::run()
         writeQueued();
 }
 
-QString CLogManager::levelTag(int level)
+QLatin1String CLogManager::levelTag(int level)
 {
     switch (level) {
     case 0:
-        return QStringLiteral("err");
+        return QLatin1String("err");
     case 1:
-        return QStringLiteral("wrn");
+        return QLatin1String("wrn");
     case 2:
-        return QStringLiteral("tip");
+        return QLatin1String("tip");
     default:
-        return QString();
+        return QLatin1String("");
     }
 }
 
@@ -126,6 +173,7 @@ void CLogManager::writeQueued()
 {
     {
         QMutexLocker locker(&mutex);
+        writeSoon = false;
         if (queue.isEmpty())
             return;
     }
@@ -134,22 +182,18 @@ void CLogManager::writeQueued()
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Text))
         return;
-    QVector<QString> lines;
+    QByteArray lines;
     {
         QMutexLocker locker(&mutex);
         lines.swap(queue);
     }
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    for (const QString &line : qAsConst(lines))
-        stream << line << '\n';
-    stream.flush();
+    file.write(lines);
 }
 
 // Sleeps without holding the mutex; stop() or a long queue cuts the sleep short.
 void CLogManager::pause(unsigned long milliseconds)
 {
     QMutexLocker locker(&mutex);
-    if (runFlag && queue.size() < burstLines)
+    if (runFlag && !writeSoon && queue.size() < burstBytes)
         wakeWriter.wait(&mutex, milliseconds);
 }

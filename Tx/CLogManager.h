@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMutex>
 #include <QString>
 #include <QThread>
-#include <QVector>
 #include <QWaitCondition>
 
 #include <atomic>
@@ -24,6 +24,11 @@ public:
     // replies, error texts) is always an argument to "%s", never the format.
     void log(int level, const char *format, ...) __attribute__((format(printf, 3, 4)));
 
+    // For callers that log lines by the million: each newline-ended line of the UTF-8 text
+    // (length bytes) is queued as log(level, "%s", line) would queue it, all under the stamp
+    // of this call, and the log thread is woken to write them.
+    void logLines(int level, const char *text, qsizetype length);
+
     // Writes every line still queued, ends the thread and waits for it; nothing logged
     // afterwards reaches the file.
     void stop();
@@ -34,19 +39,25 @@ private:
 
     void run() override;
 
-    static QString levelTag(int level);
+    static QLatin1String levelTag(int level);
+    void appendLine(const char *prefix, int prefixLength, const char *text, int length);
     QString logFilePath() const;
     static QLatin1String stamp();
+    static int linePrefix(int level, char *prefix);
     void writeQueued();
     void pause(unsigned long milliseconds);
 
     QString basePath;
-    QVector<QString> queue;
+    // The lines not yet written, oldest first, as the UTF-8 bytes the file receives.
+    QByteArray queue;
     QMutex mutex;
     std::atomic<bool> runFlag{true};
     // Ends a pause early once stop() is called, so that stop() need not outwait it, or
     // once a burst has queued many lines, so that the queue stays short.
     QWaitCondition wakeWriter;
+    // Set by logLines() under the mutex, so that its lines reach the file in the next pass
+    // even when the wake found the log thread busy; cleared when a pass takes the queue.
+    bool writeSoon = false;
     // The last pass after stop() runs once: a thread that instance() starts again later
     // must not write the lines logged after stop().
     std::atomic<bool> finalPassDone{false};

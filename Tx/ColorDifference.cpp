@@ -24,6 +24,44 @@ double labDistance(double X, double Y, double Z, double stdX, double stdY, doubl
     return distance(L - stdL, a - stdA, b - stdB);
 }
 
+double labDistance(const double *lab, const double *stdLab)
+{
+    return distance(lab[0] - stdLab[0], lab[1] - stdLab[1], lab[2] - stdLab[2]);
+}
+
+// The CIELAB values of the sample and the standard under each illuminant, each taken from
+// the record's X, Y, Z the first time it is asked for: the coordinates, the differences
+// and the metamerism index of one evaluation all need them, and their cube roots are most
+// of its cost.
+class LabValues
+{
+public:
+    LabValues(const tx::sample *sample, const tx::sample *standard)
+        : m_records{sample, standard}
+    {
+    }
+
+    const double *sample(int k, const tx::illuminant &table) { return of(0, k, table); }
+    const double *standard(int k, const tx::illuminant &table) { return of(1, k, table); }
+
+private:
+    const double *of(int record, int k, const tx::illuminant &table)
+    {
+        double *lab = m_lab[record][k];
+        if (!m_known[record][k]) {
+            const ConstIlluminantSlots slots = illuminantSlots(m_records[record], k);
+            xyzToLab(slots.X, slots.Y, slots.Z, table.Xn, table.Yn, table.Zn, lab[0], lab[1],
+                     lab[2]);
+            m_known[record][k] = true;
+        }
+        return lab;
+    }
+
+    const tx::sample *m_records[2];
+    double m_lab[2][3][3];
+    bool m_known[2][3] = {};
+};
+
 // Hue angles lie in [0, 360), so one turn brings their difference into (-180, 180].
 double wrappedHueDifference(double h, double stdh)
 {
@@ -104,22 +142,26 @@ bool isFlat(const double *spectrum)
     return true;
 }
 
-using Conversion = void (*)(double, double, double, double, double, double, double &,
-                            double &, double &);
+void copyTriple(const double *from, double *to)
+{
+    to[0] = from[0];
+    to[1] = from[1];
+    to[2] = from[2];
+}
 
-// For each active table: the rectangular coordinates of both records and their distance,
+// For each active table: the rectangular coordinates of both records from
+// rectangular(k, table, sample's slots 0..2, standard's slots 0..2) and their distance,
 // then the polar coordinates, then ΔL, ΔC and the signed ΔH handed to finish(sample
 // slots, standard slots, ΔL, ΔC, ΔH).
-template <typename Finish>
+template <typename Rectangular, typename Finish>
 void polarDifferences(tx::sample *sample, tx::sample *standard, const tx::illuminant *w1,
-                      const tx::illuminant *w2, const tx::illuminant *w3, Conversion toRectangular,
+                      const tx::illuminant *w2, const tx::illuminant *w3, Rectangular rectangular,
                       Finish finish)
 {
     forEachActiveTable(w1, w2, w3, [&](int k, const tx::illuminant &table) {
         IlluminantSlots s = illuminantSlots(sample, k);
         IlluminantSlots t = illuminantSlots(standard, k);
-        toRectangular(s.X, s.Y, s.Z, table.Xn, table.Yn, table.Zn, s.res[0], s.res[1], s.res[2]);
-        toRectangular(t.X, t.Y, t.Z, table.Xn, table.Yn, table.Zn, t.res[0], t.res[1], t.res[2]);
+        rectangular(k, table, s.res, t.res);
         const double dE = distance(s.res[0] - t.res[0], s.res[1] - t.res[1], s.res[2] - t.res[2]);
         chromaHue(s.res[1], s.res[2], s.res[1], s.res[2]);
         chromaHue(t.res[1], t.res[2], t.res[1], t.res[2]);
@@ -137,11 +179,105 @@ void storeLch76(double *res, const double *, double dL, double dC, double dH)
     res[6] = distance(dL, dC, dH);
 }
 
-} // namespace
+void luvUnder(const tx::sample *record, int k, const tx::illuminant &table, double *luv)
+{
+    const ConstIlluminantSlots slots = illuminantSlots(record, k);
+    xyzToLuv(slots.X, slots.Y, slots.Z, table.Xn, table.Yn, table.Zn, luv[0], luv[1], luv[2]);
+}
 
-void computeDifferences(tx::sample *sample, tx::sample *standard, const tx::illuminant *w1,
-                        const tx::illuminant *w2, const tx::illuminant *w3, double kL, double kC,
-                        double kH, double l, double c, double cf, int system, int formula)
+// The CIELAB-based polar differences (ΔE*ab, CIE94, CMC) with both records' L*, a*, b*
+// from labs.
+template <typename Finish>
+void labPolarDifferences(LabValues &labs, tx::sample *sample, tx::sample *standard,
+                         const tx::illuminant *w1, const tx::illuminant *w2,
+                         const tx::illuminant *w3, Finish finish)
+{
+    polarDifferences(sample, standard, w1, w2, w3,
+                     [&](int k, const tx::illuminant &table, double *s, double *t) {
+                         copyTriple(labs.sample(k, table), s);
+                         copyTriple(labs.standard(k, table), t);
+                     },
+                     finish);
+}
+
+void labCh76Differences(LabValues &labs, tx::sample *sample, tx::sample *standard,
+                        const tx::illuminant *w1, const tx::illuminant *w2,
+                        const tx::illuminant *w3)
+{
+    labPolarDifferences(labs, sample, standard, w1, w2, w3, storeLch76);
+}
+
+void cie94Differences(LabValues &labs, tx::sample *sample, tx::sample *standard,
+                      const tx::illuminant *w1, const tx::illuminant *w2,
+                      const tx::illuminant *w3, double kL, double kC, double kH)
+{
+    labPolarDifferences(labs, sample, standard, w1, w2, w3,
+                        [=](double *res, const double *stdRes, double dL, double dC, double dH) {
+                            const Cie94Weights weights = cie94Weights(stdRes[1]);
+                            res[3] = dL;
+                            res[4] = dC / weights.SC;
+                            res[5] = dH / weights.SH;
+                            res[6] = cie94Total(dL, dC, dH, weights, kL, kC, kH);
+                        });
+}
+
+void cmcDifferences(LabValues &labs, tx::sample *sample, tx::sample *standard,
+                    const tx::illuminant *w1, const tx::illuminant *w2, const tx::illuminant *w3,
+                    double l, double c, double cf)
+{
+    labPolarDifferences(labs, sample, standard, w1, w2, w3,
+                        [=](double *res, const double *stdRes, double dL, double dC, double dH) {
+                            cmcTerms(dL, dC, dH, stdRes[0], stdRes[1], stdRes[2], l, c, cf,
+                                     res + 3);
+                        });
+}
+
+// For each active table: ΔE*ab of the two records into the sample's slot 6, then
+// components(sample slots, standard slots) for the other slots.
+template <typename Components>
+void withCielabTotal(LabValues &labs, tx::sample *sample, tx::sample *standard,
+                     const tx::illuminant *w1, const tx::illuminant *w2,
+                     const tx::illuminant *w3, Components components)
+{
+    forEachActiveTable(w1, w2, w3, [&](int k, const tx::illuminant &table) {
+        IlluminantSlots s = illuminantSlots(sample, k);
+        IlluminantSlots t = illuminantSlots(standard, k);
+        s.res[6] = labDistance(labs.sample(k, table), labs.standard(k, table));
+        components(s, t);
+    });
+}
+
+void xyzDifferences(LabValues &labs, tx::sample *sample, tx::sample *standard,
+                    const tx::illuminant *w1, const tx::illuminant *w2, const tx::illuminant *w3)
+{
+    withCielabTotal(labs, sample, standard, w1, w2, w3, [](IlluminantSlots &s, IlluminantSlots &t) {
+        s.res[3] = s.X - t.X;
+        s.res[4] = s.Y - t.Y;
+        s.res[5] = s.Z - t.Z;
+        s.res[0] = s.X;
+        s.res[1] = s.Y;
+        s.res[2] = s.Z;
+        t.res[0] = t.X;
+        t.res[1] = t.Y;
+        t.res[2] = t.Z;
+    });
+}
+
+void yxyDifferences(LabValues &labs, tx::sample *sample, tx::sample *standard,
+                    const tx::illuminant *w1, const tx::illuminant *w2, const tx::illuminant *w3)
+{
+    withCielabTotal(labs, sample, standard, w1, w2, w3, [](IlluminantSlots &s, IlluminantSlots &t) {
+        xyzToYxy(s.X, s.Y, s.Z, s.res[0], s.res[1], s.res[2]);
+        xyzToYxy(t.X, t.Y, t.Z, t.res[0], t.res[1], t.res[2]);
+        for (int slot = 0; slot < 3; ++slot)
+            s.res[3 + slot] = s.res[slot] - t.res[slot];
+    });
+}
+
+void differences(LabValues &labs, tx::sample *sample, tx::sample *standard,
+                 const tx::illuminant *w1, const tx::illuminant *w2, const tx::illuminant *w3,
+                 double kL, double kC, double kH, double l, double c, double cf, int system,
+                 int formula)
 {
     switch (system) {
     case CieLab:
@@ -152,30 +288,110 @@ void computeDifferences(tx::sample *sample, tx::sample *standard, const tx::illu
         break;
     case CieLabCh:
         if (formula == DiffDefault)
-            differenceLabCh76(sample, standard, w1, w2, w3);
+            labCh76Differences(labs, sample, standard, w1, w2, w3);
         else if (formula == DiffLabCh94)
-            differenceCie94(sample, standard, w1, w2, w3, kL, kC, kH);
+            cie94Differences(labs, sample, standard, w1, w2, w3, kL, kC, kH);
         else if (formula == DiffCmc)
-            differenceCmc(sample, standard, w1, w2, w3, l, c, cf);
+            cmcDifferences(labs, sample, standard, w1, w2, w3, l, c, cf);
         break;
     case CieLuvCh:
         differenceLuvCh(sample, standard, w1, w2, w3);
         break;
     case CieXyz:
         if (formula == DiffDefault)
-            differenceXyz(sample, standard, w1, w2, w3);
+            xyzDifferences(labs, sample, standard, w1, w2, w3);
         else if (formula == DiffFmc2)
             differenceFmc2(sample, standard, w1, w2, w3);
         break;
     case CieYxy:
         if (formula == DiffDefault)
-            differenceYxy(sample, standard, w1, w2, w3);
+            yxyDifferences(labs, sample, standard, w1, w2, w3);
         else if (formula == DiffNbs)
             differenceNbs(sample, standard, w1, w2, w3);
         break;
     default:
         break;
     }
+}
+
+// L*, a*, b* of the sample corrected by the standard's to the sample's ratios under
+// illuminant 1, under the test illuminant.
+void correctedLab(const double *sampleReference, const double *sampleTest,
+                  const double *standardReference, const double *testWhite, double *lab)
+{
+    double corrected[3];
+    for (int i = 0; i < 3; ++i)
+        corrected[i] = sampleTest[i] * standardReference[i] / sampleReference[i];
+    xyzToLab(corrected[0], corrected[1], corrected[2], testWhite[0], testWhite[1],
+             testWhite[2], lab[0], lab[1], lab[2]);
+}
+
+void metamerismIndices(LabValues &labs, tx::sample *sample, const tx::sample *standard,
+                       const tx::illuminant *w2, const tx::illuminant *w3)
+{
+    const double sampleReference[3] = {sample->X1, sample->Y1, sample->Z1};
+    const double standardReference[3] = {standard->X1, standard->Y1, standard->Z1};
+    forEachActiveTable(nullptr, w2, w3, [&](int k, const tx::illuminant &table) {
+        IlluminantSlots s = illuminantSlots(sample, k);
+        const double sampleTest[3] = {s.X, s.Y, s.Z};
+        const double white[3] = {table.Xn, table.Yn, table.Zn};
+        double lab[3];
+        correctedLab(sampleReference, sampleTest, standardReference, white, lab);
+        s.res[7] = labDistance(lab, labs.standard(k, table));
+    });
+}
+
+bool writesLabChCoordinates(int system, int formula)
+{
+    return system == CieLabCh
+            && (formula == DiffDefault || formula == DiffLabCh94 || formula == DiffCmc);
+}
+
+// computeCoordinates, with the CIELAB systems' values from labs.
+void coordinates(LabValues &labs, tx::sample *record, const tx::illuminant *w1,
+                 const tx::illuminant *w2, const tx::illuminant *w3, int system)
+{
+    if (system != CieLab && system != CieLabCh) {
+        computeCoordinates(record, w1, w2, w3, system);
+        return;
+    }
+    forEachActiveTable(w1, w2, w3, [&](int k, const tx::illuminant &table) {
+        const double *lab = labs.sample(k, table);
+        double *res = illuminantSlots(record, k).res;
+        res[0] = lab[0];
+        if (system == CieLab) {
+            res[1] = lab[1];
+            res[2] = lab[2];
+        } else {
+            chromaHue(lab[1], lab[2], res[1], res[2]);
+        }
+    });
+}
+
+} // namespace
+
+void computeDifferences(tx::sample *sample, tx::sample *standard, const tx::illuminant *w1,
+                        const tx::illuminant *w2, const tx::illuminant *w3, double kL, double kC,
+                        double kH, double l, double c, double cf, int system, int formula)
+{
+    LabValues labs(sample, standard);
+    differences(labs, sample, standard, w1, w2, w3, kL, kC, kH, l, c, cf, system, formula);
+}
+
+void evaluateColor(tx::sample *sample, tx::sample *standard, const tx::illuminant *w1,
+                   const tx::illuminant *w2, const tx::illuminant *w3, double kL, double kC,
+                   double kH, double l, double c, double cf, int system, int formula)
+{
+    LabValues labs(sample, standard);
+    // The polar differences write the sample's L*, C*ab, hab themselves.
+    if (!(standard && writesLabChCoordinates(system, formula)))
+        coordinates(labs, sample, w1, w2, w3, system);
+    computeDisplayColors(sample, w1, w2, w3);
+    if (!standard)
+        return;
+    differences(labs, sample, standard, w1, w2, w3, kL, kC, kH, l, c, cf, system, formula);
+    metamerismIndices(labs, sample, standard, w2, w3);
+    computeMeta(sample, standard);
 }
 
 void differenceEuclidean(tx::sample *sample, const tx::sample *standard, const tx::illuminant *w1,
@@ -192,44 +408,33 @@ void differenceEuclidean(tx::sample *sample, const tx::sample *standard, const t
 void differenceLabCh76(tx::sample *sample, tx::sample *standard, const tx::illuminant *w1,
                        const tx::illuminant *w2, const tx::illuminant *w3)
 {
-    polarDifferences(sample, standard, w1, w2, w3, xyzToLab, storeLch76);
+    LabValues labs(sample, standard);
+    labCh76Differences(labs, sample, standard, w1, w2, w3);
 }
 
 void differenceLuvCh(tx::sample *sample, tx::sample *standard, const tx::illuminant *w1,
                      const tx::illuminant *w2, const tx::illuminant *w3)
 {
-    polarDifferences(sample, standard, w1, w2, w3, xyzToLuv, storeLch76);
+    polarDifferences(sample, standard, w1, w2, w3,
+                     [&](int k, const tx::illuminant &table, double *s, double *t) {
+                         luvUnder(sample, k, table, s);
+                         luvUnder(standard, k, table, t);
+                     },
+                     storeLch76);
 }
 
 void differenceXyz(tx::sample *sample, tx::sample *standard, const tx::illuminant *w1,
                    const tx::illuminant *w2, const tx::illuminant *w3)
 {
-    forEachActiveTable(w1, w2, w3, [&](int k, const tx::illuminant &table) {
-        IlluminantSlots s = illuminantSlots(sample, k);
-        IlluminantSlots t = illuminantSlots(standard, k);
-        xyzDifference(s.X, s.Y, s.Z, t.X, t.Y, t.Z, table.Xn, table.Yn, table.Zn, s.res[3],
-                      s.res[4], s.res[5], s.res[6]);
-        s.res[0] = s.X;
-        s.res[1] = s.Y;
-        s.res[2] = s.Z;
-        t.res[0] = t.X;
-        t.res[1] = t.Y;
-        t.res[2] = t.Z;
-    });
+    LabValues labs(sample, standard);
+    xyzDifferences(labs, sample, standard, w1, w2, w3);
 }
 
 void differenceYxy(tx::sample *sample, tx::sample *standard, const tx::illuminant *w1,
                    const tx::illuminant *w2, const tx::illuminant *w3)
 {
-    forEachActiveTable(w1, w2, w3, [&](int k, const tx::illuminant &table) {
-        IlluminantSlots s = illuminantSlots(sample, k);
-        IlluminantSlots t = illuminantSlots(standard, k);
-        s.res[6] = labDistance(s.X, s.Y, s.Z, t.X, t.Y, t.Z, table.Xn, table.Yn, table.Zn);
-        xyzToYxy(s.X, s.Y, s.Z, s.res[0], s.res[1], s.res[2]);
-        xyzToYxy(t.X, t.Y, t.Z, t.res[0], t.res[1], t.res[2]);
-        for (int slot = 0; slot < 3; ++slot)
-            s.res[3 + slot] = s.res[slot] - t.res[slot];
-    });
+    LabValues labs(sample, standard);
+    yxyDifferences(labs, sample, standard, w1, w2, w3);
 }
 
 void differenceFmc2(tx::sample *sample, const tx::sample *standard, const tx::illuminant *w1,
@@ -258,42 +463,24 @@ void differenceCie94(tx::sample *sample, tx::sample *standard, const tx::illumin
                      const tx::illuminant *w2, const tx::illuminant *w3, double kL, double kC,
                      double kH)
 {
-    polarDifferences(sample, standard, w1, w2, w3, xyzToLab,
-                     [=](double *res, const double *stdRes, double dL, double dC, double dH) {
-                         const Cie94Weights weights = cie94Weights(stdRes[1]);
-                         res[3] = dL;
-                         res[4] = dC / weights.SC;
-                         res[5] = dH / weights.SH;
-                         res[6] = cie94Total(dL, dC, dH, weights, kL, kC, kH);
-                     });
+    LabValues labs(sample, standard);
+    cie94Differences(labs, sample, standard, w1, w2, w3, kL, kC, kH);
 }
 
 void differenceCmc(tx::sample *sample, tx::sample *standard, const tx::illuminant *w1,
                    const tx::illuminant *w2, const tx::illuminant *w3, double l, double c,
                    double cf)
 {
-    polarDifferences(sample, standard, w1, w2, w3, xyzToLab,
-                     [=](double *res, const double *stdRes, double dL, double dC, double dH) {
-                         cmcTerms(dL, dC, dH, stdRes[0], stdRes[1], stdRes[2], l, c, cf,
-                                  res + 3);
-                     });
+    LabValues labs(sample, standard);
+    cmcDifferences(labs, sample, standard, w1, w2, w3, l, c, cf);
 }
 
 void computeMetamerismIndex(tx::sample *sample, const tx::sample *standard,
                             const tx::illuminant *, const tx::illuminant *w2,
                             const tx::illuminant *w3)
 {
-    const double sampleReference[3] = {sample->X1, sample->Y1, sample->Z1};
-    const double standardReference[3] = {standard->X1, standard->Y1, standard->Z1};
-    forEachActiveTable(nullptr, w2, w3, [&](int k, const tx::illuminant &table) {
-        IlluminantSlots s = illuminantSlots(sample, k);
-        ConstIlluminantSlots t = illuminantSlots(standard, k);
-        const double sampleTest[3] = {s.X, s.Y, s.Z};
-        const double standardTest[3] = {t.X, t.Y, t.Z};
-        const double white[3] = {table.Xn, table.Yn, table.Zn};
-        s.res[7] = metamerismIndex(sampleReference, sampleTest, standardReference, standardTest,
-                                   white);
-    });
+    LabValues labs(sample, standard);
+    metamerismIndices(labs, sample, standard, w2, w3);
 }
 
 void computeMeta(tx::sample *sample, const tx::sample *standard)
@@ -438,12 +625,11 @@ double metamerismIndex(const double *sampleReference, const double *sampleTest,
                        const double *standardReference, const double *standardTest,
                        const double *testWhite)
 {
-    double corrected[3];
-    for (int i = 0; i < 3; ++i)
-        corrected[i] = sampleTest[i] * standardReference[i] / sampleReference[i];
-    return labDistance(corrected[0], corrected[1], corrected[2], standardTest[0],
-                       standardTest[1], standardTest[2], testWhite[0], testWhite[1],
-                       testWhite[2]);
+    double lab[3], standardLab[3];
+    correctedLab(sampleReference, sampleTest, standardReference, testWhite, lab);
+    xyzToLab(standardTest[0], standardTest[1], standardTest[2], testWhite[0], testWhite[1],
+             testWhite[2], standardLab[0], standardLab[1], standardLab[2]);
+    return labDistance(lab, standardLab);
 }
 
 double correlationValue(const double *sample, const double *standard)

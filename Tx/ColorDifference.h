@@ -20,6 +20,14 @@ void computeDifferences(tx::sample *sample, tx::sample *standard, const tx::illu
                         const tx::illuminant *w2, const tx::illuminant *w3, double kL, double kC,
                         double kH, double l, double c, double cf, int system, int formula);
 
+// One evaluation of a sample whose X, Y, Z are in place: computeCoordinates,
+// computeDisplayColors and, against a standard (may be null), computeDifferences,
+// computeMetamerismIndex and computeMeta, in that order and with their results bit for bit,
+// each CIELAB value taken once.
+void evaluateColor(tx::sample *sample, tx::sample *standard, const tx::illuminant *w1,
+                   const tx::illuminant *w2, const tx::illuminant *w3, double kL, double kC,
+                   double kH, double l, double c, double cf, int system, int formula);
+
 // From the coordinates in slots 0..2 as they stand.
 void differenceEuclidean(tx::sample *sample, const tx::sample *standard, const tx::illuminant *w1,
                          const tx::illuminant *w2, const tx::illuminant *w3);

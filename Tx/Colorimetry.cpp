@@ -2,6 +2,7 @@
 
 #include "ColorSystem.h"
 #include "ColorimetryConstants.h"
+#include "CubeRoot.h"
 #include "IlluminantSlots.h"
 #include "illuminant.h"
 
@@ -17,12 +18,18 @@ constexpr double pi = 3.141592653589793;
 // infinite at 0.
 double labFunction(double t)
 {
-    return t > labThreshold ? std::cbrt(t) : labSlope * t + labOffset;
+    return t > labThreshold ? tx::cubeRoot(t) : labSlope * t + labOffset;
+}
+
+// L* from Y/Yn and its CIELAB function f(Y/Yn), so that the cube root is taken once.
+double lightnessFrom(double ty, double fy)
+{
+    return ty > labThreshold ? 116.0 * fy - 16.0 : lightnessSlope * ty;
 }
 
 double lightness(double ty)
 {
-    return ty > labThreshold ? 116.0 * std::cbrt(ty) - 16.0 : lightnessSlope * ty;
+    return lightnessFrom(ty, labFunction(ty));
 }
 
 // The inverses choose their branch by the forward test on the value they return, so that
@@ -219,16 +226,14 @@ void computeDisplayColors(tx::sample *record, const tx::illuminant *w1, const tx
 
 void xyzToDisplayRgb(double X, double Y, double Z, double &r, double &g, double &b)
 {
-    // Columns: the blue, green and red primaries, then the colour to match.
-    double system[12] = {
-        displayBlue.X, displayGreen.X, displayRed.X, X,
-        displayBlue.Y, displayGreen.Y, displayRed.Y, Y,
-        displayBlue.Z, displayGreen.Z, displayRed.Z, Z,
-    };
-    solveLinearSystem(system, 3);
-    double red = channelFull * system[11];
-    double green = channelFull * system[7];
-    double blue = channelFull * system[3];
+    // The blue, green and red parts of the colour, as solveLinearSystem gives them on the
+    // primaries' system.
+    static const DisplayPrimaries primaries;
+    double parts[3][1] = {{X}, {Y}, {Z}};
+    primaries.solve(parts);
+    double red = channelFull * parts[2][0];
+    double green = channelFull * parts[1][0];
+    double blue = channelFull * parts[0][0];
 
     // The last channel over the limit, in the order red, green, blue, sets the scale.
     double scale = 1.0;
@@ -348,7 +353,7 @@ void xyzToLab(double X, double Y, double Z, double Xn, double Yn, double Zn, dou
     const double ty = Y / Yn;
     const double fy = labFunction(ty);
     const double fz = labFunction(Z / Zn);
-    L = lightness(ty);
+    L = lightnessFrom(ty, fy);
     a = 500.0 * (fx - fy);
     b = 200.0 * (fy - fz);
 }

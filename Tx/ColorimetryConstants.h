@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cmath>
+#include <cstring>
+#include <utility>
+
 // Constants that the one-record colour functions (Colorimetry.cpp) and the batch colour path
 // of the recipe core (BatchColor.cpp) share, so that both give the same values.
 namespace tx::colorimetry {
@@ -27,6 +31,72 @@ constexpr Primary primary(double x, double y, double luminance)
 constexpr Primary displayBlue = primary(0.154, 0.068, 10.0);
 constexpr Primary displayGreen = primary(0.285, 0.595, 90.0);
 constexpr Primary displayRed = primary(0.675, 0.325, 32.0);
+
+// The display colour as xyzToDisplayColor computes it: the elimination of the primaries'
+// system depends on the constant primaries alone, so its pivots and factors are taken once
+// and replayed on each colour with the same operations in the same order as
+// solveLinearSystem.
+struct DisplayPrimaries
+{
+    int pivotRow[3];
+    double pivot[3];
+    double factor[3][3];   // factor[row][i]: multiple of row i taken from row
+    double reduced[3][3];  // the upper triangle left for the back substitution
+
+    DisplayPrimaries()
+    {
+        const Primary &blue = displayBlue, &green = displayGreen, &red = displayRed;
+        double m[3][3] = {{blue.X, green.X, red.X}, {blue.Y, green.Y, red.Y},
+                          {blue.Z, green.Z, red.Z}};
+        for (int i = 0; i < 3; ++i) {
+            int row = i;
+            double largest = std::fabs(m[i][i]);
+            for (int candidate = i + 1; candidate < 3; ++candidate) {
+                if (std::fabs(m[candidate][i]) >= largest) {
+                    largest = std::fabs(m[candidate][i]);
+                    row = candidate;
+                }
+            }
+            pivotRow[i] = row;
+            for (int column = i; column < 3; ++column)
+                std::swap(m[i][column], m[row][column]);
+            pivot[i] = m[i][i];
+            for (int column = i + 1; column < 3; ++column)
+                m[i][column] /= pivot[i];
+            for (int below = i + 1; below < 3; ++below) {
+                factor[below][i] = m[below][i];
+                for (int column = i + 1; column < 3; ++column)
+                    m[below][column] -= factor[below][i] * m[i][column];
+            }
+        }
+        std::memcpy(reduced, m, sizeof reduced);
+    }
+
+    // count colours side by side: v[component][colour] holds X, Y, Z and receives the
+    // blue, green and red parts.
+    template <int count>
+    void solve(double (*v)[count]) const
+    {
+        for (int i = 0; i < 3; ++i) {
+            for (int k = 0; k < count; ++k) {
+                std::swap(v[i][k], v[pivotRow[i]][k]);
+                v[i][k] /= pivot[i];
+            }
+            for (int below = i + 1; below < 3; ++below) {
+                for (int k = 0; k < count; ++k)
+                    v[below][k] -= factor[below][i] * v[i][k];
+            }
+        }
+        for (int row = 1; row >= 0; --row) {
+            for (int k = 0; k < count; ++k) {
+                double sum = 0.0;
+                for (int column = row + 1; column < 3; ++column)
+                    sum += reduced[row][column] * v[column][k];
+                v[row][k] -= sum;
+            }
+        }
+    }
+};
 
 // A display channel is solved in units of 255², limited to channelLimit, brightened by
 // 132 % and shown through a gamma of 1/2 on an 8-bit scale.

@@ -402,34 +402,20 @@ void tristimulusUnder(const double *reflectance, const illuminant *const *tables
 
 bool takesCubeRoot(double x)
 {
-    return x > colorimetry::labThreshold && x < 1e300;
+    return x > colorimetry::labThreshold && hasFastCubeRoot(x);
 }
 
 // Twin of the CIELAB function of xyzToLab, f(t) = cbrt(t) above labThreshold, on a batch
-// of ratios side by side so that the cube roots vectorise. Each root starts from a guess
-// from the exponent bits; two Halley steps and a Newton step bring it to within an ulp or
-// two of the library's cube root, which takes the values that are not finite.
+// of ratios side by side so that the cube roots vectorise: xyzToLab's own cube root, with
+// the library's taking the values that are not finite.
 void labFunctions(const double *values, const double *whites, int count, double *t, double *f)
 {
     using namespace colorimetry;
     for (int i = 0; i < count; ++i)
         t[i] = values[i] / whites[i];
-    double x[maximumLabRatios], roots[maximumLabRatios];
-    for (int i = 0; i < count; ++i) {
-        x[i] = takesCubeRoot(t[i]) ? t[i] : 1.0;
-        std::uint64_t bits;
-        std::memcpy(&bits, &x[i], sizeof bits);
-        bits = bits / 3 + 0x2A9F7893782DA1CEull;
-        std::memcpy(&roots[i], &bits, sizeof bits);
-    }
-    for (int i = 0; i < count; ++i) {
-        double y = roots[i];
-        double cube = y * y * y;
-        y = y * (cube + 2.0 * x[i]) / (2.0 * cube + x[i]);
-        cube = y * y * y;
-        y = y * (cube + 2.0 * x[i]) / (2.0 * cube + x[i]);
-        roots[i] = y - (y * y * y - x[i]) / (3.0 * y * y);
-    }
+    double roots[maximumLabRatios];
+    for (int i = 0; i < count; ++i)
+        roots[i] = fastCubeRoot(takesCubeRoot(t[i]) ? t[i] : 1.0);
     for (int i = 0; i < count; ++i)
         f[i] = t[i] > labThreshold ? roots[i] : labSlope * t[i] + labOffset;
     for (int i = 0; i < count; ++i) {

@@ -1,6 +1,7 @@
 #include "MixtureKernels.h"
 
 #include "ColorimetryConstants.h"
+#include "CubeRoot.h"
 #include "KubelkaMunk.h"
 
 #include <atomic>

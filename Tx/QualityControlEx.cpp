@@ -135,15 +135,9 @@ void QualityControlEx::recalculateStandard(tx::sample &standard, int system)
 // Without a standard the sample keeps the comparison of the last recalculation that had one.
 void QualityControlEx::evaluateValues(tx::sample &record, int system, int formula)
 {
-    computeCoordinates(&record, w1(), w2(), w3(), system);
-    computeDisplayColors(&record, w1(), w2(), w3());
-    if (!hasStandarSample())
-        return;
-    tx::sample &standard = m_standarSamples[0].sample();
-    computeDifferences(&record, &standard, w1(), w2(), w3(), unitFactor, unitFactor, unitFactor,
-                       unitFactor, unitFactor, unitFactor, system, formula);
-    computeMetamerismIndex(&record, &standard, w1(), w2(), w3());
-    computeMeta(&record, &standard);
+    tx::sample *standard = hasStandarSample() ? &m_standarSamples[0].sample() : nullptr;
+    evaluateColor(&record, standard, w1(), w2(), w3(), unitFactor, unitFactor, unitFactor,
+                  unitFactor, unitFactor, unitFactor, system, formula);
 }
 
 void QualityControlEx::evaluateSample(tx::sample &record)

@@ -1,8 +1,10 @@
 // Formulation by combinations on a generated file of 39 colorants: the time from the click
 // on Calculation to the filled table, for 20 colorants taken 6 at a time (38,760
 // combinations and log lines; goal under 0.1 s on 16 cores) and for all 39 (3,262,623;
-// goal under 5 s), with the peak memory of the process; then the search alone, on every
-// core and on one thread.
+// goal under 1 s with the log complete), with the peak memory of the process; then the
+// time until the log file holds the last combination's line and the run's last line, and
+// the search alone, on every core and on one thread. Run: bench_formulation [repeats of
+// the 39-colorant click] (default 1).
 
 #include "CLogManager.h"
 #include "ColorantFixtures.h"
@@ -15,6 +17,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -24,8 +28,10 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -45,6 +51,36 @@ long peakMegabytes()
 
 const QString file = QStringLiteral("Generated");
 
+QString logFile()
+{
+    const QDir folder(QDir::current().filePath(QStringLiteral("log")));
+    const QStringList files = folder.entryList(QDir::Files);
+    return files.isEmpty() ? QString() : folder.filePath(files.last());
+}
+
+qint64 logSize()
+{
+    return QFileInfo(logFile()).size();
+}
+
+// The log file's last bytes after offset, read afresh.
+QByteArray logTail(qint64 offset)
+{
+    QFile file(logFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    file.seek(std::max<qint64>(offset, file.size() - 256));
+    return file.readAll();
+}
+
+// Seconds from start until the log file, past offset, ends with a line holding text.
+double logReaches(const QByteArray &text, qint64 offset, Clock::time_point start)
+{
+    while (!logTail(offset).contains(text))
+        QThread::usleep(200);
+    return secondsSince(start);
+}
+
 void clickToTable(FormulationByCombinations &window, int selected)
 {
     window.findChild<QSpinBox *>(QStringLiteral("spinBox_colorant_number"))->setValue(6);
@@ -54,14 +90,22 @@ void clickToTable(FormulationByCombinations &window, int selected)
         list->item(i)->setSelected(true);
     auto *button = window.findChild<QToolButton *>(QStringLiteral("toolButton_calculation"));
     auto *table = window.findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+    const qint64 logged = logSize();
     const Clock::time_point start = Clock::now();
     button->click();
     while (!button->isEnabled())
         QCoreApplication::processEvents();
     const double seconds = secondsSince(start);
-    std::printf("window, %2d of 39 taken 6: %9lld combinations, click to filled table %8.3f s (first dE %.4f), "
+    const long long count = combinationCount(selected, 6);
+    char lastLine[128];
+    std::snprintf(lastLine, sizeof lastLine, "Comb%02lld: %d,%d,%d,%d,%d,%d,", count, selected - 6, selected - 5,
+                  selected - 4, selected - 3, selected - 2, selected - 1);
+    const double combinationsLogged = logReaches(QByteArray(lastLine) + '\n', logged, start);
+    const double runLogged = logReaches(QByteArrayLiteral("Comb cal end"), logged, start);
+    std::printf("window, %2d of 39 taken 6: %9lld combinations, click to filled table %8.3f s, to the last "
+                "combination's log line %8.3f s, to the run's last log line %8.3f s (first dE %.4f), "
                 "peak memory %ld MB\n",
-                selected, static_cast<long long>(combinationCount(selected, 6)), seconds,
+                selected, count, seconds, combinationsLogged, runLogged,
                 table->item(0, 12) ? table->item(0, 12)->text().toDouble() : -1.0, peakMegabytes());
 }
 
@@ -113,7 +157,9 @@ int main(int argc, char **argv)
         window.show();
         clickToTable(window, 20);
         clickToTable(window, 20);
-        clickToTable(window, 39);
+        const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+        for (int i = 0; i < repeats; ++i)
+            clickToTable(window, 39);
     }
     searchAlone(20, 0);
     searchAlone(20, 1);

@@ -7,8 +7,9 @@
 #include <QMetaType>
 #include <QThread>
 
-#include <cstdio>
+#include <cstring>
 #include <thread>
+#include <vector>
 
 CombinationRun::CombinationRun(QObject *parent)
     : QObject(parent)
@@ -63,13 +64,60 @@ void CombinationRun::run(const tx::RecipeSearchJob &job)
     emit searchFinished(result);
 }
 
-// "Comb01: 0,1,2,3," for each combination: its number from 1 and its positions.
+namespace {
+
+// Bytes of log lines handed to the log at a time.
+constexpr int chunkBytes = 64 * 1024;
+
+// value in decimal, with zeros after the sign up to width characters, as printf's "%0*lld".
+char *writeDecimal(char *out, long long value, int width)
+{
+    unsigned long long magnitude = value < 0 ? 0ull - static_cast<unsigned long long>(value)
+                                             : static_cast<unsigned long long>(value);
+    char digits[20];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        *out++ = '-';
+    for (int pad = width - count - (value < 0 ? 1 : 0); pad > 0; --pad)
+        *out++ = '0';
+    while (count > 0)
+        *out++ = digits[--count];
+    return out;
+}
+
+} // namespace
+
+int CombinationRun::logLine(char *line, long long number, const int *positions, int count)
+{
+    char *out = line;
+    std::memcpy(out, "Comb", 4);
+    out = writeDecimal(out + 4, number, 2);
+    *out++ = ':';
+    *out++ = ' ';
+    for (int j = 0; j < count; ++j) {
+        out = writeDecimal(out, positions[j], 0);
+        *out++ = ',';
+    }
+    return int(out - line);
+}
+
+// The line of each combination: its number from 1 and its positions, handed to the log a
+// chunk at a time; a stopped run hands over the lines of the combinations before the stop.
 void CombinationRun::logCombinations(const tx::RecipeSearchJob &job)
 {
     CLogManager &log = CLogManager::instance();
+    std::vector<char> chunk(chunkBytes);
+    int used = 0;
+    auto flush = [&] {
+        log.logLines(2, chunk.data(), used);
+        used = 0;
+    };
     long long number = 0;
     int positions[tx::maximumRecipeColorants];
-    char line[32 + 12 * tx::maximumRecipeColorants];
     for (const tx::ColorantSet &set : job.sets) {
         const int n = set.colorants.size();
         for (int k : job.recipeSizes) {
@@ -78,13 +126,16 @@ void CombinationRun::logCombinations(const tx::RecipeSearchJob &job)
             for (int j = 0; j < k; ++j)
                 positions[j] = j;
             do {
-                if (m_control.stop.load(std::memory_order_relaxed))
+                if (m_control.stop.load(std::memory_order_relaxed)) {
+                    flush();
                     return;
-                int length = std::snprintf(line, sizeof line, "Comb%02lld: ", ++number);
-                for (int j = 0; j < k; ++j)
-                    length += std::snprintf(line + length, sizeof line - size_t(length), "%d,", positions[j]);
-                log.log(2, "%s", line);
+                }
+                if (used + logLineCapacity(k) + 1 > chunkBytes)
+                    flush();
+                used += logLine(chunk.data() + used, ++number, positions, k);
+                chunk[size_t(used++)] = '\n';
             } while (nextCombination(positions, k, n));
         }
     }
+    flush();
 }

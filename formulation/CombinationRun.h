@@ -27,6 +27,13 @@ public:
     // searchFinished follows.
     void stop();
 
+    // The log text of one combination, "Comb01: 0,1,2,3," for number 1 and positions 0..3,
+    // as "Comb%02lld: " and "%d," for each position print it; written without the
+    // formatting library, which would take most of a run of millions of combinations.
+    // line has room for logLineCapacity(count) characters; returns the length (no newline).
+    static int logLine(char *line, long long number, const int *positions, int count);
+    static constexpr int logLineCapacity(int count) { return 4 + 20 + 2 + 12 * count; }
+
 signals:
     void progress(qint64 done, qint64 total);
     void searchFinished(const tx::RecipeSearchResult &result);

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,7 @@ class TestLogManager : public QObject
 private slots:
     void initTestCase();
     void linesHaveTheExactFormat();
+    void bulkLinesReadAsSingleLines();
     void stampsFollowTheClockAcrossASecond();
     void everyLineFromSeveralThreadsIsWrittenByStop();
     void nothingLoggedAfterStopIsWritten();
@@ -98,6 +100,33 @@ void TestLogManager::linesHaveTheExactFormat()
         QVERIFY2(stamp.isValid(), qPrintable(line));
         QVERIFY(stamp >= before.addMSecs(-before.time().msec()) && stamp <= after);
     }
+}
+
+// Lines handed over in one block reach the file as the same messages logged one by one:
+// the tag, an empty line, text taken as UTF-8 (a malformed byte becomes the replacement
+// character) and a last line without its newline.
+void TestLogManager::bulkLinesReadAsSingleLines()
+{
+    const QByteArray messages[] = {"Comb01: 0,1,2,3,", "", "Comb cal end，const time：35 ms",
+                                   "bad \xff byte", "last"};
+    const int before = loggedLines().size();
+    CLogManager &log = CLogManager::instance();
+    QByteArray block;
+    for (const QByteArray &message : messages) {
+        log.log(1, "%s", message.constData());
+        block += message + '\n';
+    }
+    block.chop(1);
+    log.logLines(1, block.constData(), block.size());
+
+    const int count = int(std::size(messages));
+    QTRY_COMPARE_WITH_TIMEOUT(loggedLines().size(), before + 2 * count, 10000);
+    const QStringList lines = loggedLines();
+    for (int i = 0; i < count; ++i) {
+        QCOMPARE(lines.at(before + count + i).mid(21), lines.at(before + i).mid(21));
+        QVERIFY(lines.at(before + i).startsWith(QLatin1Char('[')));
+    }
+    QCOMPARE(lines.at(before + 3).mid(21), QStringLiteral("wrn,bad \uFFFD byte"));
 }
 
 // The stamp text is kept for a second: lines logged while the second turns, from two

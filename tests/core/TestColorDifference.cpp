@@ -64,6 +64,8 @@ private slots:
     void metamerismIndex();
     void correlation_data();
     void correlation();
+    void evaluationMatchesTheOneRecordSteps_data();
+    void evaluationMatchesTheOneRecordSteps();
 };
 
 void TestColorDifference::publishedPairs_data()
@@ -541,4 +543,64 @@ void TestColorDifference::correlation()
 }
 
 QTEST_APPLESS_MAIN(TestColorDifference)
+// evaluateColor against its twin, the steps one by one, bit for bit in both records: every
+// system and formula, with a table out of use or missing, with and without a standard.
+void TestColorDifference::evaluationMatchesTheOneRecordSteps_data()
+{
+    QTest::addColumn<int>("system");
+    QTest::addColumn<int>("formula");
+    QTest::addColumn<int>("tables");
+    QTest::addColumn<bool>("hasStandard");
+    const int pairs[][2] = {{CieLab, 0}, {CieLabCh, DiffDefault}, {CieLabCh, DiffLabCh94},
+                            {CieLabCh, DiffCmc}, {CieLabCh, 3}, {HunterLab, 0}, {CieLuv, 0},
+                            {CieLuvCh, 0}, {Ucs64, 0}, {CieXyz, DiffDefault},
+                            {CieXyz, DiffFmc2}, {CieYxy, DiffDefault}, {CieYxy, DiffNbs}};
+    const char *tableNames[] = {"three tables", "second out of use", "no third"};
+    for (const auto &pair : pairs) {
+        for (int tables = 0; tables < 3; ++tables) {
+            for (bool hasStandard : {true, false}) {
+                QTest::addRow("%s, formula %d, %s%s",
+                              qPrintable(colorSystemNames().value(pair[0])), pair[1],
+                              tableNames[tables], hasStandard ? "" : ", no standard")
+                        << pair[0] << pair[1] << tables << hasStandard;
+            }
+        }
+    }
+}
+
+void TestColorDifference::evaluationMatchesTheOneRecordSteps()
+{
+    QFETCH(int, system);
+    QFETCH(int, formula);
+    QFETCH(int, tables);
+    QFETCH(bool, hasStandard);
+    const tx::illuminant d65 = builtTable(IlluminantD65, 1);
+    tx::illuminant a = builtTable(IlluminantA, 1);
+    const tx::illuminant tl84 = builtTable(IlluminantTL84, 1);
+    a.flag_use = tables == 1 ? 0 : 1;
+    const tx::illuminant *w3 = tables == 2 ? nullptr : &tl84;
+    tx::sample standard = withSpectrum(peakedSpectrum);
+    computeXYZ(&standard, &d65, &a, w3);
+    computeCoordinates(&standard, &d65, &a, w3, CieLab);
+    tx::sample sample = withSpectrum(shiftedSpectrum);
+    computeXYZ(&sample, &d65, &a, w3);
+    std::fill(std::begin(sample.res1), std::end(sample.res1), 7.0);
+    // Parametric factors away from 1, so that a slip between them shows.
+    const double factors[6] = {1.5, 1.25, 0.75, 2.0, 1.5, 1.25};
+
+    tx::sample stepSample = sample, stepStandard = standard;
+    computeCoordinates(&stepSample, &d65, &a, w3, system);
+    computeDisplayColors(&stepSample, &d65, &a, w3);
+    if (hasStandard) {
+        computeDifferences(&stepSample, &stepStandard, &d65, &a, w3, factors[0], factors[1],
+                           factors[2], factors[3], factors[4], factors[5], system, formula);
+        computeMetamerismIndex(&stepSample, &stepStandard, &d65, &a, w3);
+        computeMeta(&stepSample, &stepStandard);
+    }
+    evaluateColor(&sample, hasStandard ? &standard : nullptr, &d65, &a, w3, factors[0],
+                  factors[1], factors[2], factors[3], factors[4], factors[5], system, formula);
+    QCOMPARE(std::memcmp(&sample, &stepSample, sizeof sample), 0);
+    QCOMPARE(std::memcmp(&standard, &stepStandard, sizeof standard), 0);
+}
+
 #include "TestColorDifference.moc"

@@ -1,6 +1,7 @@
 #include "ColorFixtures.h"
 #include "Colorimetry.h"
 #include "ColorSystem.h"
+#include "CubeRoot.h"
 #include "NearlyEqual.h"
 #include "Settings.h"
 #include "illuminant.h"
@@ -8,7 +9,10 @@
 
 #include <QtTest>
 
+#include <cfloat>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 using namespace colorFixtures;
 
@@ -18,6 +22,28 @@ struct Triple
 {
     double v0, v1, v2;
 };
+
+// The colour functions' cube root against the library's: within one ulp of it or 1e-15 of
+// it relatively; NaN and the infinities as the library gives them.
+bool closeToLibraryRoot(double x, QString *detail)
+{
+    const double root = tx::cubeRoot(x);
+    const double expected = std::cbrt(x);
+    if (std::isnan(expected) || std::isinf(expected) || expected == 0.0) {
+        const bool same = std::memcmp(&root, &expected, sizeof root) == 0
+                || (std::isnan(root) && std::isnan(expected));
+        if (!same)
+            *detail = QStringLiteral("cbrt(%1): %2, library %3").arg(x, 0, 'g', 17).arg(root, 0, 'g', 17).arg(expected, 0, 'g', 17);
+        return same;
+    }
+    const double ulp = std::nextafter(std::fabs(expected), std::numeric_limits<double>::infinity())
+            - std::fabs(expected);
+    const double error = std::fabs(root - expected);
+    if (error <= ulp || error <= 1e-15 * std::fabs(expected))
+        return true;
+    *detail = QStringLiteral("cbrt(%1): %2, library %3").arg(x, 0, 'g', 17).arg(root, 0, 'g', 17).arg(expected, 0, 'g', 17);
+    return false;
+}
 
 } // namespace
 
@@ -50,6 +76,9 @@ private slots:
     void displayColor();
     void displayColorsPerActiveTable();
     void linearSystem();
+    void cubeRootMatchesTheLibrary_data();
+    void cubeRootMatchesTheLibrary();
+    void cubeRootOverTheRange();
 };
 
 void TestColorimetry::perfectWhite_data()
@@ -531,4 +560,71 @@ void TestColorimetry::linearSystem()
 }
 
 QTEST_APPLESS_MAIN(TestColorimetry)
+void TestColorimetry::cubeRootMatchesTheLibrary_data()
+{
+    QTest::addColumn<double>("x");
+    const double infinity = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        const char *name;
+        double x;
+    } rows[] = {
+        {"CIELAB threshold", 0.008856},
+        {"just above the threshold", std::nextafter(0.008856, 1.0)},
+        {"one", 1.0},
+        {"just below one", std::nextafter(1.0, 0.0)},
+        {"just above one", std::nextafter(1.0, 2.0)},
+        {"exact cube 8", 8.0},
+        {"exact cube 27", 27.0},
+        {"exact cube 1/8", 0.125},
+        {"a thousandth", 0.001},
+        {"a third", 1.0 / 3.0},
+        {"white over white", 100.0 / 95.047},
+        {"a bright ratio", 1.15},
+        {"Y of 100 itself", 100.0},
+        {"fast range's lower end", 1e-200},
+        {"just above the lower end", std::nextafter(1e-200, 1.0)},
+        {"far below the fast range", 1e-300},
+        {"fast range's upper end", 1e200},
+        {"just below the upper end", std::nextafter(1e200, 0.0)},
+        {"far above the fast range", 1e300},
+        {"smallest normal", DBL_MIN},
+        {"smallest subnormal", std::numeric_limits<double>::denorm_min()},
+        {"largest finite", DBL_MAX},
+        {"zero", 0.0},
+        {"negative zero", -0.0},
+        {"negative", -8.0},
+        {"small negative", -1e-5},
+        {"infinity", infinity},
+        {"negative infinity", -infinity},
+        {"NaN", std::numeric_limits<double>::quiet_NaN()},
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row.name) << row.x;
+}
+
+void TestColorimetry::cubeRootMatchesTheLibrary()
+{
+    QFETCH(double, x);
+    QString detail;
+    QVERIFY2(closeToLibraryRoot(x, &detail), qPrintable(detail));
+}
+
+// Every binary exponent at several mantissas, and a fine grid over the ratios X/Xn that
+// colours give.
+void TestColorimetry::cubeRootOverTheRange()
+{
+    QString detail;
+    for (int exponent = -1074; exponent <= 1023; ++exponent) {
+        for (double mantissa : {1.0, 1.1, 1.25, 1.4142135623730951, 1.5, 1.7, 1.9999999999999998}) {
+            const double x = std::ldexp(mantissa, exponent);
+            QVERIFY2(closeToLibraryRoot(x, &detail), qPrintable(detail));
+        }
+    }
+    for (int i = 0; i <= 200000; ++i) {
+        const double x = 0.008 + i * 1e-5;
+        QVERIFY2(closeToLibraryRoot(x, &detail), qPrintable(detail));
+    }
+}
+
 #include "TestColorimetry.moc"
