@@ -212,8 +212,6 @@ struct Search::Worker
     letdown mixture[maximumRecipeColorants];
     int positions[maximumRecipeColorants] = {};
     double amounts[maximumRecipeColorants] = {};
-    sample out;
-    bool outWritten = true; // out needs setting up before the next call
 };
 
 RecipeSearchResult Search::run()
@@ -302,9 +300,9 @@ void Search::evaluateBand(Worker &worker, qint64 first, qint64 end)
     finishBand(number - first);
 }
 
-// One optimiser call on inputs as fresh as a zeroed mixture and prediction record: of the
-// mixture the optimisers read only what they wrote in the same call, but for the K and S of
-// colorants that keep values; the record is set up again after a call that wrote it.
+// One optimiser call on a mixture as fresh as a zeroed one: of the mixture the optimisers
+// read only what they wrote in the same call, but for the K and S of colorants that keep
+// values. The record of a recipe is written only when the recipe is kept.
 void Search::evaluate(Worker &worker, int segmentIndex, qint64 number)
 {
     const Segment &segment = m_segments[segmentIndex];
@@ -320,34 +318,20 @@ void Search::evaluate(Worker &worker, int segmentIndex, qint64 number)
             std::fill(std::begin(worker.mixture[j].S), std::end(worker.mixture[j].S), 0.0);
         }
     }
-    if (worker.outWritten) {
-        worker.out = sample();
-        worker.out.flag_spec = 1;
-        worker.outWritten = false;
-    }
-    double dE = 0.0;
     const PickedRecipe recipe{worker.colorants, &worker.degrees, worker.mixture, k, &m_factor,
                               m_coefficients[size_t(segment.set)].data()};
-    if (m_job.mode == MatchMode::Coordinates)
-        matchByCoordinates(worker.out, dE, worker.amounts, recipe, m_job.model, worker.workspace);
-    else
-        matchByCurve(worker.out, dE, worker.amounts, recipe, m_job.model, worker.workspace);
-    // A call whose colour waits leaves out as it was.
-    worker.outWritten = !worker.workspace.colourWaits;
-
+    const double dE = m_job.mode == MatchMode::Coordinates
+                          ? searchStepByCoordinates(worker.amounts, recipe, m_job.model, worker.workspace)
+                          : searchStepByCurve(worker.amounts, recipe, m_job.model, worker.workspace);
     if (!worker.best.admits(dE, number))
         return;
-    double meta = 0.0;
-    completeMatch(worker.out, meta, recipe, m_job.model, worker.workspace);
-    worker.outWritten = true;
     Candidate &kept = worker.best.insert(dE, number);
+    finishSearchStep(kept.predicted, kept.meta, recipe, m_job.model, worker.workspace);
     kept.dE = dE;
-    kept.meta = meta;
     kept.number = number;
     kept.segment = segmentIndex;
     std::copy(worker.positions, worker.positions + k, kept.positions);
     std::copy(worker.amounts, worker.amounts + k, kept.amounts);
-    kept.predicted = worker.out;
 }
 
 // Progress is reported when it has gone up by a ten-thousandth of the total, and always

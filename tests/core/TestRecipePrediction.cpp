@@ -1176,11 +1176,10 @@ void TestRecipePrediction::kernelSetsGiveTheSameBits()
     }
 }
 
-// The search's calls on picked colorants against the calls on a recipe: the same dE before
-// completeMatch, and after it the same record, meta, amounts and fractions, whether the
-// colour waited (CIELAB, all tables, a standard, a spectrum, a step), leaving the record as
-// it was, or came with every step. The workspace has just served a call that was never
-// completed.
+// The search's steps on picked colorants against the calls on a recipe with a new record:
+// the same dE from the step, and from the finish the same record, meta, amounts and
+// fractions, whether dE came alone (CIELAB, all tables, a standard, a step) or the colour
+// came with every step. The workspace has just served a step that was never finished.
 void TestRecipePrediction::pickedColorantsGiveTheSameRecords_data()
 {
     QTest::addColumn<bool>("byCurve");
@@ -1189,18 +1188,17 @@ void TestRecipePrediction::pickedColorantsGiveTheSameRecords_data()
     QTest::addColumn<int>("iterations");
     QTest::addColumn<bool>("standard");
     QTest::addColumn<bool>("thirdTable");
-    QTest::addColumn<bool>("spectrum");
 
-    QTest::newRow("CIELAB by coordinates, one step") << false << 4 << int(CieLab) << 1 << true << true << true;
-    QTest::newRow("CIELAB by coordinates, six colorants") << false << 6 << int(CieLab) << 2 << true << true << true;
-    QTest::newRow("CIELAB by curve, three steps") << true << 5 << int(CieLab) << 3 << true << true << true;
-    QTest::newRow("CIELAB, no step") << false << 4 << int(CieLab) << 0 << true << true << true;
-    QTest::newRow("LabCh") << false << 4 << int(CieLabCh) << 1 << true << true << true;
-    QTest::newRow("Hunter Lab by curve") << true << 4 << int(HunterLab) << 2 << true << true << true;
-    QTest::newRow("third table out of use") << false << 4 << int(CieLab) << 2 << true << false << true;
-    QTest::newRow("no standard") << true << 4 << int(CieLab) << 1 << false << true << true;
-    QTest::newRow("no spectrum") << false << 4 << int(CieLab) << 1 << true << true << false;
-    QTest::newRow("eleven colorants") << true << 11 << int(CieLab) << 1 << true << true << true;
+    QTest::newRow("CIELAB by coordinates, one step") << false << 4 << int(CieLab) << 1 << true << true;
+    QTest::newRow("CIELAB by coordinates, six colorants") << false << 6 << int(CieLab) << 2 << true << true;
+    QTest::newRow("CIELAB by curve, three steps") << true << 5 << int(CieLab) << 3 << true << true;
+    QTest::newRow("CIELAB, no step") << false << 4 << int(CieLab) << 0 << true << true;
+    QTest::newRow("LabCh") << false << 4 << int(CieLabCh) << 1 << true << true;
+    QTest::newRow("Hunter Lab by curve") << true << 4 << int(HunterLab) << 2 << true << true;
+    QTest::newRow("XYZ by coordinates") << false << 5 << int(CieXyz) << 2 << true << true;
+    QTest::newRow("third table out of use") << false << 4 << int(CieLab) << 2 << true << false;
+    QTest::newRow("no standard") << true << 4 << int(CieLab) << 1 << false << true;
+    QTest::newRow("eleven colorants") << true << 11 << int(CieLab) << 1 << true << true;
 }
 
 void TestRecipePrediction::pickedColorantsGiveTheSameRecords()
@@ -1211,7 +1209,6 @@ void TestRecipePrediction::pickedColorantsGiveTheSameRecords()
     QFETCH(int, iterations);
     QFETCH(bool, standard);
     QFETCH(bool, thirdTable);
-    QFETCH(bool, spectrum);
 
     kq::ModelSnapshot model = snapshotWith(predictedColour(knownFractions), iterations, 0.0);
     model.cieSystem = system;
@@ -1227,7 +1224,7 @@ void TestRecipePrediction::pickedColorantsGiveTheSameRecords()
 
     RecipeData expectedData(size);
     Outcome expected;
-    expected.out.flag_spec = spectrum ? 1 : 0;
+    expected.out.flag_spec = 1;
     expected.amounts.resize(size);
     const tx::Recipe recipe = expectedData.recipe();
     if (byCurve)
@@ -1245,29 +1242,21 @@ void TestRecipePrediction::pickedColorantsGiveTheSameRecords()
     tx::classify(data.colorants.constData(), std::min(size, tx::maximumRecipeColorants), degrees);
     const tx::PickedRecipe pickedRecipe{picked.data(), &degrees, data.mixture.data(), size, &data.factor,
                                         saunderson.constData()};
-    auto call = [&](Outcome &outcome) {
-        outcome.out.flag_spec = spectrum ? 1 : 0;
+    auto step = [&](Outcome &outcome) {
         outcome.amounts.resize(size);
-        if (byCurve)
-            tx::matchByCurve(outcome.out, outcome.dE, outcome.amounts.data(), pickedRecipe, model, workspace);
-        else
-            tx::matchByCoordinates(outcome.out, outcome.dE, outcome.amounts.data(), pickedRecipe, model, workspace);
+        outcome.dE = byCurve ? tx::searchStepByCurve(outcome.amounts.data(), pickedRecipe, model, workspace)
+                             : tx::searchStepByCoordinates(outcome.amounts.data(), pickedRecipe, model, workspace);
     };
-    Outcome uncompleted;
-    call(uncompleted);
-    tx::sample untouched;
-    untouched.flag_spec = uncompleted.out.flag_spec;
-    const bool waited = workspace.colourWaits;
-    QCOMPARE(waited, system == CieLab && standard && thirdTable && spectrum && iterations > 0
-                         && size <= tx::maximumRecipeColorants);
-    if (waited) // the record is left for completeMatch
-        QVERIFY(std::memcmp(&uncompleted.out, &untouched, sizeof untouched) == 0);
+    Outcome unfinished;
+    step(unfinished);
     for (tx::letdown &element : data.mixture)
         element = tx::letdown();
     Outcome result;
-    call(result);
+    step(result);
     QVERIFY(std::memcmp(&result.dE, &expected.dE, sizeof result.dE) == 0);
-    tx::completeMatch(result.out, result.meta, pickedRecipe, model, workspace);
+    result.out.reflectance[0] = 123.0; // the finish writes the record whole
+    result.out.meta = 0.5;
+    tx::finishSearchStep(result.out, result.meta, pickedRecipe, model, workspace);
     result.fractions = data.fractions();
     QVERIFY(result == expected);
 }
