@@ -2,6 +2,7 @@
 
 #include "Combinations.h"
 #include "RecipePrediction.h"
+#include "RunGate.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -19,17 +20,10 @@ namespace tx {
 
 namespace {
 
-QMutex gateMutex;
-RecipeSearchGate &installedGate()
+TestGate<const std::atomic<bool> &> &searchGate()
 {
-    static RecipeSearchGate gate;
+    static TestGate<const std::atomic<bool> &> gate;
     return gate;
-}
-
-RecipeSearchGate currentGate()
-{
-    QMutexLocker locker(&gateMutex);
-    return installedGate();
 }
 
 constexpr qint64 largestCount = std::numeric_limits<qint64>::max();
@@ -157,7 +151,7 @@ class Search
 {
 public:
     Search(const RecipeSearchJob &job, RecipeSearchControl &control)
-        : m_job(job), m_control(control), m_segments(segmentsOf(job)), m_gate(currentGate())
+        : m_job(job), m_control(control), m_segments(segmentsOf(job)), m_gate(searchGate().hook())
     {
         m_total = m_segments.isEmpty() ? 0 : saturatingSum(m_segments.last().first, m_segments.last().count);
         const int threads = job.threads > 0 ? job.threads : QThread::idealThreadCount();
@@ -382,8 +376,7 @@ RecipeSearchResult searchRecipes(const RecipeSearchJob &job, RecipeSearchControl
 
 void setRecipeSearchGate(RecipeSearchGate gate)
 {
-    QMutexLocker locker(&gateMutex);
-    installedGate() = std::move(gate);
+    searchGate().set(std::move(gate));
 }
 
 } // namespace tx
