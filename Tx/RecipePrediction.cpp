@@ -48,6 +48,8 @@ struct Optimisation
     sample *compared;
     bool tracesDesign;     // the curve correction traces its design matrix
     const MixtureKernels &kernels;
+    // A search step's mixture is the search's own: after the step only element 0 is read.
+    bool searchStep;
 };
 
 const sample *standardOf(const kq::ModelSnapshot &model)
@@ -74,6 +76,19 @@ void predict(const Optimisation &run)
     const PickedRecipe &recipe = run.recipe;
     run.kernels.predict(recipe.colorants, recipe.mixture, recipe.size, *recipe.factor,
                         run.applyFactor, recipe.coefficients, *recipe.degrees, run.work.ratio);
+}
+
+// The prediction after a step, which the slopes of the next step do not read.
+void predictAfterStep(const Optimisation &run)
+{
+    if (!run.searchStep) {
+        predict(run);
+        return;
+    }
+    const PickedRecipe &recipe = run.recipe;
+    run.kernels.predictMixture(recipe.colorants, recipe.mixture, recipe.size, *recipe.factor,
+                               run.applyFactor, recipe.coefficients, *recipe.degrees,
+                               run.work.ratio);
 }
 
 // The colour of the prediction in out, as the colour functions give it.
@@ -190,7 +205,7 @@ bool coordinateStep(const Optimisation &run)
     for (int i = 0; i < m; ++i)
         weights[i] = weightRow(run.model, i);
     run.kernels.coordinateJacobian(weights, work.slopes, m, work.normal);
-    return solveAsInverse(work.normal, work.rightHandSide, work.step, m, work.inversionWork);
+    return run.kernels.solve(work.normal, work.rightHandSide, work.step, m, work.inversionWork);
 }
 
 void traceDesign(int columns, int count)
@@ -210,7 +225,7 @@ bool curveStep(const Optimisation &run)
         traceDesign(m, run.varied);
     run.kernels.curveNormalEquations(work.slopes, work.residual, m, work.normal,
                                      work.rightHandSide);
-    return solveAsInverse(work.normal, work.rightHandSide, work.step, m, work.inversionWork);
+    return run.kernels.solve(work.normal, work.rightHandSide, work.step, m, work.inversionWork);
 }
 
 void curveResidual(const Optimisation &run)
@@ -242,7 +257,7 @@ bool iterate(const Optimisation &run, double &dE)
     const bool solved = run.aim == Aim::Coordinates ? coordinateStep(run) : curveStep(run);
     if (solved)
         updateConcentrations(run.recipe.mixture, run.work.step, run.varied, run.share);
-    predict(run);
+    predictAfterStep(run);
     dE = evaluate(run);
     return solved;
 }
@@ -308,10 +323,10 @@ void startFromEqualParts(const PickedRecipe &recipe)
 }
 
 Optimisation newRecipeRun(sample *out, const PickedRecipe &recipe, const kq::ModelSnapshot &model,
-                          RecipeWorkspace &workspace, Aim aim)
+                          RecipeWorkspace &workspace, Aim aim, bool searchStep)
 {
     return {out, recipe, model, workspace, aim, recipe.size, 1.0, false, standardOf(model),
-            nullptr, nullptr, false, mixtureKernels()};
+            nullptr, nullptr, false, mixtureKernels(), searchStep};
 }
 
 Optimisation correctionRun(sample &out, const PickedRecipe &recipe, const RecipeCorrection &correction,
@@ -320,24 +335,25 @@ Optimisation correctionRun(sample &out, const PickedRecipe &recipe, const Recipe
     const sample *aimedAt = correction.target ? correction.target : standardOf(model);
     return {&out, recipe, model, workspace, aim, correction.count, correction.remaining,
             correction.applyFactor, aimedAt, correction.target, correction.compared,
-            aim == Aim::Curve, mixtureKernels()};
+            aim == Aim::Curve, mixtureKernels(), false};
 }
 
 // A new recipe from the aim's start values, every element varied; returns dE.
 double matchNew(sample *out, double *amounts, const PickedRecipe &recipe,
-                const kq::ModelSnapshot &model, RecipeWorkspace &workspace, Aim aim)
+                const kq::ModelSnapshot &model, RecipeWorkspace &workspace, Aim aim,
+                bool searchStep)
 {
     if (aim == Aim::Coordinates)
         startFromFirst(recipe);
     else
         startFromEqualParts(recipe);
-    return optimise(newRecipeRun(out, recipe, model, workspace, aim), amounts);
+    return optimise(newRecipeRun(out, recipe, model, workspace, aim, searchStep), amounts);
 }
 
 void matchNew(sample &out, double &dE, double &meta, double *amounts, const PickedRecipe &recipe,
               const kq::ModelSnapshot &model, RecipeWorkspace &workspace, Aim aim)
 {
-    dE = matchNew(&out, amounts, recipe, model, workspace, aim);
+    dE = matchNew(&out, amounts, recipe, model, workspace, aim, false);
     meta = out.meta;
 }
 
@@ -350,10 +366,10 @@ double searchStep(double *amounts, const PickedRecipe &recipe, const kq::ModelSn
     if (!isServed(recipe.size, recipe.size, dE, meta))
         return dE;
     if (differenceComesAlone(recipe, model))
-        return matchNew(nullptr, amounts, recipe, model, workspace, aim);
+        return matchNew(nullptr, amounts, recipe, model, workspace, aim, true);
     workspace.record = sample();
     workspace.record.flag_spec = 1;
-    return matchNew(&workspace.record, amounts, recipe, model, workspace, aim);
+    return matchNew(&workspace.record, amounts, recipe, model, workspace, aim, true);
 }
 
 // The picked form of a served recipe of records side by side, kept in the workspace.
