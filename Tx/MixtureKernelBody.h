@@ -142,10 +142,32 @@ bool allPolynomials(const FitDegrees &degrees, int n)
     return true;
 }
 
+bool allLinear(const FitDegrees &degrees, int n)
+{
+    for (int k = 0; k < n; ++k) {
+        if (degrees.K[k] != 1 || degrees.S[k] != 1)
+            return false;
+    }
+    return true;
+}
+
+// polynomialAt, with the degree known to be 1 when linear is set.
+template <bool linear>
+void polynomialOf(Lanes &value, const double *coefficients, int degree, const Lanes &cs, int b)
+{
+    if (linear) {
+        Lanes x;
+        load(x, coefficients + b);
+        value = x * cs;
+        return;
+    }
+    polynomialAt(value, coefficients, degree, cs, b);
+}
+
 // The sums of mix when every fit is a polynomial of one degree, lanes bands at a time: the
 // mixture's K and S stay in registers while the colorants are added in order. Returns
 // whether a sum is exactly zero. storesElements: every element gets its colorant's K and S.
-template <bool storesElements>
+template <bool storesElements, bool linear>
 bool mixPolynomials(const colorant *const *colorants, letdown *mixture, int n,
                     const FitDegrees &degrees)
 {
@@ -156,12 +178,12 @@ bool mixPolynomials(const colorant *const *colorants, letdown *mixture, int n,
     letdown &whole = mixture[0];
     for (int b = 0; b < bandCount; b += lanes) {
         Lanes K, S;
-        polynomialAt(K, colorants[0]->coefK, degrees.K[0], cs[0], b);
-        polynomialAt(S, colorants[0]->coefS, degrees.S[0], cs[0], b);
+        polynomialOf<linear>(K, colorants[0]->coefK, degrees.K[0], cs[0], b);
+        polynomialOf<linear>(S, colorants[0]->coefS, degrees.S[0], cs[0], b);
         for (int k = 1; k < n; ++k) {
             Lanes valueK, valueS;
-            polynomialAt(valueK, colorants[k]->coefK, degrees.K[k], cs[k], b);
-            polynomialAt(valueS, colorants[k]->coefS, degrees.S[k], cs[k], b);
+            polynomialOf<linear>(valueK, colorants[k]->coefK, degrees.K[k], cs[k], b);
+            polynomialOf<linear>(valueS, colorants[k]->coefS, degrees.S[k], cs[k], b);
             if (storesElements) {
                 store(mixture[k].K + b, valueK);
                 store(mixture[k].S + b, valueS);
@@ -208,8 +230,10 @@ void mix(const colorant *const *colorants, letdown *mixture, int n, const ksFact
 {
     letdown &whole = mixture[0];
     bool mayHaveZeros = true;
-    if (allPolynomials(degrees, n))
-        mayHaveZeros = mixPolynomials<storesElements>(colorants, mixture, n, degrees) || applyFactor;
+    if (allLinear(degrees, n))
+        mayHaveZeros = mixPolynomials<storesElements, true>(colorants, mixture, n, degrees) || applyFactor;
+    else if (allPolynomials(degrees, n))
+        mayHaveZeros = mixPolynomials<storesElements, false>(colorants, mixture, n, degrees) || applyFactor;
     else
         mixEach(colorants, mixture, n, degrees);
     if (applyFactor) {
@@ -307,8 +331,10 @@ void slopes(const colorant &first, signed char degreeK, signed char degreeS,
 
     // Colorant 0's own K and S, starting from element 0's values as evaluating it in place would.
     double firstK[bandCount], firstS[bandCount];
-    std::memcpy(firstK, whole.K, sizeof firstK);
-    std::memcpy(firstS, whole.S, sizeof firstS);
+    if (degreeK < 1 || degreeS < 1) {
+        std::memcpy(firstK, whole.K, sizeof firstK);
+        std::memcpy(firstS, whole.S, sizeof firstS);
+    }
     evaluateInto(first, degreeK, degreeS, whole.cc, firstK, firstS);
     const double perFirst = 1.0 / (whole.cc == 0.0 ? smallestConcentration : whole.cc);
     for (int b = 0; b < bandCount; ++b) {
