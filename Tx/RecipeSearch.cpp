@@ -173,6 +173,7 @@ private:
     void evaluateBand(Worker &worker, qint64 first, qint64 end);
     void evaluate(Worker &worker, int segmentIndex, qint64 number);
     void finishBand(qint64 count);
+    void reportProgress();
     kq::FormulaEx formulaOf(const Candidate &candidate) const;
 
     const RecipeSearchJob &m_job;
@@ -329,13 +330,25 @@ void Search::evaluate(Worker &worker, int segmentIndex, qint64 number)
 }
 
 // Progress is reported when it has gone up by a ten-thousandth of the total, and always
-// for the last band, so there are at most 10,000 reports.
+// for the last band, so there are at most 10,000 reports. A thread that finds another one
+// reporting goes on with its work, unless it finished the last band: on a busy machine the
+// reporter may be held up, and the others must not queue behind it.
 void Search::finishBand(qint64 count)
 {
-    m_done.fetch_add(count);
+    const bool last = m_done.fetch_add(count) + count == m_total;
     if (!m_control.progress || count == 0)
         return;
-    QMutexLocker locker(&m_progressMutex);
+    if (last)
+        m_progressMutex.lock();
+    else if (!m_progressMutex.tryLock())
+        return;
+    reportProgress();
+    m_progressMutex.unlock();
+}
+
+// Under m_progressMutex.
+void Search::reportProgress()
+{
     const qint64 done = m_done.load();
     const auto scaled = static_cast<unsigned __int128>(done) * progressSteps / static_cast<unsigned __int128>(m_total);
     const int step = int(scaled);

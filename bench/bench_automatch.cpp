@@ -66,6 +66,7 @@ struct RunOutcome
     double seconds = 0.0;
     int progressSignals = 0;
     double lastProgress = 0.0;
+    double firstProgressAfter = 0.0; // seconds: the database read and the start of the threads
     QVector<kq::FormulaEx> best;
 };
 
@@ -75,9 +76,11 @@ RunOutcome timedRun(AutoColorMatchEx &worker, int threads)
 {
     RunOutcome outcome;
     bool ended = false;
+    Clock::time_point start;
     QObject receiver;
     QObject::connect(&worker, &AutoColorMatchEx::progress, &receiver, [&](double value) {
-        ++outcome.progressSignals;
+        if (outcome.progressSignals++ == 0)
+            outcome.firstProgressAfter = std::chrono::duration<double>(Clock::now() - start).count();
         outcome.lastProgress = value;
     }, Qt::QueuedConnection);
     QObject::connect(&worker, &AutoColorMatchEx::top10Result, &receiver,
@@ -85,7 +88,7 @@ RunOutcome timedRun(AutoColorMatchEx &worker, int threads)
     QObject::connect(&worker, &AutoColorMatchEx::toStop, &receiver, [&] { ended = true; }, Qt::QueuedConnection);
     worker.setThreadCount(threads);
     worker.setStopFlag(false);
-    const Clock::time_point start = Clock::now();
+    start = Clock::now();
     worker.setRunInputs(kq::TxSql::instance().databasePath(), kq::QualityControlEx::instance()->snapshot());
     startRunThread(&worker);
     while (!ended)
@@ -122,8 +125,10 @@ quint64 fingerprint(const QVector<kq::FormulaEx> &best)
 
 void report(const char *label, int threads, const RunOutcome &outcome)
 {
-    std::printf("%s on %2d thread(s): %7.3f s, %10.0f calls/s, %5d progress signals (last %.0f), best dE %.4f\n", label,
-                threads, outcome.seconds, callsPerRun / outcome.seconds, outcome.progressSignals, outcome.lastProgress,
+    std::printf("%s on %2d thread(s): %7.3f s (first progress after %.3f s), %10.0f calls/s, %5d progress signals "
+                "(last %.0f), best dE %.4f\n", label,
+                threads, outcome.seconds, outcome.firstProgressAfter, callsPerRun / outcome.seconds,
+                outcome.progressSignals, outcome.lastProgress,
                 outcome.best.isEmpty() ? -1.0 : outcome.best.first().dE());
 }
 
