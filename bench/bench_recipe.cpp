@@ -100,11 +100,28 @@ double callsPerSecond(const Case &test, const kq::ModelSnapshot &model, long &al
     return sink == 12345.678 ? 0.0 : best;
 }
 
-constexpr int stepCalls = 400000;
-constexpr int stepRounds = 5;
+// Calls of one step per second, best of five rounds; dE receives the last call's.
+template <typename Step>
+double stepRate(Step step, double &dE)
+{
+    constexpr int calls = 400000;
+    constexpr int rounds = 5;
+    volatile double sink = 0.0;
+    double best = 0.0;
+    for (int round = 0; round < rounds; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < calls; ++i) {
+            dE = step();
+            sink = sink + dE;
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best = std::max(best, calls / seconds);
+    }
+    return sink == 12345.678 ? 0.0 : best;
+}
 
-// The search's step on picked colorants, best of five rounds.
-double stepsPerSecond(const Case &test, const kq::ModelSnapshot &model)
+// The search's step on picked colorants.
+double stepsPerSecond(const Case &test, const kq::ModelSnapshot &model, double &dE)
 {
     tx::colorant colorants[tx::maximumRecipeColorants];
     const tx::colorant *picked[tx::maximumRecipeColorants];
@@ -120,19 +137,10 @@ double stepsPerSecond(const Case &test, const kq::ModelSnapshot &model)
     const tx::PickedRecipe recipe {picked, &degrees, mixture, test.colorants, &factor, coefficients};
     static tx::RecipeWorkspace workspace;
     double amounts[tx::maximumRecipeColorants];
-    volatile double sink = 0.0;
-    double best = 0.0;
-    for (int round = 0; round < stepRounds; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < stepCalls; ++i) {
-            const double dE = test.byCurve ? tx::searchStepByCurve(amounts, recipe, model, workspace)
-                                           : tx::searchStepByCoordinates(amounts, recipe, model, workspace);
-            sink = sink + dE + amounts[1];
-        }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        best = std::max(best, stepCalls / seconds);
-    }
-    return sink == 12345.678 ? 0.0 : best;
+    return stepRate([&] {
+        return test.byCurve ? tx::searchStepByCurve(amounts, recipe, model, workspace)
+                            : tx::searchStepByCoordinates(amounts, recipe, model, workspace);
+    }, dE);
 }
 
 double peerPerSecond(const Case &test, const kq::ModelSnapshot &model, double &dE)
@@ -147,18 +155,7 @@ double peerPerSecond(const Case &test, const kq::ModelSnapshot &model, double &d
         picked[k] = &colorants[k];
     }
     double amounts[peer::largestRecipe];
-    volatile double sink = 0.0;
-    double best = 0.0;
-    for (int round = 0; round < stepRounds; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < stepCalls; ++i) {
-            dE = peer::match(setup, picked, test.colorants, 0.04, amounts);
-            sink = sink + dE + amounts[1];
-        }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        best = std::max(best, stepCalls / seconds);
-    }
-    return sink == 12345.678 ? 0.0 : best;
+    return stepRate([&] { return peer::match(setup, picked, test.colorants, 0.04, amounts); }, dE);
 }
 
 kq::ModelSnapshot benchModel()
@@ -212,12 +209,12 @@ int main(int argc, char **argv)
         }
         // The step and the peer, interleaved, on the kernel set the program uses.
         tx::setMixtureKernels(*kernelSets.back());
-        double peerDE = 0.0;
-        const double steps = stepsPerSecond(test, model);
+        double stepDE = 0.0, peerDE = 0.0;
+        const double steps = stepsPerSecond(test, model, stepDE);
         const double peerRate = peerPerSecond(test, model, peerDE);
-        std::printf("%d colorants by %-11s step    %10.0f calls/s (%6.1f ns per call); peer %6.1f ns "
+        std::printf("%d colorants by %-11s step    %10.0f calls/s (%6.1f ns per call, dE %.6f); peer %6.1f ns "
                     "(dE %.6f); ratio %.3f\n",
-                    test.colorants, test.byCurve ? "curve" : "coordinates", steps, 1e9 / steps,
+                    test.colorants, test.byCurve ? "curve" : "coordinates", steps, 1e9 / steps, stepDE,
                     1e9 / peerRate, peerDE, peerRate / steps);
     }
     return 0;
