@@ -1,15 +1,36 @@
 // The loops of one kernel set, included by MixtureKernels.cpp once per instruction set with
-// TX_KERNEL_SET naming the set's namespace; not a header of its own. Every function here is
-// a fast twin of a one-record function (named in MixtureKernels.h) and must give its bits.
+// TX_KERNEL_SET naming the set's namespace, TX_KERNEL_LANES the bands side by side and
+// TX_KERNEL_EXACT whether the set gives the bits of the one-record functions; not a header
+// of its own. Every function here is a fast twin of a one-record function (named in
+// MixtureKernels.h): the exact set gives its bits, the others its values to within rounding
+// (products fused into multiply-adds, sums split into partial sums, the normal equations
+// solved by elimination and back substitution).
 
-#ifndef TX_KERNEL_SET
+#if !defined(TX_KERNEL_SET) || !defined(TX_KERNEL_LANES) || !defined(TX_KERNEL_EXACT)
 #error "MixtureKernelBody.h is included by MixtureKernels.cpp only"
 #endif
 
 namespace TX_KERNEL_SET {
 
-// Four bands side by side; each lane computes as a double alone would.
-typedef double Lanes __attribute__((vector_size(4 * sizeof(double))));
+constexpr int lanes = TX_KERNEL_LANES;
+
+// lanes bands side by side; each lane computes as a double alone would.
+typedef double Lanes __attribute__((vector_size(TX_KERNEL_LANES * sizeof(double))));
+typedef long long Mask __attribute__((vector_size(TX_KERNEL_LANES * sizeof(long long))));
+
+// The lanes added in adjacent pairs, then those sums in adjacent pairs, and so on: with
+// four lanes (s0 + s1) + (s2 + s3).
+double sumOf(const Lanes &partial)
+{
+    double sums[lanes];
+    for (int l = 0; l < lanes; ++l)
+        sums[l] = partial[l];
+    for (int width = lanes / 2; width >= 1; width /= 2) {
+        for (int l = 0; l < width; ++l)
+            sums[l] = sums[2 * l] + sums[2 * l + 1];
+    }
+    return sums[0];
+}
 
 void load(Lanes &lanes, const double *values)
 {
@@ -60,8 +81,8 @@ void polynomial(const double *coefficients, int degree, double c, double *values
             addInto(values, sum);
         return;
     }
-    const Lanes cs = {c, c, c, c};
-    for (int b = 0; b < bandCount; b += 4) {
+    const Lanes cs = c + Lanes{};
+    for (int b = 0; b < bandCount; b += lanes) {
         Lanes value;
         polynomialAt(value, coefficients, degree, cs, b);
         store(values + b, value);
@@ -121,33 +142,63 @@ bool allPolynomials(const FitDegrees &degrees, int n)
     return true;
 }
 
-// The sums of mix when every fit is a polynomial of one degree, four bands at a time: the
-// mixture's K and S stay in registers while the colorants are added in order.
-void mixPolynomials(const colorant *const *colorants, letdown *mixture, int n,
+bool allLinear(const FitDegrees &degrees, int n)
+{
+    for (int k = 0; k < n; ++k) {
+        if (degrees.K[k] != 1 || degrees.S[k] != 1)
+            return false;
+    }
+    return true;
+}
+
+// polynomialAt, with the degree known to be 1 when linear is set.
+template <bool linear>
+void polynomialOf(Lanes &value, const double *coefficients, int degree, const Lanes &cs, int b)
+{
+    if (linear) {
+        Lanes x;
+        load(x, coefficients + b);
+        value = x * cs;
+        return;
+    }
+    polynomialAt(value, coefficients, degree, cs, b);
+}
+
+// The sums of mix when every fit is a polynomial of one degree, lanes bands at a time: the
+// mixture's K and S stay in registers while the colorants are added in order. Returns
+// whether a sum is exactly zero. storesElements: every element gets its colorant's K and S.
+template <bool storesElements, bool linear>
+bool mixPolynomials(const colorant *const *colorants, letdown *mixture, int n,
                     const FitDegrees &degrees)
 {
+    Mask zeros = {};
     Lanes cs[maximumRecipeColorants];
-    for (int k = 0; k < n; ++k) {
-        const double c = mixture[k].cc;
-        cs[k] = Lanes{c, c, c, c};
-    }
+    for (int k = 0; k < n; ++k)
+        cs[k] = mixture[k].cc + Lanes{};
     letdown &whole = mixture[0];
-    for (int b = 0; b < bandCount; b += 4) {
+    for (int b = 0; b < bandCount; b += lanes) {
         Lanes K, S;
-        polynomialAt(K, colorants[0]->coefK, degrees.K[0], cs[0], b);
-        polynomialAt(S, colorants[0]->coefS, degrees.S[0], cs[0], b);
+        polynomialOf<linear>(K, colorants[0]->coefK, degrees.K[0], cs[0], b);
+        polynomialOf<linear>(S, colorants[0]->coefS, degrees.S[0], cs[0], b);
         for (int k = 1; k < n; ++k) {
             Lanes valueK, valueS;
-            polynomialAt(valueK, colorants[k]->coefK, degrees.K[k], cs[k], b);
-            polynomialAt(valueS, colorants[k]->coefS, degrees.S[k], cs[k], b);
-            store(mixture[k].K + b, valueK);
-            store(mixture[k].S + b, valueS);
+            polynomialOf<linear>(valueK, colorants[k]->coefK, degrees.K[k], cs[k], b);
+            polynomialOf<linear>(valueS, colorants[k]->coefS, degrees.S[k], cs[k], b);
+            if (storesElements) {
+                store(mixture[k].K + b, valueK);
+                store(mixture[k].S + b, valueS);
+            }
             K = K + valueK;
             S = S + valueS;
         }
         store(whole.K + b, K);
         store(whole.S + b, S);
+        zeros |= (K == 0.0) | (S == 0.0);
     }
+    long long any = 0;
+    for (int l = 0; l < lanes; ++l)
+        any |= zeros[l];
+    return any != 0;
 }
 
 // The sums of mix one colorant after another, for any fits.
@@ -171,19 +222,26 @@ void mixEach(const colorant *const *colorants, letdown *mixture, int n, const Fi
     }
 }
 
-// Twin of mixColorants.
+// Twin of mixColorants; without storesElements the elements but the first keep their K and
+// S where every fit is a polynomial.
+template <bool storesElements>
 void mix(const colorant *const *colorants, letdown *mixture, int n, const ksFactor &factor,
          bool applyFactor, const FitDegrees &degrees)
 {
     letdown &whole = mixture[0];
-    if (allPolynomials(degrees, n))
-        mixPolynomials(colorants, mixture, n, degrees);
+    bool mayHaveZeros = true;
+    if (allLinear(degrees, n))
+        mayHaveZeros = mixPolynomials<storesElements, true>(colorants, mixture, n, degrees) || applyFactor;
+    else if (allPolynomials(degrees, n))
+        mayHaveZeros = mixPolynomials<storesElements, false>(colorants, mixture, n, degrees) || applyFactor;
     else
         mixEach(colorants, mixture, n, degrees);
     if (applyFactor) {
         for (int b = 0; b < bandCount; ++b)
             whole.K[b] *= factor.factor[b];
     }
+    if (!mayHaveZeros)
+        return;
     fillZeroBands(whole.K);
     fillZeroBands(whole.S);
 }
@@ -217,11 +275,12 @@ void inverseSaunderson(letdown &whole, const double *c)
 }
 
 // Twin of mixColorants, rintFromKS and inverseSaunderson in turn.
+template <bool storesElements>
 void predict(const colorant *const *colorants, letdown *mixture, int n, const ksFactor &factor,
              bool applyFactor, const double *coefficients, const FitDegrees &degrees,
              double *ratio)
 {
-    mix(colorants, mixture, n, factor, applyFactor, degrees);
+    mix<storesElements>(colorants, mixture, n, factor, applyFactor, degrees);
     internalReflectance(mixture[0], ratio);
     inverseSaunderson(mixture[0], coefficients);
 }
@@ -272,8 +331,10 @@ void slopes(const colorant &first, signed char degreeK, signed char degreeS,
 
     // Colorant 0's own K and S, starting from element 0's values as evaluating it in place would.
     double firstK[bandCount], firstS[bandCount];
-    std::memcpy(firstK, whole.K, sizeof firstK);
-    std::memcpy(firstS, whole.S, sizeof firstS);
+    if (degreeK < 1 || degreeS < 1) {
+        std::memcpy(firstK, whole.K, sizeof firstK);
+        std::memcpy(firstS, whole.S, sizeof firstS);
+    }
     evaluateInto(first, degreeK, degreeS, whole.cc, firstK, firstS);
     const double perFirst = 1.0 / (whole.cc == 0.0 ? smallestConcentration : whole.cc);
     for (int b = 0; b < bandCount; ++b) {
@@ -292,15 +353,15 @@ void slopes(const colorant &first, signed char degreeK, signed char degreeS,
 
 // ---- steps ----
 
-// The products of x with each of the count rows ys[0..count - 1]. Each takes four partial
-// sums (bands 0, 4, 8, ...; 1, 5, 9, ...; ...) added as (s0 + s1) + (s2 + s3), which keeps
-// a product's additions from waiting on one another; the products side by side let those of
-// one overlap those of the others.
+// The products of x with each of the count rows ys[0..count - 1]. Each takes one partial
+// sum per lane (with four lanes: bands 0, 4, 8, ...; 1, 5, 9, ...; ...) added in pairs
+// (sumOf), which keeps a product's additions from waiting on one another; the products side
+// by side let those of one overlap those of the others.
 template <int count>
 void dots(const double *x, const double *const *ys, double *products)
 {
     Lanes sums[count] = {};
-    for (int b = 0; b < bandCount; b += 4) {
+    for (int b = 0; b < bandCount; b += lanes) {
         Lanes xs, y;
         load(xs, x + b);
         for (int j = 0; j < count; ++j) {
@@ -309,7 +370,7 @@ void dots(const double *x, const double *const *ys, double *products)
         }
     }
     for (int j = 0; j < count; ++j)
-        products[j] = (sums[j][0] + sums[j][1]) + (sums[j][2] + sums[j][3]);
+        products[j] = sumOf(sums[j]);
 }
 
 // dots for count from 0 to maximumRecipeColorants.
@@ -364,7 +425,8 @@ void coordinateJacobian(const double *const *weights, const double *slopes, int 
 // ---- colour ----
 
 // Twin of computeXYZ (spectrumToXYZ per table) for the first count tables, their sums side
-// by side; each sum runs over the bands in order, as the one-table function adds them.
+// by side; in the exact set each sum runs over the bands in order, as the one-table function
+// adds them, in the others it takes partial sums.
 template <int count>
 void tristimulusSums(const double *reflectance, const illuminant *const *tables, double *sums)
 {
@@ -373,6 +435,13 @@ void tristimulusSums(const double *reflectance, const illuminant *const *tables,
         weights[3 * k] = tables[k]->xs;
         weights[3 * k + 1] = tables[k]->ys;
         weights[3 * k + 2] = tables[k]->zs;
+    }
+    if constexpr (!TX_KERNEL_EXACT) {
+        double r[bandCount];
+        for (int b = 0; b < bandCount; ++b)
+            r[b] = 0.01 * reflectance[b];
+        dots<3 * count>(r, weights, sums);
+        return;
     }
     double sum[3 * count] = {};
     for (int b = 0; b < bandCount; ++b) {
@@ -424,7 +493,74 @@ void labFunctions(const double *values, const double *whites, int count, double 
     }
 }
 
-const MixtureKernels kernels = {TX_KERNEL_NAME, predict, slopes, curveNormalEquations,
-                                coordinateJacobian, tristimulus, tristimulusUnder, labFunctions};
+// ---- the solution of a step ----
+
+// Gaussian elimination with the pivots solveAsInverse takes (the first remaining row whose
+// entry has magnitude pivotThreshold or more), then back substitution: the same verdict on
+// a singular system, the same solution to within rounding, about half the operations.
+// The system is copied into arrays of its own, which nothing else can reach, so that the
+// compiler keeps them in registers.
+template <int n>
+bool eliminate(const double *a, const double *rhs, double *x)
+{
+    double m[n][n], y[n], reciprocal[n];
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j)
+            m[i][j] = a[i * n + j];
+        y[i] = rhs[i];
+    }
+    for (int i = 0; i < n; ++i) {
+        int pivot = i;
+        while (pivot < n && !(std::fabs(m[pivot][i]) >= pivotThreshold))
+            ++pivot;
+        if (pivot == n)
+            return false;
+        if (pivot != i) {
+            for (int j = i; j < n; ++j)
+                std::swap(m[i][j], m[pivot][j]);
+            std::swap(y[i], y[pivot]);
+        }
+        const double scale = reciprocal[i] = 1.0 / m[i][i];
+        for (int l = i + 1; l < n; ++l) {
+            const double f = m[l][i] * scale;
+            for (int j = i + 1; j < n; ++j)
+                m[l][j] -= f * m[i][j];
+            y[l] -= f * y[i];
+        }
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        double sum = y[i];
+        for (int j = i + 1; j < n; ++j)
+            sum -= m[i][j] * y[j];
+        y[i] = sum * reciprocal[i];
+    }
+    for (int i = 0; i < n; ++i)
+        x[i] = y[i];
+    return true;
+}
+
+// Twin of solveAsInverse.
+bool solve(const double *a, const double *rhs, double *x, int n, double *work)
+{
+    if constexpr (!TX_KERNEL_EXACT) {
+        switch (n) {
+        case 1: return eliminate<1>(a, rhs, x);
+        case 2: return eliminate<2>(a, rhs, x);
+        case 3: return eliminate<3>(a, rhs, x);
+        case 4: return eliminate<4>(a, rhs, x);
+        case 5: return eliminate<5>(a, rhs, x);
+        case 6: return eliminate<6>(a, rhs, x);
+        case 7: return eliminate<7>(a, rhs, x);
+        case 8: return eliminate<8>(a, rhs, x);
+        case 9: return eliminate<9>(a, rhs, x);
+        default: break;
+        }
+    }
+    return solveAsInverse(a, rhs, x, n, work);
+}
+
+const MixtureKernels kernels = {TX_KERNEL_NAME, predict<true>, predict<false>, slopes, curveNormalEquations,
+                                coordinateJacobian, tristimulus, tristimulusUnder, labFunctions,
+                                solve};
 
 } // namespace TX_KERNEL_SET

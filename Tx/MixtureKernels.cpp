@@ -3,46 +3,64 @@
 #include "ColorimetryConstants.h"
 #include "CubeRoot.h"
 #include "KubelkaMunk.h"
+#include "Matrix.h"
 
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 // One build of the loops per instruction set, each in a namespace of its own with internal
 // linkage, so that no code for a wider set can stand in for the default one. Functions the
-// loops call from other files keep the default set.
+// loops call from other files keep the default set. The library is built without fused
+// multiply-adds, which the default set must not have; the wider sets turn them on for
+// themselves.
 namespace tx {
 
 namespace {
 
 // Concentration used in place of an exact zero in the derivatives, so that K/c stays finite.
 constexpr double smallestConcentration = 1e-7;
+// The pivot threshold of invertMatrix and solveAsInverse, absolute.
+constexpr double pivotThreshold = 1e-6;
 
 #define TX_KERNEL_SET portable
 #define TX_KERNEL_NAME "default"
+#define TX_KERNEL_LANES 4
+#define TX_KERNEL_EXACT 1
 #include "MixtureKernelBody.h"
 #undef TX_KERNEL_SET
 #undef TX_KERNEL_NAME
+#undef TX_KERNEL_LANES
+#undef TX_KERNEL_EXACT
 
 #pragma GCC push_options
-#pragma GCC target("avx2")
+#pragma GCC target("avx2,fma")
+#pragma GCC optimize("fp-contract=fast")
 #define TX_KERNEL_SET avx2
 #define TX_KERNEL_NAME "AVX2"
+#define TX_KERNEL_LANES 4
+#define TX_KERNEL_EXACT 0
 #include "MixtureKernelBody.h"
 #undef TX_KERNEL_SET
 #undef TX_KERNEL_NAME
+#undef TX_KERNEL_LANES
+#undef TX_KERNEL_EXACT
 #pragma GCC pop_options
 
 #pragma GCC push_options
-// GCC's own tuning for the processors with AVX-512 prefers 256-bit vectors; on 32 bands
-// the full width measured slower (the divisions and square roots take two passes).
-#pragma GCC target("avx512f,avx512vl", "prefer-vector-width=256")
+#pragma GCC target("avx512f,avx512vl,fma")
+#pragma GCC optimize("fp-contract=fast")
 #define TX_KERNEL_SET avx512
 #define TX_KERNEL_NAME "AVX-512"
+#define TX_KERNEL_LANES 8
+#define TX_KERNEL_EXACT 0
 #include "MixtureKernelBody.h"
 #undef TX_KERNEL_SET
 #undef TX_KERNEL_NAME
+#undef TX_KERNEL_LANES
+#undef TX_KERNEL_EXACT
 #pragma GCC pop_options
 
 // Polynomial degree of fit types 0..4; 0 for any other type, which keeps the value.

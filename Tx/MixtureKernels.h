@@ -8,8 +8,10 @@
 // equations of a step and the sums of the batch colour path. Each instruction set the
 // processor may have gets its own build of the same loops (default, AVX2, AVX-512); the
 // program picks the widest the processor runs once at start, and tests and benchmarks may
-// pick another. Every set gives the same bits: the loops are written element by element
-// and the library is built without contracting products into fused multiply-adds.
+// pick another. The default set gives the bits of the one-record functions: its loops are
+// written element by element and built without fused multiply-adds. The wider sets give
+// the same values to within 1e-12 relative: they fuse multiply-adds, take partial sums and
+// solve the step without Gauss-Jordan. Each set gives the same bits on any thread.
 namespace tx {
 
 // Nine tristimulus rows (three illuminants) give a recipe at most nine colorants besides
@@ -41,6 +43,11 @@ struct MixtureKernels
     void (*predict)(const colorant *const *colorants, letdown *mixture, int n,
                     const ksFactor &factor, bool applyFactor, const double *coefficients,
                     const FitDegrees &degrees, double *ratio);
+    // The same for a caller that reads element 0 alone: where every fit is a polynomial the
+    // other elements keep their K and S.
+    void (*predictMixture)(const colorant *const *colorants, letdown *mixture, int n,
+                           const ksFactor &factor, bool applyFactor, const double *coefficients,
+                           const FitDegrees &degrees, double *ratio);
 
     // Twin of saundersonDerivative, rintFromKSDerivative and mixtureKSDerivatives after a
     // prediction (ratio its K/S, factor null without the batch factor): row j - 1 of slopes
@@ -71,6 +78,10 @@ struct MixtureKernels
     // for count (at most maximumLabRatios) ratios, the cube roots to within an ulp or two of std::cbrt.
     void (*labFunctions)(const double *values, const double *whites, int count, double *t,
                          double *f);
+
+    // Twin of solveAsInverse: x = a^-1 rhs for the n x n matrix a with its pivots and its
+    // verdict on a singular system; work holds n * n doubles.
+    bool (*solve)(const double *a, const double *rhs, double *x, int n, double *work);
 };
 
 // The sets this build holds that the processor runs, the default first, the widest last.

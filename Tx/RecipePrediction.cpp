@@ -35,7 +35,7 @@ enum class Aim { Coordinates, Curve };
 // One optimiser call: the recipe, what it aims at, and which of its elements a step varies.
 struct Optimisation
 {
-    sample &out;
+    sample *out;           // the predicted record; null: a search step evaluates dE alone
     const PickedRecipe &recipe;
     const kq::ModelSnapshot &model;
     RecipeWorkspace &work;
@@ -48,8 +48,8 @@ struct Optimisation
     sample *compared;
     bool tracesDesign;     // the curve correction traces its design matrix
     const MixtureKernels &kernels;
-    // Only dE is evaluated after each step; the colour of out waits for completeMatch.
-    bool defersColour;
+    // A search step's mixture is the search's own: after the step only element 0 is read.
+    bool searchStep;
 };
 
 const sample *standardOf(const kq::ModelSnapshot &model)
@@ -57,9 +57,14 @@ const sample *standardOf(const kq::ModelSnapshot &model)
     return model.hasStandard() ? &model.standard.at(0).sample() : nullptr;
 }
 
+bool servable(int size, int varied)
+{
+    return size >= 1 && size <= maximumRecipeColorants && varied >= 1 && varied <= size;
+}
+
 bool isServed(int size, int varied, double &dE, double &meta)
 {
-    if (size >= 1 && size <= maximumRecipeColorants && varied >= 1 && varied <= size)
+    if (servable(size, varied))
         return true;
     qWarning("recipe of %d colorants, %d varied: not served", size, varied);
     refuseRecipe(dE, meta);
@@ -73,6 +78,19 @@ void predict(const Optimisation &run)
                         run.applyFactor, recipe.coefficients, *recipe.degrees, run.work.ratio);
 }
 
+// The prediction after a step, which the slopes of the next step do not read.
+void predictAfterStep(const Optimisation &run)
+{
+    if (!run.searchStep) {
+        predict(run);
+        return;
+    }
+    const PickedRecipe &recipe = run.recipe;
+    run.kernels.predictMixture(recipe.colorants, recipe.mixture, recipe.size, *recipe.factor,
+                               run.applyFactor, recipe.coefficients, *recipe.degrees,
+                               run.work.ratio);
+}
+
 // The colour of the prediction in out, as the colour functions give it.
 void evaluateColour(sample &out, const PickedRecipe &recipe, const kq::ModelSnapshot &model,
                     RecipeWorkspace &work, const MixtureKernels &kernels)
@@ -82,15 +100,17 @@ void evaluateColour(sample &out, const PickedRecipe &recipe, const kq::ModelSnap
                        model.cieSystem, model.cieDiff, kernels);
 }
 
-// Whether dE can come alone: in CIELAB with all three tables in use and a standard, the
-// evaluation compares the coordinates as they stand, and its ΔE*ab under the first table
-// needs nothing of the rest of the colour; and out holds a spectrum. Everything the
-// evaluation leaves as it was, the residual of a step leaves too, so evaluating the colour
-// once after the last step gives the record that evaluating it after every step gives.
-bool colourCanWait(const sample &out, const kq::ModelSnapshot &model)
+// Whether a search step's dE can come alone: in CIELAB with all three tables in use and a
+// standard, the evaluation compares the coordinates as they stand, and its ΔE*ab under the
+// first table needs nothing of the rest of the colour (the search's record holds a
+// spectrum). Everything the evaluation leaves as it was, the residual of a step leaves too,
+// so evaluating the colour once after the last step gives the record that evaluating it
+// after every step gives. Without a step the record stays as it started.
+bool differenceComesAlone(const PickedRecipe &recipe, const kq::ModelSnapshot &model)
 {
     const illuminant *tables[3] = {&model.illuminant1, &model.illuminant2, &model.illuminant3};
-    return out.flag_spec && model.hasStandard() && model.cieSystem == CieLab && allInUse(tables);
+    return servable(recipe.size, recipe.size) && model.matchColorIteration >= 1
+           && model.hasStandard() && model.cieSystem == CieLab && allInUse(tables);
 }
 
 // The reflectance in percent, as the evaluation stores it and computes X, Y, Z from it.
@@ -114,20 +134,25 @@ double differenceUnderFirstTable(const Optimisation &run)
     return dE;
 }
 
-void evaluate(const Optimisation &run)
+void compareWithTarget(const Optimisation &run)
 {
-    if (run.defersColour) {
-        run.work.difference = differenceUnderFirstTable(run);
-        run.work.colourWaits = true;
+    if (!run.expertTarget || !run.compared)
         return;
-    }
-    evaluateColour(run.out, run.recipe, run.model, run.work, run.kernels);
+    const kq::ModelSnapshot &model = run.model;
+    computeDifferences(run.compared, run.expertTarget, &model.illuminant1, &model.illuminant2,
+                       &model.illuminant3, unitFactor, unitFactor, unitFactor, unitFactor,
+                       unitFactor, unitFactor, model.cieSystem, model.cieDiff);
 }
 
-// dE of the last evaluation.
-double difference(const Optimisation &run)
+// dE of the prediction: alone, or that of the record after its colour is evaluated and,
+// in an expert correction, compared with the target.
+double evaluate(const Optimisation &run)
 {
-    return run.work.colourWaits ? run.work.difference : run.out.res1[6];
+    if (!run.out)
+        return differenceUnderFirstTable(run);
+    evaluateColour(*run.out, run.recipe, run.model, run.work, run.kernels);
+    compareWithTarget(run);
+    return run.out->res1[6];
 }
 
 // Minus the tristimulus differences of the prediction from the aim, in the order dX1, dY1,
@@ -138,8 +163,8 @@ void coordinateResidual(const Optimisation &run)
 {
     const kq::ModelSnapshot &model = run.model;
     const illuminant *tables[3] = {&model.illuminant1, &model.illuminant2, &model.illuminant3};
-    if (run.defersColour) {
-        // The tables of the rows the step takes, and nothing of out.
+    if (!run.out) {
+        // The tables of the rows the step takes, and nothing of a record.
         const int rows = run.varied - 1;
         double predicted[9];
         percentReflectance(run);
@@ -149,7 +174,7 @@ void coordinateResidual(const Optimisation &run)
             run.work.rightHandSide[i] = -(predicted[i] - run.work.reference[i]);
         return;
     }
-    sample &out = run.out;
+    sample &out = *run.out;
     for (int b = 0; b < bandCount; ++b)
         out.reflectance[b] = run.recipe.mixture[0].reflectance[b] * 100.0;
     if (out.flag_spec && allInUse(tables))
@@ -180,7 +205,7 @@ bool coordinateStep(const Optimisation &run)
     for (int i = 0; i < m; ++i)
         weights[i] = weightRow(run.model, i);
     run.kernels.coordinateJacobian(weights, work.slopes, m, work.normal);
-    return solveAsInverse(work.normal, work.rightHandSide, work.step, m, work.inversionWork);
+    return run.kernels.solve(work.normal, work.rightHandSide, work.step, m, work.inversionWork);
 }
 
 void traceDesign(int columns, int count)
@@ -200,7 +225,7 @@ bool curveStep(const Optimisation &run)
         traceDesign(m, run.varied);
     run.kernels.curveNormalEquations(work.slopes, work.residual, m, work.normal,
                                      work.rightHandSide);
-    return solveAsInverse(work.normal, work.rightHandSide, work.step, m, work.inversionWork);
+    return run.kernels.solve(work.normal, work.rightHandSide, work.step, m, work.inversionWork);
 }
 
 void curveResidual(const Optimisation &run)
@@ -208,16 +233,6 @@ void curveResidual(const Optimisation &run)
     const double *predicted = run.recipe.mixture[0].reflectance;
     for (int b = 0; b < bandCount; ++b)
         run.work.residual[b] = run.work.target[b] - predicted[b];
-}
-
-void compareWithTarget(const Optimisation &run)
-{
-    if (!run.expertTarget || !run.compared)
-        return;
-    const kq::ModelSnapshot &model = run.model;
-    computeDifferences(run.compared, run.expertTarget, &model.illuminant1, &model.illuminant2,
-                       &model.illuminant3, unitFactor, unitFactor, unitFactor, unitFactor,
-                       unitFactor, unitFactor, model.cieSystem, model.cieDiff);
 }
 
 void slopes(const Optimisation &run)
@@ -229,9 +244,9 @@ void slopes(const Optimisation &run)
                        run.work.ratio, run.work.slopes);
 }
 
-// One step: predict, compare, linearise, solve, update, predict and evaluate again. A
-// singular system leaves the fractions as they are; the caller then stops.
-bool iterate(const Optimisation &run)
+// One step: predict, compare, linearise, solve, update, predict and evaluate again (dE
+// into dE). A singular system leaves the fractions as they are; the caller then stops.
+bool iterate(const Optimisation &run, double &dE)
 {
     predict(run);
     if (run.aim == Aim::Coordinates)
@@ -242,9 +257,8 @@ bool iterate(const Optimisation &run)
     const bool solved = run.aim == Aim::Coordinates ? coordinateStep(run) : curveStep(run);
     if (solved)
         updateConcentrations(run.recipe.mixture, run.work.step, run.varied, run.share);
-    predict(run);
-    evaluate(run);
-    compareWithTarget(run);
+    predictAfterStep(run);
+    dE = evaluate(run);
     return solved;
 }
 
@@ -253,7 +267,8 @@ void prepare(const Optimisation &run)
     static const sample nothing;
     const sample &aimedAt = run.aimedAt ? *run.aimedAt : nothing;
     if (run.aim == Aim::Curve) {
-        run.out.flag_spec = 1;
+        if (run.out)
+            run.out->flag_spec = 1;
         for (int b = 0; b < bandCount; ++b)
             run.work.target[b] = aimedAt.reflectance[b] * 0.01;
     } else {
@@ -268,20 +283,27 @@ void prepare(const Optimisation &run)
         run.work.standard = *standardOf(model);
 }
 
-void optimise(const Optimisation &run, double &dE, double &meta, double *amounts)
+// The steps of one call; returns dE (of the record as it came when no step runs).
+double optimise(const Optimisation &run, double *amounts)
 {
     const kq::ModelSnapshot &model = run.model;
-    run.work.colourWaits = false;
     prepare(run);
+    double dE = run.out ? run.out->res1[6] : 0.0;
     for (int done = 0; done < model.matchColorIteration; ++done) {
-        const bool solved = iterate(run);
-        if (!solved || difference(run) < model.matchColorDE)
+        const bool solved = iterate(run, dE);
+        if (!solved || dE < model.matchColorDE)
             break;
     }
     for (int k = 0; k < run.recipe.size; ++k)
         amounts[k] = model.quantityForFormulation * run.recipe.mixture[k].cc;
-    dE = difference(run);
-    meta = run.out.meta;
+    return dE;
+}
+
+// The Recipe forms' calls, with dE and meta of the record.
+void optimise(const Optimisation &run, double &dE, double &meta, double *amounts)
+{
+    dE = optimise(run, amounts);
+    meta = run.out->meta;
 }
 
 void startFromFirst(const PickedRecipe &recipe)
@@ -300,42 +322,54 @@ void startFromEqualParts(const PickedRecipe &recipe)
         recipe.mixture[k].cc = 1.0 / recipe.size;
 }
 
-Optimisation newRecipeRun(sample &out, const PickedRecipe &recipe, const kq::ModelSnapshot &model,
-                          RecipeWorkspace &workspace, Aim aim, bool defersColour)
+Optimisation newRecipeRun(sample *out, const PickedRecipe &recipe, const kq::ModelSnapshot &model,
+                          RecipeWorkspace &workspace, Aim aim, bool searchStep)
 {
     return {out, recipe, model, workspace, aim, recipe.size, 1.0, false, standardOf(model),
-            nullptr, nullptr, false, mixtureKernels(), defersColour};
+            nullptr, nullptr, false, mixtureKernels(), searchStep};
 }
 
 Optimisation correctionRun(sample &out, const PickedRecipe &recipe, const RecipeCorrection &correction,
                            const kq::ModelSnapshot &model, RecipeWorkspace &workspace, Aim aim)
 {
     const sample *aimedAt = correction.target ? correction.target : standardOf(model);
-    return {out, recipe, model, workspace, aim, correction.count, correction.remaining,
+    return {&out, recipe, model, workspace, aim, correction.count, correction.remaining,
             correction.applyFactor, aimedAt, correction.target, correction.compared,
             aim == Aim::Curve, mixtureKernels(), false};
 }
 
-// A new recipe from the aim's start values, every element varied.
-void matchNew(sample &out, double &dE, double &meta, double *amounts, const PickedRecipe &recipe,
-              const kq::ModelSnapshot &model, RecipeWorkspace &workspace, Aim aim,
-              bool defersColour)
+// A new recipe from the aim's start values, every element varied; returns dE.
+double matchNew(sample *out, double *amounts, const PickedRecipe &recipe,
+                const kq::ModelSnapshot &model, RecipeWorkspace &workspace, Aim aim,
+                bool searchStep)
 {
     if (aim == Aim::Coordinates)
         startFromFirst(recipe);
     else
         startFromEqualParts(recipe);
-    optimise(newRecipeRun(out, recipe, model, workspace, aim, defersColour), dE, meta, amounts);
+    return optimise(newRecipeRun(out, recipe, model, workspace, aim, searchStep), amounts);
 }
 
-// The search's form: meta stays in the workspace for completeMatch.
-void matchPicked(sample &out, double &dE, double *amounts, const PickedRecipe &recipe,
-                 const kq::ModelSnapshot &model, RecipeWorkspace &workspace, Aim aim)
+void matchNew(sample &out, double &dE, double &meta, double *amounts, const PickedRecipe &recipe,
+              const kq::ModelSnapshot &model, RecipeWorkspace &workspace, Aim aim)
 {
-    workspace.colourWaits = false;
-    if (isServed(recipe.size, recipe.size, dE, workspace.meta))
-        matchNew(out, dE, workspace.meta, amounts, recipe, model, workspace, aim,
-                 colourCanWait(out, model));
+    dE = matchNew(&out, amounts, recipe, model, workspace, aim, false);
+    meta = out.meta;
+}
+
+// A search step evaluates into the workspace's record, which starts as a new recipe's
+// record does, unless dE comes alone.
+double searchStep(double *amounts, const PickedRecipe &recipe, const kq::ModelSnapshot &model,
+                  RecipeWorkspace &workspace, Aim aim)
+{
+    double dE = 0.0, meta = 0.0;
+    if (!isServed(recipe.size, recipe.size, dE, meta))
+        return dE;
+    if (differenceComesAlone(recipe, model))
+        return matchNew(nullptr, amounts, recipe, model, workspace, aim, true);
+    workspace.record = sample();
+    workspace.record.flag_spec = 1;
+    return matchNew(&workspace.record, amounts, recipe, model, workspace, aim, true);
 }
 
 // The picked form of a served recipe of records side by side, kept in the workspace.
@@ -426,38 +460,46 @@ void matchByCoordinates(sample &out, double &dE, double &meta, double *amounts,
 {
     if (isServed(recipe.size, recipe.size, dE, meta))
         matchNew(out, dE, meta, amounts, picked(recipe, workspace), model, workspace,
-                 Aim::Coordinates, false);
+                 Aim::Coordinates);
 }
 
 void matchByCurve(sample &out, double &dE, double &meta, double *amounts, const Recipe &recipe,
                   const kq::ModelSnapshot &model, RecipeWorkspace &workspace)
 {
     if (isServed(recipe.size, recipe.size, dE, meta))
-        matchNew(out, dE, meta, amounts, picked(recipe, workspace), model, workspace, Aim::Curve,
-                 false);
+        matchNew(out, dE, meta, amounts, picked(recipe, workspace), model, workspace, Aim::Curve);
 }
 
-void matchByCoordinates(sample &out, double &dE, double *amounts, const PickedRecipe &recipe,
-                        const kq::ModelSnapshot &model, RecipeWorkspace &workspace)
+double searchStepByCoordinates(double *amounts, const PickedRecipe &recipe,
+                               const kq::ModelSnapshot &model, RecipeWorkspace &workspace)
 {
-    matchPicked(out, dE, amounts, recipe, model, workspace, Aim::Coordinates);
+    return searchStep(amounts, recipe, model, workspace, Aim::Coordinates);
 }
 
-void matchByCurve(sample &out, double &dE, double *amounts, const PickedRecipe &recipe,
-                  const kq::ModelSnapshot &model, RecipeWorkspace &workspace)
+double searchStepByCurve(double *amounts, const PickedRecipe &recipe,
+                         const kq::ModelSnapshot &model, RecipeWorkspace &workspace)
 {
-    matchPicked(out, dE, amounts, recipe, model, workspace, Aim::Curve);
+    return searchStep(amounts, recipe, model, workspace, Aim::Curve);
 }
 
-void completeMatch(sample &out, double &meta, const PickedRecipe &recipe,
-                   const kq::ModelSnapshot &model, RecipeWorkspace &workspace)
+void finishSearchStep(sample &out, double &meta, const PickedRecipe &recipe,
+                      const kq::ModelSnapshot &model, RecipeWorkspace &workspace)
 {
-    if (workspace.colourWaits) {
-        evaluateColour(out, recipe, model, workspace, mixtureKernels());
-        workspace.meta = out.meta;
-        workspace.colourWaits = false;
+    if (!servable(recipe.size, recipe.size)) {
+        double dE = 0.0;
+        out = sample();
+        out.flag_spec = 1;
+        refuseRecipe(dE, meta);
+        return;
     }
-    meta = workspace.meta;
+    if (differenceComesAlone(recipe, model)) {
+        out = sample();
+        out.flag_spec = 1;
+        evaluateColour(out, recipe, model, workspace, mixtureKernels());
+    } else {
+        out = workspace.record;
+    }
+    meta = out.meta;
 }
 
 void correctByCoordinates(sample &out, double &dE, double &meta, double *amounts,

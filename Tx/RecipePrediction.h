@@ -75,12 +75,9 @@ struct RecipeWorkspace
     // A Recipe's colorants in the picked form.
     const colorant *picked[maximumRecipeColorants];
     FitDegrees degrees;
-    // The evaluation of dE alone: the reflectance in percent, the last dE, whether the
-    // colour of out waits for completeMatch, and meta for completeMatch to give.
+    // A search step's reflectance in percent, for dE alone, and its record otherwise.
     double percent[bandCount];
-    double difference;
-    bool colourWaits;
-    double meta;
+    sample record;
 };
 
 // Predicts the reflectance of the first n colorants mixed at their elements' cc into
@@ -123,18 +120,20 @@ void matchByCoordinates(sample &out, double &dE, double &meta, double *amounts,
 void matchByCurve(sample &out, double &dE, double &meta, double *amounts, const Recipe &recipe,
                   const kq::ModelSnapshot &model, RecipeWorkspace &workspace);
 
-// The same on picked colorants, for a search that keeps few of many recipes: dE and amounts
-// come with the same bits, out (set up as for the calls above) and meta only from
-// completeMatch, which the caller calls for a recipe it keeps before the next call on the
-// workspace. Where the colour system allows (CIELAB with all three tables in use, a
-// standard, out.flag_spec set) the steps evaluate dE alone, leaving out as it was and
-// workspace.colourWaits set, and completeMatch evaluates the colour.
-void matchByCoordinates(sample &out, double &dE, double *amounts, const PickedRecipe &recipe,
-                        const kq::ModelSnapshot &model, RecipeWorkspace &workspace);
-void matchByCurve(sample &out, double &dE, double *amounts, const PickedRecipe &recipe,
-                  const kq::ModelSnapshot &model, RecipeWorkspace &workspace);
-void completeMatch(sample &out, double &meta, const PickedRecipe &recipe,
-                   const kq::ModelSnapshot &model, RecipeWorkspace &workspace);
+// The search's form on picked colorants, in two calls, for a search that keeps few of many
+// recipes. searchStepByCoordinates and searchStepByCurve run the steps of
+// matchByCoordinates and matchByCurve: amounts and the returned dE have the same bits as
+// theirs on a new record with a spectrum (a zeroed sample with flag_spec 1), but no record
+// is written; where the colour allows (CIELAB with all three tables in use and a standard)
+// dE alone is evaluated. finishSearchStep then writes the record of the last step on this
+// workspace and recipe whole into out, as those calls leave it, and meta; the mixture must
+// be as the step left it.
+double searchStepByCoordinates(double *amounts, const PickedRecipe &recipe,
+                               const kq::ModelSnapshot &model, RecipeWorkspace &workspace);
+double searchStepByCurve(double *amounts, const PickedRecipe &recipe,
+                         const kq::ModelSnapshot &model, RecipeWorkspace &workspace);
+void finishSearchStep(sample &out, double &meta, const PickedRecipe &recipe,
+                      const kq::ModelSnapshot &model, RecipeWorkspace &workspace);
 
 // What a refused recipe gets: dE infinity and meta NaN, so that it sorts after every recipe
 // computed.

@@ -2,6 +2,7 @@
 
 #include "Combinations.h"
 #include "RecipePrediction.h"
+#include "RunGate.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -19,17 +20,10 @@ namespace tx {
 
 namespace {
 
-QMutex gateMutex;
-RecipeSearchGate &installedGate()
+TestGate<const std::atomic<bool> &> &searchGate()
 {
-    static RecipeSearchGate gate;
+    static TestGate<const std::atomic<bool> &> gate;
     return gate;
-}
-
-RecipeSearchGate currentGate()
-{
-    QMutexLocker locker(&gateMutex);
-    return installedGate();
 }
 
 constexpr qint64 largestCount = std::numeric_limits<qint64>::max();
@@ -157,7 +151,7 @@ class Search
 {
 public:
     Search(const RecipeSearchJob &job, RecipeSearchControl &control)
-        : m_job(job), m_control(control), m_segments(segmentsOf(job)), m_gate(currentGate())
+        : m_job(job), m_control(control), m_segments(segmentsOf(job)), m_gate(searchGate().hook())
     {
         m_total = m_segments.isEmpty() ? 0 : saturatingSum(m_segments.last().first, m_segments.last().count);
         const int threads = job.threads > 0 ? job.threads : QThread::idealThreadCount();
@@ -179,6 +173,7 @@ private:
     void evaluateBand(Worker &worker, qint64 first, qint64 end);
     void evaluate(Worker &worker, int segmentIndex, qint64 number);
     void finishBand(qint64 count);
+    void reportProgress();
     kq::FormulaEx formulaOf(const Candidate &candidate) const;
 
     const RecipeSearchJob &m_job;
@@ -212,8 +207,6 @@ struct Search::Worker
     letdown mixture[maximumRecipeColorants];
     int positions[maximumRecipeColorants] = {};
     double amounts[maximumRecipeColorants] = {};
-    sample out;
-    bool outWritten = true; // out needs setting up before the next call
 };
 
 RecipeSearchResult Search::run()
@@ -302,9 +295,9 @@ void Search::evaluateBand(Worker &worker, qint64 first, qint64 end)
     finishBand(number - first);
 }
 
-// One optimiser call on inputs as fresh as a zeroed mixture and prediction record: of the
-// mixture the optimisers read only what they wrote in the same call, but for the K and S of
-// colorants that keep values; the record is set up again after a call that wrote it.
+// One optimiser call on a mixture as fresh as a zeroed one: of the mixture the optimisers
+// read only what they wrote in the same call, but for the K and S of colorants that keep
+// values. The record of a recipe is written only when the recipe is kept.
 void Search::evaluate(Worker &worker, int segmentIndex, qint64 number)
 {
     const Segment &segment = m_segments[segmentIndex];
@@ -320,44 +313,42 @@ void Search::evaluate(Worker &worker, int segmentIndex, qint64 number)
             std::fill(std::begin(worker.mixture[j].S), std::end(worker.mixture[j].S), 0.0);
         }
     }
-    if (worker.outWritten) {
-        worker.out = sample();
-        worker.out.flag_spec = 1;
-        worker.outWritten = false;
-    }
-    double dE = 0.0;
     const PickedRecipe recipe{worker.colorants, &worker.degrees, worker.mixture, k, &m_factor,
                               m_coefficients[size_t(segment.set)].data()};
-    if (m_job.mode == MatchMode::Coordinates)
-        matchByCoordinates(worker.out, dE, worker.amounts, recipe, m_job.model, worker.workspace);
-    else
-        matchByCurve(worker.out, dE, worker.amounts, recipe, m_job.model, worker.workspace);
-    // A call whose colour waits leaves out as it was.
-    worker.outWritten = !worker.workspace.colourWaits;
-
+    const double dE = m_job.mode == MatchMode::Coordinates
+                          ? searchStepByCoordinates(worker.amounts, recipe, m_job.model, worker.workspace)
+                          : searchStepByCurve(worker.amounts, recipe, m_job.model, worker.workspace);
     if (!worker.best.admits(dE, number))
         return;
-    double meta = 0.0;
-    completeMatch(worker.out, meta, recipe, m_job.model, worker.workspace);
-    worker.outWritten = true;
     Candidate &kept = worker.best.insert(dE, number);
+    finishSearchStep(kept.predicted, kept.meta, recipe, m_job.model, worker.workspace);
     kept.dE = dE;
-    kept.meta = meta;
     kept.number = number;
     kept.segment = segmentIndex;
     std::copy(worker.positions, worker.positions + k, kept.positions);
     std::copy(worker.amounts, worker.amounts + k, kept.amounts);
-    kept.predicted = worker.out;
 }
 
 // Progress is reported when it has gone up by a ten-thousandth of the total, and always
-// for the last band, so there are at most 10,000 reports.
+// for the last band, so there are at most 10,000 reports. A thread that finds another one
+// reporting goes on with its work, unless it finished the last band: on a busy machine the
+// reporter may be held up, and the others must not queue behind it.
 void Search::finishBand(qint64 count)
 {
-    m_done.fetch_add(count);
+    const bool last = m_done.fetch_add(count) + count == m_total;
     if (!m_control.progress || count == 0)
         return;
-    QMutexLocker locker(&m_progressMutex);
+    if (last)
+        m_progressMutex.lock();
+    else if (!m_progressMutex.tryLock())
+        return;
+    reportProgress();
+    m_progressMutex.unlock();
+}
+
+// Under m_progressMutex.
+void Search::reportProgress()
+{
     const qint64 done = m_done.load();
     const auto scaled = static_cast<unsigned __int128>(done) * progressSteps / static_cast<unsigned __int128>(m_total);
     const int step = int(scaled);
@@ -398,8 +389,7 @@ RecipeSearchResult searchRecipes(const RecipeSearchJob &job, RecipeSearchControl
 
 void setRecipeSearchGate(RecipeSearchGate gate)
 {
-    QMutexLocker locker(&gateMutex);
-    installedGate() = std::move(gate);
+    searchGate().set(std::move(gate));
 }
 
 } // namespace tx

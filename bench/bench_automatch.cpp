@@ -4,11 +4,19 @@
 // 5 x (C(30,4) + C(30,5) + C(30,6)) = 3,818,430 optimiser calls. Goal: under 0.3 s on 16
 // cores (best of five) and under 100 MB peak resident memory. Also the one-thread time,
 // the number of progress signals, whether both runs report the same recipes bit for bit and
-// a fingerprint of them to compare builds by. An argument N runs one run on N threads alone.
+// a fingerprint of them to compare builds by (with the default kernel set the program's
+// fingerprint does not change from one kernel set build to the next; the wider sets may
+// round differently). Beside each run the peer (RecipePeer: plain C++ of the same
+// arithmetic, built for this processor) searches the same combinations on as many threads,
+// interleaved, and the ratio of the times is printed. Arguments: a thread count N runs one
+// run on N threads alone; "default" runs on the default kernel set; "peer" with N runs the
+// peer alone.
 
 #include "AutoColorMatchEx.h"
 #include "ColorantFixtures.h"
 #include "DatabaseFixture.h"
+#include "MixtureKernels.h"
+#include "PeerSetup.h"
 #include "QualityControlEx.h"
 #include "Settings.h"
 #include "TxSql.h"
@@ -18,9 +26,12 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -55,6 +66,7 @@ struct RunOutcome
     double seconds = 0.0;
     int progressSignals = 0;
     double lastProgress = 0.0;
+    double firstProgressAfter = 0.0; // seconds: the database read and the start of the threads
     QVector<kq::FormulaEx> best;
 };
 
@@ -64,9 +76,11 @@ RunOutcome timedRun(AutoColorMatchEx &worker, int threads)
 {
     RunOutcome outcome;
     bool ended = false;
+    Clock::time_point start;
     QObject receiver;
     QObject::connect(&worker, &AutoColorMatchEx::progress, &receiver, [&](double value) {
-        ++outcome.progressSignals;
+        if (outcome.progressSignals++ == 0)
+            outcome.firstProgressAfter = std::chrono::duration<double>(Clock::now() - start).count();
         outcome.lastProgress = value;
     }, Qt::QueuedConnection);
     QObject::connect(&worker, &AutoColorMatchEx::top10Result, &receiver,
@@ -74,7 +88,7 @@ RunOutcome timedRun(AutoColorMatchEx &worker, int threads)
     QObject::connect(&worker, &AutoColorMatchEx::toStop, &receiver, [&] { ended = true; }, Qt::QueuedConnection);
     worker.setThreadCount(threads);
     worker.setStopFlag(false);
-    const Clock::time_point start = Clock::now();
+    start = Clock::now();
     worker.setRunInputs(kq::TxSql::instance().databasePath(), kq::QualityControlEx::instance()->snapshot());
     startRunThread(&worker);
     while (!ended)
@@ -111,9 +125,56 @@ quint64 fingerprint(const QVector<kq::FormulaEx> &best)
 
 void report(const char *label, int threads, const RunOutcome &outcome)
 {
-    std::printf("%s on %2d thread(s): %7.3f s, %10.0f calls/s, %5d progress signals (last %.0f), best dE %.4f\n", label,
-                threads, outcome.seconds, callsPerRun / outcome.seconds, outcome.progressSignals, outcome.lastProgress,
+    std::printf("%s on %2d thread(s): %7.3f s (first progress after %.3f s), %10.0f calls/s, %5d progress signals "
+                "(last %.0f), best dE %.4f\n", label,
+                threads, outcome.seconds, outcome.firstProgressAfter, callsPerRun / outcome.seconds,
+                outcome.progressSignals, outcome.lastProgress,
                 outcome.best.isEmpty() ? -1.0 : outcome.best.first().dE());
+}
+
+// The colorant files as fillDatabase writes them, for the peer.
+std::vector<peer::ColorantSet> peerSets()
+{
+    std::vector<peer::ColorantSet> sets;
+    for (int file = 0; file < fileCount; ++file) {
+        peer::ColorantSet set;
+        set.k1 = 0.04 + 0.002 * file;
+        for (int i = 0; i < colorantsPerFile; ++i) {
+            const int which = i < 2 ? i : 2 + file * (colorantsPerFile - 2) + (i - 2);
+            set.colorants.push_back(peerSetup::colorant(colorantFixtures::synthetic(which)));
+        }
+        sets.push_back(set);
+    }
+    return sets;
+}
+
+struct PeerOutcome
+{
+    double seconds = 0.0;
+    double bestDE = 0.0;
+};
+
+PeerOutcome timedPeer(const peer::Setup &setup, const std::vector<peer::ColorantSet> &sets, int threads)
+{
+    const Clock::time_point start = Clock::now();
+    const std::vector<peer::Recipe> best = peer::search(setup, sets, {4, 5, 6}, threads, 10);
+    PeerOutcome outcome;
+    outcome.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    outcome.bestDE = best.empty() ? -1.0 : best.front().dE;
+    return outcome;
+}
+
+void reportPeer(int threads, const PeerOutcome &outcome, double projectSeconds)
+{
+    std::printf("peer         on %2d thread(s): %7.3f s, %10.0f calls/s, best dE %.4f; ratio %.3f\n", threads,
+                outcome.seconds, callsPerRun / outcome.seconds, outcome.bestDE, projectSeconds / outcome.seconds);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
 void quiet(QtMsgType type, const QMessageLogContext &, const QString &message)
@@ -128,6 +189,17 @@ int main(int argc, char **argv)
 {
     qInstallMessageHandler(quiet);
     QCoreApplication application(argc, argv);
+    // The kernel set first: the standard is predicted with it too.
+    int threadsAlone = 0;
+    bool peerAlone = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "default") == 0)
+            tx::setMixtureKernels(*tx::supportedMixtureKernels().front());
+        else if (std::strcmp(argv[i], "peer") == 0)
+            peerAlone = true;
+        else
+            threadsAlone = std::atoi(argv[i]);
+    }
     DatabaseFixture database;
     fillDatabase(database);
     tx::writeSetting(tx::Setting::Illuminant1, IlluminantD65);
@@ -137,28 +209,50 @@ int main(int argc, char **argv)
     const tx::sample standard = colorantFixtures::mixedStandard({0, 5, 9, 14}, {0.6, 0.2, 0.1, 0.1});
     kq::QualityControlEx::instance()->setStandarSample(kq::SampleEx(QStringLiteral("standard"), standard, kq::OriginNone));
 
+    std::printf("kernel set %s\n", tx::mixtureKernels().name);
+    const kq::ModelSnapshot model = kq::QualityControlEx::instance()->snapshot();
+    const peer::Setup setup = peerSetup::setup(model, false);
+    const std::vector<peer::ColorantSet> sets = peerSets();
+
     AutoColorMatchEx worker;
-    if (argc > 1) {
-        // A thread count runs that one run alone, for a profiler.
-        const int threads = std::atoi(argv[1]);
-        const RunOutcome outcome = timedRun(worker, threads);
-        report("complete run", threads, outcome);
+    if (threadsAlone > 0) {
+        // One run alone, for a profiler.
+        if (peerAlone) {
+            reportPeer(threadsAlone, timedPeer(setup, sets, threadsAlone), 0.0);
+            return 0;
+        }
+        const RunOutcome outcome = timedRun(worker, threadsAlone);
+        report("complete run", threadsAlone, outcome);
         std::printf("top 10 fingerprint %016llx\n", fingerprint(outcome.best));
         return 0;
     }
     const int cores = QThread::idealThreadCount();
     RunOutcome fastest;
+    std::vector<double> project, peers, ratios;
     for (int attempt = 0; attempt < 5; ++attempt) {
         const RunOutcome outcome = timedRun(worker, 0);
         report("complete run", cores, outcome);
         if (attempt == 0 || outcome.seconds < fastest.seconds)
             fastest = outcome;
+        const PeerOutcome other = timedPeer(setup, sets, cores);
+        reportPeer(cores, other, outcome.seconds);
+        project.push_back(outcome.seconds);
+        peers.push_back(other.seconds);
+        ratios.push_back(outcome.seconds / other.seconds);
     }
     const RunOutcome serial = timedRun(worker, 1);
     report("complete run", 1, serial);
-    std::printf("best of five on %d threads: %.3f s (goal 0.3 s); peak memory %ld MB (goal 100 MB); "
-                "top 10 equal to one thread bit for bit: %s; top 10 fingerprint %016llx\n",
-                cores, fastest.seconds, peakMegabytes(), colorantFixtures::sameRecipes(fastest.best, serial.best) ? "yes" : "NO",
+    const PeerOutcome serialPeer = timedPeer(setup, sets, 1);
+    reportPeer(1, serialPeer, serial.seconds);
+    const double bestPeer = *std::min_element(peers.begin(), peers.end());
+    std::printf("on %d threads: best of five %.3f s (goal 0.22 s), peer %.3f s, ratio of the bests %.3f "
+                "(goal 1.10); medians %.3f s and %.3f s, median ratio %.3f\n",
+                cores, fastest.seconds, bestPeer, fastest.seconds / bestPeer, median(project), median(peers),
+                median(ratios));
+    std::printf("on 1 thread: %.3f s, peer %.3f s, ratio %.3f (goal 1.05)\n", serial.seconds, serialPeer.seconds,
+                serial.seconds / serialPeer.seconds);
+    std::printf("peak memory %ld MB (goal 100 MB); top 10 equal to one thread bit for bit: %s; top 10 fingerprint %016llx\n",
+                peakMegabytes(), colorantFixtures::sameRecipes(fastest.best, serial.best) ? "yes" : "NO",
                 fingerprint(serial.best));
     return 0;
 }

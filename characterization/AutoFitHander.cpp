@@ -3,6 +3,7 @@
 #include "CurveFitting.h"
 #include "KubelkaMunk.h"
 #include "Records.h"
+#include "RunGate.h"
 
 #include <QThreadPool>
 
@@ -10,9 +11,9 @@
 
 namespace {
 
-std::function<void(int)> &testGate()
+tx::TestGate<int> &testGate()
 {
-    static std::function<void(int)> gate;
+    static tx::TestGate<int> gate;
     return gate;
 }
 
@@ -34,7 +35,7 @@ AutoFitHander::AutoFitHander(QObject *parent)
 
 void AutoFitHander::setTestGate(std::function<void(int)> gate)
 {
-    testGate() = std::move(gate);
+    testGate().set(std::move(gate));
 }
 
 void AutoFitHander::startFit(const AutoFitCopy &copy, unsigned seed, double tolerance_, int iterationBudget_,
@@ -105,8 +106,7 @@ void AutoFitHander::perturb(double &value, double best, bool haveCandidate)
 
 void AutoFitHander::run(int wavelength_)
 {
-    if (const auto &gate = testGate())
-        gate(wavelength_);
+    testGate().pass(wavelength_);
     AutoFitResult result;
     result.wavelength = wavelength_;
     QVector<tx::letdown> &letdowns = m_copy.letdowns;

@@ -74,7 +74,6 @@ public:
     void setState(int state) { m_state.store(state); }
 
     // Called on the worker's thread before each band's job starts; tests hold a run there.
-    // Set it only while no run is in progress.
     static void setTestGate(std::function<void(int wavelength)> gate);
 
     double tolerance = 5.0;

@@ -6,6 +6,7 @@
 #include "CurveFitting.h"
 #include "QualityControlEx.h"
 #include "Records.h"
+#include "RunGate.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -28,7 +29,11 @@ constexpr int searchIterations = 100000;
 constexpr int progressEnd = 34;
 
 // One automatic fit at a time over every K/S dialog: two would search the same letdowns.
-KsLessageCurve *runningAutoFit = nullptr;
+tx::SingleRun &autoFitRun()
+{
+    static tx::SingleRun run;
+    return run;
+}
 
 } // namespace
 
@@ -135,9 +140,8 @@ void KsLessageCurve::updatePreNext(bool previous, bool next)
 // band after another would give while the bands compute side by side.
 void KsLessageCurve::on_pushButton_auto_fit_clicked()
 {
-    if (runningAutoFit)
+    if (!autoFitRun().claim(this))
         return;
-    runningAutoFit = this;
     kq::QualityControlEx *model = kq::QualityControlEx::instance();
     m_autoFit = std::make_unique<AutoFitRun>();
     AutoFitRun &run = *m_autoFit;
@@ -254,8 +258,7 @@ void KsLessageCurve::endAutoFit(bool completed)
     m_autoFit->stop.store(true);
     m_autoFitPool.waitForDone();
     m_autoFit.reset();
-    if (runningAutoFit == this)
-        runningAutoFit = nullptr;
+    autoFitRun().release(this);
     if (completed)
         ui->progressBar->setValue(progressEnd);
     ui->pushButton_auto_fit->setEnabled(true);

@@ -283,7 +283,8 @@ private slots:
     void singularSystemKeepsTheFractions();
     void nonFiniteValuesGiveNonFiniteDE();
     void threadsAgreeWithSerialCalls();
-    void kernelSetsGiveTheSameBits();
+    void kernelSetsAgreeWithTheDefault();
+    void optimisersAgreeAcrossKernelSets();
     void pickedColorantsGiveTheSameRecords_data();
     void pickedColorantsGiveTheSameRecords();
     void refusedRecipesSortLast_data();
@@ -1139,15 +1140,112 @@ void TestRecipePrediction::threadsAgreeWithSerialCalls()
     }
 }
 
-// Every kernel set the processor runs gives the default set's bits, in the prediction, the
-// evaluation and all four optimisers.
-void TestRecipePrediction::kernelSetsGiveTheSameBits()
+// values[i] of a wider kernel set against expected[i] of the default one.
+void compareWithin(const double *values, const double *expected, int count, double tolerance)
 {
+    for (int i = 0; i < count; ++i)
+        TX_COMPARE_NEAR(values[i], expected[i], tolerance);
+}
+
+// Every loop of every kernel set the processor runs against the default set's, on the same
+// inputs: within 1e-12 relative (absolute below 1). A singular system is singular in each.
+void TestRecipePrediction::kernelSetsAgreeWithTheDefault()
+{
+    constexpr double tolerance = 1e-12;
     const std::vector<const tx::MixtureKernels *> sets = tx::supportedMixtureKernels();
     QCOMPARE(QByteArray(sets.front()->name), QByteArray("default"));
-    const kq::ModelSnapshot model = snapshotWith(predictedColour(knownFractions), 3, 0.0);
+    const tx::MixtureKernels &exact = *sets.front();
+    constexpr int size = 6;
+    constexpr int m = size - 1;
+    RecipeData data(size);
+    data.setFractions({0.4, 0.1, 0.2, 0.15, 0.1, 0.05});
+    std::vector<const tx::colorant *> picked;
+    for (const tx::colorant &colorant : data.colorants)
+        picked.push_back(&colorant);
+    tx::FitDegrees degrees;
+    tx::classify(data.colorants.constData(), size, degrees);
+    const Tables &t = tables();
+    const tx::illuminant *three[3] = {&t.w1, &t.w2, &t.w3};
+    const double *weights[9] = {t.w1.xs, t.w1.ys, t.w1.zs, t.w2.xs, t.w2.ys, t.w2.zs,
+                                t.w3.xs, t.w3.ys, t.w3.zs};
+
+    // The default set's values, and its prediction as the input of the later loops.
+    QVector<tx::letdown> mixture = data.mixture;
+    double ratio[tx::bandCount], slopes[m * tx::bandCount], normal[m * m], rightHandSide[m];
+    exact.predict(picked.data(), mixture.data(), size, data.factor, true, saunderson.constData(),
+                  degrees, ratio);
+    const tx::letdown predicted = mixture[0];
+    exact.slopes(data.colorants[0], degrees.K[0], degrees.S[0], mixture.data(), size,
+                 data.factor.factor, saunderson.constData(), ratio, slopes);
+    double residual[tx::bandCount], percent[tx::bandCount];
+    for (int b = 0; b < tx::bandCount; ++b) {
+        residual[b] = 0.3 - predicted.reflectance[b];
+        percent[b] = 100.0 * predicted.reflectance[b];
+    }
+    exact.curveNormalEquations(slopes, residual, m, normal, rightHandSide);
+    double jacobian[m * m], sums[9], firstTwo[6], step[m], work[m * m];
+    exact.coordinateJacobian(weights, slopes, m, jacobian);
+    exact.tristimulus(percent, three, sums);
+    exact.tristimulusUnder(percent, three, 2, firstTwo);
+    QVERIFY(exact.solve(normal, rightHandSide, step, m, work));
+    // Ratios about the threshold, where f changes from the straight line to the cube root.
+    const double values[6] = {0.0, 0.5, 0.008856, 0.0088561, 95.0, 150.0};
+    const double whites[6] = {95.047, 100.0, 1.0, 1.0, 100.0, 108.883};
+    double ratios[6], lab[6];
+    exact.labFunctions(values, whites, 6, ratios, lab);
+
+    double singular[m * m] = {};
+    for (int i = 0; i < m; ++i)
+        for (int j = 0; j < m; ++j)
+            singular[i * m + j] = j == 2 ? 0.0 : 1.0 + i * j;
+
+    for (const tx::MixtureKernels *kernels : sets) {
+        qInfo("%s", kernels->name); // names the set a failure comes from
+        for (auto predict : {kernels->predict, kernels->predictMixture}) {
+            QVector<tx::letdown> own = data.mixture;
+            double ownRatio[tx::bandCount];
+            predict(picked.data(), own.data(), size, data.factor, true, saunderson.constData(),
+                    degrees, ownRatio);
+            compareWithin(own[0].K, predicted.K, tx::bandCount, tolerance);
+            compareWithin(own[0].S, predicted.S, tx::bandCount, tolerance);
+            compareWithin(own[0].rint, predicted.rint, tx::bandCount, tolerance);
+            compareWithin(own[0].reflectance, predicted.reflectance, tx::bandCount, tolerance);
+            compareWithin(ownRatio, ratio, tx::bandCount, tolerance);
+        }
+        double ownSlopes[m * tx::bandCount];
+        kernels->slopes(data.colorants[0], degrees.K[0], degrees.S[0], mixture.data(), size,
+                        data.factor.factor, saunderson.constData(), ratio, ownSlopes);
+        compareWithin(ownSlopes, slopes, m * tx::bandCount, tolerance);
+        double ownNormal[m * m], ownRight[m], ownJacobian[m * m], ownSums[9], ownTwo[6];
+        kernels->curveNormalEquations(slopes, residual, m, ownNormal, ownRight);
+        compareWithin(ownNormal, normal, m * m, tolerance);
+        compareWithin(ownRight, rightHandSide, m, tolerance);
+        kernels->coordinateJacobian(weights, slopes, m, ownJacobian);
+        compareWithin(ownJacobian, jacobian, m * m, tolerance);
+        kernels->tristimulus(percent, three, ownSums);
+        compareWithin(ownSums, sums, 9, tolerance);
+        kernels->tristimulusUnder(percent, three, 2, ownTwo);
+        compareWithin(ownTwo, firstTwo, 6, tolerance);
+        double ownStep[m], ownWork[m * m];
+        QVERIFY(kernels->solve(normal, rightHandSide, ownStep, m, ownWork));
+        compareWithin(ownStep, step, m, tolerance);
+        QVERIFY(!kernels->solve(singular, rightHandSide, ownStep, m, ownWork));
+        double ownRatios[6], ownLab[6];
+        kernels->labFunctions(values, whites, 6, ownRatios, ownLab);
+        compareWithin(ownRatios, ratios, 6, tolerance);
+        compareWithin(ownLab, lab, 6, tolerance);
+    }
+}
+
+// The prediction, the evaluation and all four optimisers on every kernel set agree with the
+// default set's within 1e-9 relative (absolute below 1): a step magnifies the kernels'
+// rounding by the condition of its system.
+void TestRecipePrediction::optimisersAgreeAcrossKernelSets()
+{
+    constexpr double tolerance = 1e-9;
+    const std::vector<const tx::MixtureKernels *> sets = tx::supportedMixtureKernels();
     const QVector<double> correction = {0.4, 0.1, 0.2, 0.15, 0.1, 0.05};
-    auto runAll = [&]() {
+    auto runAll = [&](const kq::ModelSnapshot &model) {
         std::vector<Outcome> results;
         tx::RecipeWorkspace workspace;
         for (int size : {4, 6}) {
@@ -1164,23 +1262,40 @@ void TestRecipePrediction::kernelSetsGiveTheSameBits()
         return results;
     };
     tx::setMixtureKernels(*sets.front());
-    const std::vector<Outcome> expected = runAll();
     const tx::sample colour = predictedColour(knownFractions);
+    const kq::ModelSnapshot model = snapshotWith(colour, 3, 0.0);
+    const std::vector<Outcome> expected = runAll(model);
     for (const tx::MixtureKernels *kernels : sets) {
         tx::setMixtureKernels(*kernels);
-        const std::vector<Outcome> results = runAll();
-        for (size_t i = 0; i < expected.size(); ++i)
-            QVERIFY2(results[i] == expected[i], kernels->name);
+        qInfo("%s", kernels->name);
+        const std::vector<Outcome> results = runAll(model);
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const Outcome &result = results[i], &wanted = expected[i];
+            TX_COMPARE_NEAR(result.dE, wanted.dE, tolerance);
+            TX_COMPARE_NEAR(result.meta, wanted.meta, tolerance);
+            QCOMPARE(result.amounts.size(), wanted.amounts.size());
+            compareWithin(result.amounts.constData(), wanted.amounts.constData(), wanted.amounts.size(), tolerance);
+            compareWithin(result.fractions.constData(), wanted.fractions.constData(), wanted.fractions.size(), tolerance);
+            compareWithin(result.out.reflectance, wanted.out.reflectance, tx::bandCount, tolerance);
+            compareWithin(result.out.res1, wanted.out.res1, 8, tolerance);
+            compareWithin(result.out.res2, wanted.out.res2, 8, tolerance);
+            compareWithin(result.out.res3, wanted.out.res3, 8, tolerance);
+            QCOMPARE(result.out.rgb1, wanted.out.rgb1);
+        }
         const tx::sample again = predictedColour(knownFractions);
-        QVERIFY2(std::memcmp(&again, &colour, sizeof colour) == 0, kernels->name);
+        compareWithin(again.reflectance, colour.reflectance, tx::bandCount, 1e-12);
+        const double tristimulus[9] = {again.X1, again.Y1, again.Z1, again.X2, again.Y2,
+                                       again.Z2, again.X3, again.Y3, again.Z3};
+        const double wanted[9] = {colour.X1, colour.Y1, colour.Z1, colour.X2, colour.Y2,
+                                  colour.Z2, colour.X3, colour.Y3, colour.Z3};
+        compareWithin(tristimulus, wanted, 9, 1e-12);
     }
 }
 
-// The search's calls on picked colorants against the calls on a recipe: the same dE before
-// completeMatch, and after it the same record, meta, amounts and fractions, whether the
-// colour waited (CIELAB, all tables, a standard, a spectrum, a step), leaving the record as
-// it was, or came with every step. The workspace has just served a call that was never
-// completed.
+// The search's steps on picked colorants against the calls on a recipe with a new record:
+// the same dE from the step, and from the finish the same record, meta, amounts and
+// fractions, whether dE came alone (CIELAB, all tables, a standard, a step) or the colour
+// came with every step. The workspace has just served a step that was never finished.
 void TestRecipePrediction::pickedColorantsGiveTheSameRecords_data()
 {
     QTest::addColumn<bool>("byCurve");
@@ -1189,18 +1304,17 @@ void TestRecipePrediction::pickedColorantsGiveTheSameRecords_data()
     QTest::addColumn<int>("iterations");
     QTest::addColumn<bool>("standard");
     QTest::addColumn<bool>("thirdTable");
-    QTest::addColumn<bool>("spectrum");
 
-    QTest::newRow("CIELAB by coordinates, one step") << false << 4 << int(CieLab) << 1 << true << true << true;
-    QTest::newRow("CIELAB by coordinates, six colorants") << false << 6 << int(CieLab) << 2 << true << true << true;
-    QTest::newRow("CIELAB by curve, three steps") << true << 5 << int(CieLab) << 3 << true << true << true;
-    QTest::newRow("CIELAB, no step") << false << 4 << int(CieLab) << 0 << true << true << true;
-    QTest::newRow("LabCh") << false << 4 << int(CieLabCh) << 1 << true << true << true;
-    QTest::newRow("Hunter Lab by curve") << true << 4 << int(HunterLab) << 2 << true << true << true;
-    QTest::newRow("third table out of use") << false << 4 << int(CieLab) << 2 << true << false << true;
-    QTest::newRow("no standard") << true << 4 << int(CieLab) << 1 << false << true << true;
-    QTest::newRow("no spectrum") << false << 4 << int(CieLab) << 1 << true << true << false;
-    QTest::newRow("eleven colorants") << true << 11 << int(CieLab) << 1 << true << true << true;
+    QTest::newRow("CIELAB by coordinates, one step") << false << 4 << int(CieLab) << 1 << true << true;
+    QTest::newRow("CIELAB by coordinates, six colorants") << false << 6 << int(CieLab) << 2 << true << true;
+    QTest::newRow("CIELAB by curve, three steps") << true << 5 << int(CieLab) << 3 << true << true;
+    QTest::newRow("CIELAB, no step") << false << 4 << int(CieLab) << 0 << true << true;
+    QTest::newRow("LabCh") << false << 4 << int(CieLabCh) << 1 << true << true;
+    QTest::newRow("Hunter Lab by curve") << true << 4 << int(HunterLab) << 2 << true << true;
+    QTest::newRow("XYZ by coordinates") << false << 5 << int(CieXyz) << 2 << true << true;
+    QTest::newRow("third table out of use") << false << 4 << int(CieLab) << 2 << true << false;
+    QTest::newRow("no standard") << true << 4 << int(CieLab) << 1 << false << true;
+    QTest::newRow("eleven colorants") << true << 11 << int(CieLab) << 1 << true << true;
 }
 
 void TestRecipePrediction::pickedColorantsGiveTheSameRecords()
@@ -1211,7 +1325,6 @@ void TestRecipePrediction::pickedColorantsGiveTheSameRecords()
     QFETCH(int, iterations);
     QFETCH(bool, standard);
     QFETCH(bool, thirdTable);
-    QFETCH(bool, spectrum);
 
     kq::ModelSnapshot model = snapshotWith(predictedColour(knownFractions), iterations, 0.0);
     model.cieSystem = system;
@@ -1227,7 +1340,7 @@ void TestRecipePrediction::pickedColorantsGiveTheSameRecords()
 
     RecipeData expectedData(size);
     Outcome expected;
-    expected.out.flag_spec = spectrum ? 1 : 0;
+    expected.out.flag_spec = 1;
     expected.amounts.resize(size);
     const tx::Recipe recipe = expectedData.recipe();
     if (byCurve)
@@ -1245,29 +1358,21 @@ void TestRecipePrediction::pickedColorantsGiveTheSameRecords()
     tx::classify(data.colorants.constData(), std::min(size, tx::maximumRecipeColorants), degrees);
     const tx::PickedRecipe pickedRecipe{picked.data(), &degrees, data.mixture.data(), size, &data.factor,
                                         saunderson.constData()};
-    auto call = [&](Outcome &outcome) {
-        outcome.out.flag_spec = spectrum ? 1 : 0;
+    auto step = [&](Outcome &outcome) {
         outcome.amounts.resize(size);
-        if (byCurve)
-            tx::matchByCurve(outcome.out, outcome.dE, outcome.amounts.data(), pickedRecipe, model, workspace);
-        else
-            tx::matchByCoordinates(outcome.out, outcome.dE, outcome.amounts.data(), pickedRecipe, model, workspace);
+        outcome.dE = byCurve ? tx::searchStepByCurve(outcome.amounts.data(), pickedRecipe, model, workspace)
+                             : tx::searchStepByCoordinates(outcome.amounts.data(), pickedRecipe, model, workspace);
     };
-    Outcome uncompleted;
-    call(uncompleted);
-    tx::sample untouched;
-    untouched.flag_spec = uncompleted.out.flag_spec;
-    const bool waited = workspace.colourWaits;
-    QCOMPARE(waited, system == CieLab && standard && thirdTable && spectrum && iterations > 0
-                         && size <= tx::maximumRecipeColorants);
-    if (waited) // the record is left for completeMatch
-        QVERIFY(std::memcmp(&uncompleted.out, &untouched, sizeof untouched) == 0);
+    Outcome unfinished;
+    step(unfinished);
     for (tx::letdown &element : data.mixture)
         element = tx::letdown();
     Outcome result;
-    call(result);
+    step(result);
     QVERIFY(std::memcmp(&result.dE, &expected.dE, sizeof result.dE) == 0);
-    tx::completeMatch(result.out, result.meta, pickedRecipe, model, workspace);
+    result.out.reflectance[0] = 123.0; // the finish writes the record whole
+    result.out.meta = 0.5;
+    tx::finishSearchStep(result.out, result.meta, pickedRecipe, model, workspace);
     result.fractions = data.fractions();
     QVERIFY(result == expected);
 }

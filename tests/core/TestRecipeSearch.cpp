@@ -188,9 +188,12 @@ private slots:
     void sameRecipesAsOneCallAfterAnother_data();
     void sameRecipesAsOneCallAfterAnother();
     void everyThreadCountGivesTheSameBits();
+    void nonFiniteDifferencesComeLast_data();
     void nonFiniteDifferencesComeLast();
+    void progressRisesToTheTotal_data();
     void progressRisesToTheTotal();
     void stopEndsTheSearchAtTheGate();
+    void jobsWithoutCombinations_data();
     void jobsWithoutCombinations();
     void cleanup() { tx::setRecipeSearchGate({}); }
 };
@@ -254,48 +257,62 @@ void TestRecipeSearch::everyThreadCountGivesTheSameBits()
 // A colorant whose coefficients are undefined makes its recipes undefined; they come
 // after every finite one, in the order they were evaluated. One without coefficients
 // (K = S = 0, as a colorant without rows is read) just gives poor recipes.
+void TestRecipeSearch::nonFiniteDifferencesComeLast_data()
+{
+    QTest::addColumn<bool>("isUndefined");
+    // 15 recipes without the odd colorant, then the 20 with it.
+    QTest::addColumn<int>("finiteRecipes");
+    QTest::newRow("undefined coefficients") << true << 15;
+    QTest::newRow("no coefficients") << false << 35;
+}
+
 void TestRecipeSearch::nonFiniteDifferencesComeLast()
 {
+    QFETCH(bool, isUndefined);
+    QFETCH(int, finiteRecipes);
     tx::colorant undefined = colorantFixtures::synthetic(3);
     std::fill(std::begin(undefined.coefK), std::end(undefined.coefK), std::nan(""));
-    for (bool isUndefined : {true, false}) {
-        tx::ColorantSet set = colorantSet(QStringLiteral("Paints"), 6, 0.04);
-        set.colorants.prepend({QStringLiteral("Odd"), 99, isUndefined ? undefined : tx::colorant()});
-        tx::RecipeSearchControl control;
-        const tx::RecipeSearchResult result =
-            tx::searchRecipes(job({set}, {4}, tx::MatchMode::Coordinates, 1000, 4), control);
-        QCOMPARE(result.best.size(), 35);
-        int firstUndefined = 0;
-        while (firstUndefined < result.best.size() && std::isfinite(result.best[firstUndefined].dE()))
-            ++firstUndefined;
-        if (isUndefined)
-            QCOMPARE(firstUndefined, 15); // the combinations without the undefined colorant
-        for (int i = 1; i < firstUndefined; ++i)
-            QVERIFY(result.best[i - 1].dE() <= result.best[i].dE());
-        for (int i = firstUndefined; i < result.best.size(); ++i)
-            QVERIFY(!std::isfinite(result.best[i].dE()));
-        compareRecipes(result.best, serialRecipes(job({set}, {4}, tx::MatchMode::Coordinates, 1000, 1)));
-    }
+    tx::ColorantSet set = colorantSet(QStringLiteral("Paints"), 6, 0.04);
+    set.colorants.prepend({QStringLiteral("Odd"), 99, isUndefined ? undefined : tx::colorant()});
+    tx::RecipeSearchControl control;
+    const tx::RecipeSearchResult result =
+        tx::searchRecipes(job({set}, {4}, tx::MatchMode::Coordinates, 1000, 4), control);
+    QCOMPARE(result.best.size(), 35);
+    int firstUndefined = 0;
+    while (firstUndefined < result.best.size() && std::isfinite(result.best[firstUndefined].dE()))
+        ++firstUndefined;
+    QCOMPARE(firstUndefined, finiteRecipes);
+    for (int i = 1; i < firstUndefined; ++i)
+        QVERIFY(result.best[i - 1].dE() <= result.best[i].dE());
+    for (int i = firstUndefined; i < result.best.size(); ++i)
+        QVERIFY(!std::isfinite(result.best[i].dE()));
+    compareRecipes(result.best, serialRecipes(job({set}, {4}, tx::MatchMode::Coordinates, 1000, 1)));
+}
+
+void TestRecipeSearch::progressRisesToTheTotal_data()
+{
+    QTest::addColumn<int>("colorants");
+    QTest::newRow("15 combinations, a report each") << 6;
+    QTest::newRow("10,626 combinations, at most 10,000 reports") << 24;
 }
 
 void TestRecipeSearch::progressRisesToTheTotal()
 {
-    for (int colorants : {6, 24}) {
-        std::vector<std::pair<qint64, qint64>> reports;
-        tx::RecipeSearchControl control;
-        control.progress = [&reports](qint64 done, qint64 total) { reports.emplace_back(done, total); };
-        const tx::RecipeSearchResult result = tx::searchRecipes(
-            job({colorantSet(QStringLiteral("Paints"), colorants, 0.04)}, {4}, tx::MatchMode::Coordinates, 20, 4),
-            control);
-        QCOMPARE(result.total, combinationCount(colorants, 4));
-        QVERIFY(!reports.empty());
-        QVERIFY(reports.size() <= 10000);
-        QCOMPARE(reports.back().first, result.total);
-        for (size_t i = 0; i < reports.size(); ++i) {
-            QCOMPARE(reports[i].second, result.total);
-            if (i > 0)
-                QVERIFY(reports[i].first > reports[i - 1].first);
-        }
+    QFETCH(int, colorants);
+    std::vector<std::pair<qint64, qint64>> reports;
+    tx::RecipeSearchControl control;
+    control.progress = [&reports](qint64 done, qint64 total) { reports.emplace_back(done, total); };
+    const tx::RecipeSearchResult result = tx::searchRecipes(
+        job({colorantSet(QStringLiteral("Paints"), colorants, 0.04)}, {4}, tx::MatchMode::Coordinates, 20, 4),
+        control);
+    QCOMPARE(result.total, combinationCount(colorants, 4));
+    QVERIFY(!reports.empty());
+    QVERIFY(reports.size() <= 10000);
+    QCOMPARE(reports.back().first, result.total);
+    for (size_t i = 0; i < reports.size(); ++i) {
+        QCOMPARE(reports[i].second, result.total);
+        if (i > 0)
+            QVERIFY(reports[i].first > reports[i - 1].first);
     }
 }
 
@@ -324,23 +341,32 @@ void TestRecipeSearch::stopEndsTheSearchAtTheGate()
     QVERIFY(result.best.isEmpty());
 }
 
+void TestRecipeSearch::jobsWithoutCombinations_data()
+{
+    QTest::addColumn<QVector<tx::ColorantSet>>("sets");
+    QTest::addColumn<QVector<int>>("sizes");
+    const QVector<tx::ColorantSet> three{colorantSet(QStringLiteral("Paints"), 3, 0.04)};
+    QTest::newRow("size above the colorants") << three << QVector<int>{4};
+    QTest::newRow("sizes outside 1..10") << three << QVector<int>{0, -1, 11};
+    QTest::newRow("no set") << QVector<tx::ColorantSet>{} << QVector<int>{4};
+    QTest::newRow("no size") << three << QVector<int>{};
+    QTest::newRow("an empty set") << QVector<tx::ColorantSet>{tx::ColorantSet()} << QVector<int>{1};
+}
+
 void TestRecipeSearch::jobsWithoutCombinations()
 {
-    const QVector<tx::ColorantSet> three{colorantSet(QStringLiteral("Paints"), 3, 0.04)};
-    const QVector<QPair<QVector<tx::ColorantSet>, QVector<int>>> jobs = {
-        {three, {4}}, {three, {0, -1, 11}}, {{}, {4}}, {three, {}}, {{tx::ColorantSet()}, {1}}};
-    for (const auto &empty : jobs) {
-        int reports = 0;
-        tx::RecipeSearchControl control;
-        control.progress = [&reports](qint64, qint64) { ++reports; };
-        const tx::RecipeSearchJob search = job(empty.first, empty.second, tx::MatchMode::Curve, 20, 4);
-        QCOMPARE(tx::recipeSearchTotal(search), qint64(0));
-        const tx::RecipeSearchResult result = tx::searchRecipes(search, control);
-        QCOMPARE(result.total, qint64(0));
-        QVERIFY(result.best.isEmpty());
-        QVERIFY(!result.stopped);
-        QCOMPARE(reports, 0);
-    }
+    QFETCH(QVector<tx::ColorantSet>, sets);
+    QFETCH(QVector<int>, sizes);
+    int reports = 0;
+    tx::RecipeSearchControl control;
+    control.progress = [&reports](qint64, qint64) { ++reports; };
+    const tx::RecipeSearchJob search = job(sets, sizes, tx::MatchMode::Curve, 20, 4);
+    QCOMPARE(tx::recipeSearchTotal(search), qint64(0));
+    const tx::RecipeSearchResult result = tx::searchRecipes(search, control);
+    QCOMPARE(result.total, qint64(0));
+    QVERIFY(result.best.isEmpty());
+    QVERIFY(!result.stopped);
+    QCOMPARE(reports, 0);
 }
 
 QTEST_GUILESS_MAIN(TestRecipeSearch)
