@@ -1,8 +1,9 @@
 #include "TableHelpers.h"
 
-#include <QListWidgetItem>
+#include <QComboBox>
+#include <QListWidget>
 #include <QPainter>
-#include <QTableWidgetItem>
+#include <QTableWidget>
 
 #include <algorithm>
 
@@ -43,4 +44,28 @@ QImage stackPictures(const QList<QImage> &pictures)
         top += picture.height();
     }
     return stacked;
+}
+
+void fitColumnToTexts(QTableWidget *table, int column, int minimumWidth)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (QTableWidgetItem *item = table->item(row, column))
+            item->setToolTip(item->text());
+    }
+    table->resizeColumnToContents(column);
+    if (table->columnWidth(column) < minimumWidth)
+        table->setColumnWidth(column, minimumWidth);
+}
+
+void showWholeTexts(QListWidget *list)
+{
+    for (int row = 0; row < list->count(); ++row)
+        list->item(row)->setToolTip(list->item(row)->text());
+}
+
+void showWholeTexts(QComboBox *box)
+{
+    for (int i = 0; i < box->count(); ++i)
+        box->setItemData(i, box->itemText(i), Qt::ToolTipRole);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 }

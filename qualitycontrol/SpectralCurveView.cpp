@@ -326,13 +326,21 @@ void SpectralCurveView::resizeEvent(QResizeEvent *event)
     QGraphicsView::resizeEvent(event);
 }
 
-// Directly under the plot area and as wide as it.
+// As wide as the plot area, directly under it when the chart is wide.
 void SpectralCurveView::placeSpectrumBar()
 {
     const QRectF area = chart->plotArea();
     spectrumBar->setPixmap(spectrumBarPixmap().scaled(int(area.width()), barHeight, Qt::IgnoreAspectRatio,
                                                       Qt::FastTransformation));
-    spectrumBar->setOffset(area.left(), area.top() + area.height());
+    qreal top = area.top() + area.height();
+    // Narrow, the bar gives the tick labels and the unit their place under the plot and
+    // stands beneath them, in the room kept free for it above the legend.
+    const QList<QAbstractAxis *> horizontal = chart->axes(Qt::Horizontal);
+    if (isNarrow() && !horizontal.isEmpty()) {
+        top += QFontMetricsF(horizontal.first()->labelsFont()).height()
+               + QFontMetricsF(horizontal.first()->titleFont()).height() + 8;
+    }
+    spectrumBar->setOffset(area.left(), top);
 }
 
 void SpectralCurveView::wheelEvent(QWheelEvent *event)

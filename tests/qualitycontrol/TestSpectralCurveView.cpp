@@ -334,6 +334,15 @@ void TestSpectralCurveView::chartFitsTheView()
     if (legendUnderPlot) {
         QVERIFY(legend.top() >= area.bottom());
         QCOMPARE(legendTexts(chart), names);
+        // The spectrum bar leaves the tick labels readable and the legend uncovered.
+        QGraphicsPixmapItem *bar = nullptr;
+        for (QGraphicsItem *child : chart->childItems()) {
+            if (auto *pixmap = qgraphicsitem_cast<QGraphicsPixmapItem *>(child))
+                bar = pixmap;
+        }
+        QVERIFY(bar);
+        QVERIFY(bar->offset().y() >= area.bottom() + QFontMetricsF(x->labelsFont()).height());
+        QVERIFY(bar->offset().y() + bar->pixmap().height() <= legend.top());
     } else {
         QCOMPARE(legend, QRectF(chart->size().width() - 190, 48, 135, chart->size().height() - 90));
     }
