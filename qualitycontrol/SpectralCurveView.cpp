@@ -43,6 +43,8 @@ const QSizeF minimumChartSize(180, 180);
 // Below these the eleven ticks' labels of the large chart would overlap.
 constexpr qreal wideChartWidth = 700;
 constexpr qreal lowChartHeight = 400;
+// Below this, beside the legend, eleven wavelengths fit only without their decimals.
+constexpr qreal decimalsChartWidth = 1200;
 
 const QColor lastEntryColor(255, 0, 0);
 const std::array<QColor, 5> curvePalette = {QColor(0, 255, 0), QColor(0, 0, 255), QColor(0, 255, 255),
@@ -241,7 +243,12 @@ void SpectralCurveView::setupAxes()
         auto *values = static_cast<QValueAxis *>(axis);
         values->setRange(380, 780);
         values->setTickCount(narrow ? 5 : 11);
-        values->setLabelFormat(narrow ? QStringLiteral("%.0f") : QStringLiteral("%.2fnm"));
+        if (narrow)
+            values->setLabelFormat(QStringLiteral("%.0f"));
+        else if (chart->size().width() < decimalsChartWidth)
+            values->setLabelFormat(QStringLiteral("%.0fnm"));
+        else
+            values->setLabelFormat(QStringLiteral("%.2fnm"));
         // Narrow, the unit stands once under the labels instead of in each of them.
         values->setTitleText(narrow ? QStringLiteral("nm") : QString());
     }
@@ -258,9 +265,9 @@ bool SpectralCurveView::isNarrow() const
     return chart->size().width() < wideChartWidth;
 }
 
-// Wide, the legend stands on the right, beside the part of the plot beyond 710 nm; narrow,
-// it lists the names under the plot, one a line, so that neither covers the curves and
-// each name shows whole.
+// Wide, the legend stands on the right beside the plot, as wide as its longest name needs;
+// narrow, it lists the names under the plot. Either way it covers no curve, and the margins
+// keep room for the spectrum bar under the tick labels.
 void SpectralCurveView::placeLegend()
 {
     QLegend *legend = chart->legend();
@@ -268,14 +275,24 @@ void SpectralCurveView::placeLegend()
         legend->detachFromChart();
     legend->setAlignment(Qt::AlignLeft);
     const QSizeF size = chart->size();
-    QRectF place(size.width() - 190, 48, 135, size.height() - 90);
+    const QFontMetricsF metrics(legend->font());
+    QRectF place;
     QMargins margins = wideMargins;
     if (isNarrow()) {
         const int shown = legend->markers().size();
-        const qreal line = QFontMetricsF(legend->font()).height() + 6;
+        const qreal line = metrics.height() + 6;
         const qreal height = qMin(shown * line + 8, size.height() / 3);
         place = QRectF(6, size.height() - height - 4, size.width() - 12, height);
         margins = QMargins(6, 6, 12, int(height) + barHeight + 8);
+    } else {
+        qreal longest = 0;
+        for (const QAbstractSeries *series : qAsConst(curveSeries))
+            longest = qMax(longest, metrics.horizontalAdvance(series->name()));
+        // The marker and the legend's own padding come before the name.
+        const qreal width = qBound(qreal(135), longest + 50, size.width() / 3);
+        place = QRectF(size.width() - width - 10, 48, width, size.height() - 90);
+        margins.setRight(int(width) + 20);
+        margins.setBottom(margins.bottom() + barHeight);
     }
     if (chart->margins() != margins)
         chart->setMargins(margins);
@@ -326,19 +343,20 @@ void SpectralCurveView::resizeEvent(QResizeEvent *event)
     QGraphicsView::resizeEvent(event);
 }
 
-// As wide as the plot area, directly under it when the chart is wide.
+// As wide as the plot area.
 void SpectralCurveView::placeSpectrumBar()
 {
     const QRectF area = chart->plotArea();
     spectrumBar->setPixmap(spectrumBarPixmap().scaled(int(area.width()), barHeight, Qt::IgnoreAspectRatio,
                                                       Qt::FastTransformation));
     qreal top = area.top() + area.height();
-    // Narrow, the bar gives the tick labels and the unit their place under the plot and
-    // stands beneath them, in the room kept free for it above the legend.
+    // The bar gives the tick labels (and, narrow, the unit) their place under the plot and
+    // stands beneath them, in the room the margins keep for it.
     const QList<QAbstractAxis *> horizontal = chart->axes(Qt::Horizontal);
-    if (isNarrow() && !horizontal.isEmpty()) {
-        top += QFontMetricsF(horizontal.first()->labelsFont()).height()
-               + QFontMetricsF(horizontal.first()->titleFont()).height() + 8;
+    if (!horizontal.isEmpty()) {
+        top += QFontMetricsF(horizontal.first()->labelsFont()).height() + 8;
+        if (isNarrow())
+            top += QFontMetricsF(horizontal.first()->titleFont()).height();
     }
     spectrumBar->setOffset(area.left(), top);
 }

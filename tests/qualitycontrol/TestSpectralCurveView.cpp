@@ -260,7 +260,7 @@ void TestSpectralCurveView::axesKeepFixedRanges()
     SpectralCurveView view;
     QChart *chart = chartOf(view);
     QVERIFY(chart->axes().isEmpty());
-    view.resize(1000, 700);
+    view.resize(1300, 800);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     view.drawCurves(entries);
@@ -329,23 +329,24 @@ void TestSpectralCurveView::chartFitsTheView()
              qPrintable(QStringLiteral("%1 ticks over %2 px").arg(x->tickCount()).arg(area.width())));
     QVERIFY(area.height() / (y->tickCount() - 1) > QFontMetricsF(y->labelsFont()).height());
 
+    // The legend covers no curve and shows each name whole.
     const QRectF legend = chart->legend()->geometry();
-    QVERIFY2(QRectF(QPointF(0, 0), chart->size()).contains(legend), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6").arg(legend.x()).arg(legend.y()).arg(legend.width()).arg(legend.height()).arg(chart->size().width()).arg(chart->size().height())));
-    if (legendUnderPlot) {
+    QVERIFY(QRectF(QPointF(0, 0), chart->size()).contains(legend));
+    if (legendUnderPlot)
         QVERIFY(legend.top() >= area.bottom());
-        QCOMPARE(legendTexts(chart), names);
-        // The spectrum bar leaves the tick labels readable and the legend uncovered.
-        QGraphicsPixmapItem *bar = nullptr;
-        for (QGraphicsItem *child : chart->childItems()) {
-            if (auto *pixmap = qgraphicsitem_cast<QGraphicsPixmapItem *>(child))
-                bar = pixmap;
-        }
-        QVERIFY(bar);
-        QVERIFY(bar->offset().y() >= area.bottom() + QFontMetricsF(x->labelsFont()).height());
-        QVERIFY(bar->offset().y() + bar->pixmap().height() <= legend.top());
-    } else {
-        QCOMPARE(legend, QRectF(chart->size().width() - 190, 48, 135, chart->size().height() - 90));
+    else
+        QVERIFY(legend.left() >= area.right());
+    QCOMPARE(legendTexts(chart), names);
+    // The spectrum bar leaves the tick labels readable, stays inside the chart and, narrow,
+    // above the legend.
+    QGraphicsPixmapItem *bar = nullptr;
+    for (QGraphicsItem *child : chart->childItems()) {
+        if (auto *pixmap = qgraphicsitem_cast<QGraphicsPixmapItem *>(child))
+            bar = pixmap;
     }
+    QVERIFY(bar);
+    QVERIFY(bar->offset().y() >= area.bottom() + QFontMetricsF(x->labelsFont()).height());
+    QVERIFY(bar->offset().y() + bar->pixmap().height() <= (legendUnderPlot ? legend.top() : chart->size().height()));
 }
 
 void TestSpectralCurveView::legendShowsNamesAsPlainText()
@@ -590,7 +591,8 @@ void TestSpectralCurveView::spectrumBarSitsUnderThePlotArea()
     }
     QVERIFY(bar);
     const QRectF area = chart->plotArea();
-    QTRY_COMPARE(bar->offset(), QPointF(area.left(), area.bottom()));
+    QTRY_COMPARE(bar->offset().x(), area.left());
+    QVERIFY(bar->offset().y() > area.bottom());
     QCOMPARE(bar->pixmap().size(), QSize(int(area.width()), 20));
 }
 
