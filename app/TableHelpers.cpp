@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -61,6 +62,10 @@ void showWholeTexts(QListWidget *list)
 {
     for (int row = 0; row < list->count(); ++row)
         list->item(row)->setToolTip(list->item(row)->text());
+    // Wide enough for its longest text beside the scroll bar, within reason for a window.
+    const int wanted = list->sizeHintForColumn(0) + 2 * list->frameWidth()
+                       + list->verticalScrollBar()->sizeHint().width() + 4;
+    list->setMinimumWidth(std::min(std::max(wanted, 0), 480));
 }
 
 void showWholeTexts(QComboBox *box)
@@ -68,4 +73,6 @@ void showWholeTexts(QComboBox *box)
     for (int i = 0; i < box->count(); ++i)
         box->setItemData(i, box->itemText(i), Qt::ToolTipRole);
     box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // A layout would still squeeze it to its usual least width.
+    box->setMinimumWidth(std::min(box->sizeHint().width(), 480));
 }

@@ -21,8 +21,8 @@ QStringList itemTexts(const QList<QListWidgetItem *> &items);
 // the widest and as high as the tallest times their number. No picture gives a null image.
 QImage stackPictures(const QList<QImage> &pictures);
 
-// Names that a narrow column or list would cut off: the column widens to its widest text,
-// never below minimumWidth, and every cell of it, like every item of the list and box,
+// Names that a narrow column, list or box would cut off: the column widens to its widest
+// text, never below minimumWidth, the list and the box to theirs, and every cell and item
 // shows its whole text as its tool tip.
 void fitColumnToTexts(QTableWidget *table, int column, int minimumWidth);
 void showWholeTexts(QListWidget *list);
