@@ -231,11 +231,15 @@ void TestCharacterizationDock::settingsOkOnTheSameDatabaseKeepsTheWorkingSet()
     QVERIFY(!std::equal(recomputed.coefK, recomputed.coefK + tx::bandCount, stored.coefK));
     const QVector<tx::letdown> letdowns = model.letdowns();
     auto *table = part<QTableWidget>(window, "tableWidget");
-    QStringList cells;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        for (int column = 0; column < table->columnCount(); ++column)
-            cells << (table->item(row, column) ? table->item(row, column)->text() : QString());
-    }
+    auto tableCells = [table] {
+        QStringList cells;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            for (int column = 0; column < table->columnCount(); ++column)
+                cells << (table->item(row, column) ? table->item(row, column)->text() : QString());
+        }
+        return cells;
+    };
+    const QStringList cells = tableCells();
     QVERIFY(!cells.isEmpty());
 
     ModalDialog<tx::gui::Configure> settings([](tx::gui::Configure *dialog) {
@@ -248,12 +252,7 @@ void TestCharacterizationDock::settingsOkOnTheSameDatabaseKeepsTheWorkingSet()
     QCOMPARE(part<QComboBox>(window, "comboBox_colorant")->currentText(), QStringLiteral("Yellow"));
     QCOMPARE(part<QComboBox>(window, "comboBox_spectral_file")->currentText(), QStringLiteral("Demo letdowns"));
     QCOMPARE(part<QListWidget>(window, "listWidget_curves")->count(), 24);
-    QStringList cellsAfter;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        for (int column = 0; column < table->columnCount(); ++column)
-            cellsAfter << (table->item(row, column) ? table->item(row, column)->text() : QString());
-    }
-    QCOMPARE(cellsAfter, cells);
+    QCOMPARE(tableCells(), cells);
 
     m_boxes->expect();
     part<QPushButton>(window, "pushButton_save")->click();

@@ -11,9 +11,12 @@ AppFolderFixture::AppFolderFixture()
     tx::setApplicationFolder(m_folder.path());
 }
 
+// A fixture made to replace this one (fixture = make_unique<...>()) is built before this
+// one goes: its folder stays, or the program would go on in the build's own folder.
 AppFolderFixture::~AppFolderFixture()
 {
-    tx::setApplicationFolder(QString());
+    if (tx::applicationFolder() == m_folder.path())
+        tx::setApplicationFolder(QString());
 }
 
 bool AppFolderFixture::writeFile(const QString &name, const QByteArray &contents) const
