@@ -1657,6 +1657,10 @@
         <source>Please choose Yxy system!</source>
         <translation>Please choose Yxy system!</translation>
     </message>
+    <message>
+        <source>The user manual could not be opened. You can open it by hand: %1</source>
+        <translation>The user manual could not be opened. You can open it by hand: %1</translation>
+    </message>
 </context>
 <context>
     <name>KeyboardDialog</name>

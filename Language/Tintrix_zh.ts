@@ -1855,6 +1855,10 @@
         <source>Please choose Yxy system!</source>
         <translation>请选择Yxy系统！</translation>
     </message>
+    <message>
+        <source>The user manual could not be opened. You can open it by hand: %1</source>
+        <translation>无法打开用户手册。您可以手动打开：%1</translation>
+    </message>
 </context>
 <context>
     <name>KeyboardDialog</name>

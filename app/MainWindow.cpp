@@ -41,7 +41,9 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDialog>
+#include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -435,9 +437,14 @@ void MainWindow::refreshAfterSettings()
     qualityControl->setHeaderLabels(sampleTableHeaderLabels());
     qualityControl->setResultUnderLabels(illuminantNames());
     model().updateIlluminant();
+    const QString databaseBefore = kq::TxSql::instance().databasePath();
     kq::TxSql::instance().open();
     formulation->updateColorantFiles();
-    characterization()->updateUi();
+    // The working set belongs to a colorant of this database: only another database ends it.
+    if (kq::TxSql::instance().databasePath() == databaseBefore)
+        characterization()->refreshLists();
+    else
+        characterization()->updateUi();
 }
 
 // Language
@@ -590,7 +597,12 @@ void MainWindow::on_action_help_document_triggered()
 {
     const QString manual = languageType() == 0 ? QStringLiteral("Tintrix User Manual.doc")
                                                : QStringLiteral("Tintrix 用户手册.pdf");
-    openLocalFile(tx::applicationFolder() + QLatin1Char('/') + manual);
+    const QString path = tx::applicationFolder() + QLatin1Char('/') + manual;
+    // Without a program registered for the manual's type the system opens nothing and says
+    // nothing; the operator can still open the file by hand.
+    if (!openLocalFile(path))
+        warningBox(tr("The user manual could not be opened. You can open it by hand: %1")
+                       .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toHtmlEscaped()));
 }
 
 void MainWindow::on_action_automatic_manual_formula_triggered()

@@ -78,6 +78,10 @@ Characterization::Characterization(QWidget *parent)
     setTableHeader();
     fillFitModels();
     setConcentrationValidator();
+    // Completion would turn a typed beginning into a stored name, and choosing that name
+    // loads it over the working set; the list still offers every name to pick.
+    ui->comboBox_colorant->setCompleter(nullptr);
+    ui->comboBox_colorant_file->setCompleter(nullptr);
 
     connect(ui->comboBox_letdown, &TxComboxBox::dropListWidgetCurvesData, this, &Characterization::letdownChange);
     ksGroup.addButton(ui->radioButton_k, 0);
@@ -121,6 +125,26 @@ void Characterization::reloadFileList(QComboBox *box, const QStringList &files)
     box->clear();
     QSignalBlocker blocker(box);
     box->addItems(files);
+}
+
+void Characterization::refreshLists()
+{
+    reloadKeepingChoice(ui->comboBox_colorant_file, database().colorantFiles());
+    reloadKeepingChoice(ui->comboBox_spectral_file, database().spectralFiles());
+}
+
+// Quietly: a choice made anew would refill the colorant box, take the file's K1 or load the
+// colorant, each of which costs the working set.
+void Characterization::reloadKeepingChoice(QComboBox *box, const QStringList &files)
+{
+    const QString chosen = box->currentText();
+    QSignalBlocker blocker(box);
+    box->clear();
+    box->addItems(files);
+    box->setCurrentIndex(exactItem(box, chosen));
+    // A typed name of a new file stays in the box.
+    if (box->currentIndex() < 0 && box->isEditable())
+        box->setEditText(chosen);
 }
 
 void Characterization::fillLetdownBox()

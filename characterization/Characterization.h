@@ -62,6 +62,9 @@ public:
 
 public slots:
     void updateUi();
+    // The file lists of the same database again, with the chosen colorant file, colorant
+    // and spectral file kept: the working set stays theirs.
+    void refreshLists();
     void ksModify();
     void on_comboBox_spectral_file_currentIndexChanged(const QString &text);
     void on_comboBox_colorant_file_currentIndexChanged(const QString &text);
@@ -89,6 +92,7 @@ private:
     void redrawTable();
     void reloadAfterDatabaseEdit();
     void reloadFileList(QComboBox *box, const QStringList &files);
+    void reloadKeepingChoice(QComboBox *box, const QStringList &files);
     void fillLetdownBox();
     void clearLetdownBox();
     bool hasColorantNames();

@@ -7,6 +7,7 @@
 #include "QualityControlEx.h"
 #include "RecordReference.h"
 #include "SampleEx.h"
+#include "TableHelpers.h"
 #include "TxSql.h"
 
 #include <QKeyEvent>
@@ -106,6 +107,7 @@ void ApproachSearch::on_comboBox_file_type_currentIndexChanged(int index)
         if (ui->comboBox_file->findText(file, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
             ui->comboBox_file->addItem(file);
     }
+    showWholeTexts(ui->comboBox_file);
     ui->comboBox_file->setCurrentIndex(-1);
 }
 
@@ -119,6 +121,7 @@ void ApproachSearch::on_comboBox_file_currentIndexChanged(const QString &)
     kq::TxSql::instance().recordList(table(), chosenFile(), names, recordNumeros);
     for (const QString &name : names)
         ui->listWidget_records->addItem(name.trimmed());
+    showWholeTexts(ui->listWidget_records);
 }
 
 void ApproachSearch::dropSourceCurve(const QString &text)
@@ -204,6 +207,7 @@ void ApproachSearch::on_btnSearch_clicked()
         ui->listWidget_records->addItem(names[index]);
         recordNumeros << numeros[index];
     }
+    showWholeTexts(ui->listWidget_records);
 }
 
 void ApproachSearch::on_pushButton_cancel_clicked()

@@ -5,12 +5,14 @@
 #include "QualityControlEx.h"
 #include "RecipeOutputs.h"
 #include "SampleEx.h"
+#include "TableHelpers.h"
 #include "TxSql.h"
 
 #include <QCloseEvent>
 #include <QDebug>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QIcon>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -234,6 +236,10 @@ void AutomaticColorMatching::showResults(QVector<kq::FormulaEx> *list)
     table->setHorizontalHeaderLabels(labels);
     for (int row = 0; row < table->rowCount(); ++row)
         fillRow(row, recipes[row], colorants);
+    // Colorant files and colorants of one maker often share the beginning of their names.
+    const int width = table->horizontalHeader()->defaultSectionSize();
+    for (int column = 0; column < 2 * colorants + 1; column += 2)
+        fitColumnToTexts(table, column, width);
     m_results = recipes;
 }
 

@@ -11,6 +11,7 @@
 #include "QualityControlEx.h"
 #include "QualityControlSaveDialog.h"
 #include "Settings.h"
+#include "TableHelpers.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -41,6 +42,8 @@ enum Column {
 };
 
 const int listFileDelay = 300;
+// The name column's width at start and its least width when it fits the names.
+const int nameColumnWidth = 120;
 const QColor emptyStandardColor(0xEC, 0xE8, 0xE4);
 
 // Loaded once per process and shared by every row and click.
@@ -205,7 +208,7 @@ void QualityControl::setHeaderLabels(const QStringList &labels)
     header->setSectionResizeMode(QHeaderView::Fixed);
     if (labels.size() > NameColumn)
         header->setSectionResizeMode(NameColumn, QHeaderView::Interactive);
-    const int widths[] = {50, 80, 120};
+    const int widths[] = {50, 80, nameColumnWidth};
     for (int column = 0; column < labels.size(); ++column)
         table->setColumnWidth(column, column < 3 ? widths[column] : 55);
 }
@@ -249,6 +252,9 @@ void QualityControl::updateTable()
             showEmptyStandard();
         for (int row = 0; row < rows; ++row)
             fillRow(row, *entryAt(row), row < standards, illuminant);
+        // Batches of one product differ only at the end of their names.
+        if (table->columnCount() > NameColumn)
+            fitColumnToTexts(table, NameColumn, nameColumnWidth);
     }
     emit m_model->visibleChanged();
 }

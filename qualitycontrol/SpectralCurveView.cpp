@@ -9,6 +9,7 @@
 #include "SpectralCurveScene.h"
 
 #include <QAction>
+#include <QFontMetricsF>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsProxyWidget>
 #include <QImage>
@@ -36,6 +37,13 @@ constexpr int barFirstNm = 380;
 // A wider pen makes the raster engine stroke every curve segment as a polygon, which takes
 // six times as long to paint as a one-pixel line once a few hundred curves are shown.
 constexpr int curvePenWidth = 1;
+// Small enough for the spectral-curve dock at its first-start width of about 250 pixels.
+const QSizeF minimumChartSize(180, 180);
+// Below these the eleven ticks' labels of the large chart would overlap.
+constexpr qreal wideChartWidth = 700;
+constexpr qreal lowChartHeight = 400;
+// Below this, beside the legend, eleven wavelengths fit only without their decimals.
+constexpr qreal decimalsChartWidth = 1200;
 
 const QColor lastEntryColor(255, 0, 0);
 const std::array<QColor, 5> curvePalette = {QColor(0, 255, 0), QColor(0, 0, 255), QColor(0, 255, 255),
@@ -106,7 +114,9 @@ SpectralCurveView::~SpectralCurveView()
 
 void SpectralCurveView::initChart()
 {
-    chart->setMinimumSize(960, 640);
+    wideMargins = chart->margins();
+    chart->setMinimumSize(minimumChartSize);
+    chart->resize(minimumChartSize);
     chart->setTitle(tr("SpectralCurve"));
 }
 
@@ -224,29 +234,81 @@ void SpectralCurveView::setupAxes()
         chart->addAxis(new QValueAxis, Qt::AlignBottom);
         chart->addAxis(new QValueAxis, Qt::AlignLeft);
     }
+    // A tick every 40 nm and every 12 % with two decimals needs the room of a large chart;
+    // a small one labels every 100 nm and 20 % so that no two labels overlap.
+    const bool narrow = isNarrow();
+    const bool low = chart->size().height() < lowChartHeight;
     for (QAbstractAxis *axis : chart->axes(Qt::Horizontal)) {
         auto *values = static_cast<QValueAxis *>(axis);
         values->setRange(380, 780);
-        values->setTickCount(11);
-        values->setLabelFormat(QStringLiteral("%.2fnm"));
+        values->setTickCount(narrow ? 5 : 11);
+        if (narrow)
+            values->setLabelFormat(QStringLiteral("%.0f"));
+        else if (chart->size().width() < decimalsChartWidth)
+            values->setLabelFormat(QStringLiteral("%.0fnm"));
+        else
+            values->setLabelFormat(QStringLiteral("%.2fnm"));
+        // Narrow, the unit stands once under the labels instead of in each of them.
+        values->setTitleText(narrow ? QStringLiteral("nm") : QString());
     }
     for (QAbstractAxis *axis : chart->axes(Qt::Vertical)) {
         auto *values = static_cast<QValueAxis *>(axis);
         values->setRange(0, 120);
-        values->setTickCount(11);
-        values->setLabelFormat(QStringLiteral("%.2f%"));
+        values->setTickCount(narrow || low ? 7 : 11);
+        values->setLabelFormat(narrow || low ? QStringLiteral("%.0f%") : QStringLiteral("%.2f%"));
     }
 }
 
+bool SpectralCurveView::isNarrow() const
+{
+    return chart->size().width() < wideChartWidth;
+}
+
+// Wide, the legend stands on the right beside the plot, as wide as its longest name needs;
+// narrow, it lists the names under the plot. Either way it covers no curve, and the margins
+// keep room for the spectrum bar under the tick labels.
 void SpectralCurveView::placeLegend()
 {
     QLegend *legend = chart->legend();
     if (legend->isAttachedToChart())
         legend->detachFromChart();
     legend->setAlignment(Qt::AlignLeft);
-    const QRectF place(770, 48, 135, 550);
+    const QSizeF size = chart->size();
+    const QFontMetricsF metrics(legend->font());
+    QRectF place;
+    QMargins margins = wideMargins;
+    if (isNarrow()) {
+        const int shown = legend->markers().size();
+        const qreal line = metrics.height() + 6;
+        const qreal height = qMin(shown * line + 8, size.height() / 3);
+        place = QRectF(6, size.height() - height - 4, size.width() - 12, height);
+        margins = QMargins(6, 6, 12, int(height) + barHeight + 8);
+    } else {
+        qreal longest = 0;
+        for (const QAbstractSeries *series : qAsConst(curveSeries))
+            longest = qMax(longest, metrics.horizontalAdvance(series->name()));
+        // The marker and the legend's own padding come before the name.
+        const qreal width = qBound(qreal(135), longest + 50, size.width() / 3);
+        place = QRectF(size.width() - width - 10, 48, width, size.height() - 90);
+        margins.setRight(int(width) + 20);
+        margins.setBottom(margins.bottom() + barHeight);
+    }
+    if (chart->margins() != margins)
+        chart->setMargins(margins);
     if (legend->geometry() != place)
         legend->setGeometry(place);
+}
+
+void SpectralCurveView::fitChartToView()
+{
+    const QSize room = viewport()->size();
+    const QSizeF size(qMax(minimumChartSize.width(), qreal(room.width())),
+                      qMax(minimumChartSize.height(), qreal(room.height())));
+    if (chart->size() != size)
+        chart->resize(size);
+    setSceneRect(QRectF(QPointF(0, 0), size));
+    setupAxes();
+    placeLegend();
 }
 
 void SpectralCurveView::onSeriesHovered(QSplineSeries *series, const QPointF &point, bool state)
@@ -275,17 +337,27 @@ QPixmap SpectralCurveView::spectrumBarPixmap()
 
 void SpectralCurveView::resizeEvent(QResizeEvent *event)
 {
+    fitChartToView();
     placeSpectrumBar();
     QGraphicsView::resizeEvent(event);
 }
 
-// Directly under the plot area and as wide as it.
+// As wide as the plot area.
 void SpectralCurveView::placeSpectrumBar()
 {
     const QRectF area = chart->plotArea();
     spectrumBar->setPixmap(spectrumBarPixmap().scaled(int(area.width()), barHeight, Qt::IgnoreAspectRatio,
                                                       Qt::FastTransformation));
-    spectrumBar->setOffset(area.left(), area.top() + area.height());
+    qreal top = area.top() + area.height();
+    // The bar gives the tick labels (and, narrow, the unit) their place under the plot and
+    // stands beneath them, in the room the margins keep for it.
+    const QList<QAbstractAxis *> horizontal = chart->axes(Qt::Horizontal);
+    if (!horizontal.isEmpty()) {
+        top += QFontMetricsF(horizontal.first()->labelsFont()).height() + 8;
+        if (isNarrow())
+            top += QFontMetricsF(horizontal.first()->titleFont()).height();
+    }
+    spectrumBar->setOffset(area.left(), top);
 }
 
 void SpectralCurveView::wheelEvent(QWheelEvent *event)

@@ -3,6 +3,7 @@
 #include "SampleEx.h"
 
 #include <QGraphicsView>
+#include <QMargins>
 #include <QPixmap>
 #include <QVector>
 
@@ -59,6 +60,10 @@ private:
     void resetAxes();
     void setupAxes();
     void placeLegend();
+    // The chart takes the view's size, down to a minimum that fits the dock's first-start
+    // width; its axes and legend follow that size.
+    void fitChartToView();
+    bool isNarrow() const;
     void placeSpectrumBar();
     void onSeriesHovered(QtCharts::QSplineSeries *series, const QPointF &point, bool state);
     void saveChart();
@@ -70,4 +75,5 @@ private:
     QVector<QtCharts::QAbstractSeries *> curveSeries;
     const kq::QualityControlEx *model;
     bool m_updatePending = false;
+    QMargins wideMargins;
 };

@@ -1,8 +1,10 @@
 #include "TableHelpers.h"
 
-#include <QListWidgetItem>
+#include <QComboBox>
+#include <QListWidget>
 #include <QPainter>
-#include <QTableWidgetItem>
+#include <QScrollBar>
+#include <QTableWidget>
 
 #include <algorithm>
 
@@ -43,4 +45,34 @@ QImage stackPictures(const QList<QImage> &pictures)
         top += picture.height();
     }
     return stacked;
+}
+
+void fitColumnToTexts(QTableWidget *table, int column, int minimumWidth)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (QTableWidgetItem *item = table->item(row, column))
+            item->setToolTip(item->text());
+    }
+    table->resizeColumnToContents(column);
+    if (table->columnWidth(column) < minimumWidth)
+        table->setColumnWidth(column, minimumWidth);
+}
+
+void showWholeTexts(QListWidget *list)
+{
+    for (int row = 0; row < list->count(); ++row)
+        list->item(row)->setToolTip(list->item(row)->text());
+    // Wide enough for its longest text beside the scroll bar, within reason for a window.
+    const int wanted = list->sizeHintForColumn(0) + 2 * list->frameWidth()
+                       + list->verticalScrollBar()->sizeHint().width() + 4;
+    list->setMinimumWidth(std::min(std::max(wanted, 0), 480));
+}
+
+void showWholeTexts(QComboBox *box)
+{
+    for (int i = 0; i < box->count(); ++i)
+        box->setItemData(i, box->itemText(i), Qt::ToolTipRole);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // A layout would still squeeze it to its usual least width.
+    box->setMinimumWidth(std::min(box->sizeHint().width(), 480));
 }

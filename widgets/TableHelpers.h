@@ -5,7 +5,10 @@
 #include <QStringList>
 #include <QVector>
 
+class QComboBox;
+class QListWidget;
 class QListWidgetItem;
+class QTableWidget;
 class QTableWidgetItem;
 
 // The rows of the items, each once, ascending; an item outside any table counts as row -1.
@@ -17,3 +20,10 @@ QStringList itemTexts(const QList<QListWidgetItem *> &items);
 // The pictures one below the other, each at the left edge, on opaque white: as wide as
 // the widest and as high as the tallest times their number. No picture gives a null image.
 QImage stackPictures(const QList<QImage> &pictures);
+
+// Names that a narrow column, list or box would cut off: the column widens to its widest
+// text, never below minimumWidth, the list and the box to theirs, and every cell and item
+// shows its whole text as its tool tip.
+void fitColumnToTexts(QTableWidget *table, int column, int minimumWidth);
+void showWholeTexts(QListWidget *list);
+void showWholeTexts(QComboBox *box);

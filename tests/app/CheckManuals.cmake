@@ -3,7 +3,7 @@
 #   cmake -DFOLDER=<application folder> -DSOURCES=<manual sources> -P CheckManuals.cmake
 # The .doc must open as formatted text (Rich Text or the binary Word format), the PDF must
 # carry every font it uses, a Chinese one among them, and read as its Chinese title; both
-# sources have the same chapters.
+# sources have the same chapters, and neither speaks of the change log, which no menu shows.
 set(english "${FOLDER}/Tintrix User Manual.doc")
 set(chinese "${FOLDER}/Tintrix 用户手册.pdf")
 foreach(manual "${english}" "${chinese}")
@@ -44,6 +44,9 @@ execute_process(COMMAND pdftotext -enc UTF-8 "${chinese}" - OUTPUT_VARIABLE text
 if(failed OR NOT text MATCHES "Tintrix 用户手册")
     message(FATAL_ERROR "the Chinese title does not read from the PDF")
 endif()
+if(text MATCHES "更新日志")
+    message(FATAL_ERROR "the Chinese manual mentions the change log")
+endif()
 foreach(chapter 1 2 3 4 5 6 7 8 9 10 11)
     if(NOT text MATCHES "\n${chapter}\\. ")
         message(FATAL_ERROR "chapter ${chapter} is missing from the Chinese manual")
@@ -58,6 +61,13 @@ foreach(language en zh)
         list(APPEND numbers "${CMAKE_MATCH_1}")
     endforeach()
     set(chapters_${language} "${numbers}")
+endforeach()
+foreach(language en zh)
+    file(READ "${SOURCES}/UserManual_${language}.txt" source)
+    string(TOLOWER "${source}" source)
+    if(source MATCHES "change ?log|更新日志|readme")
+        message(FATAL_ERROR "the ${language} manual mentions the change log: ${CMAKE_MATCH_0}")
+    endif()
 endforeach()
 if(NOT chapters_en STREQUAL chapters_zh OR NOT chapters_en STREQUAL "1;2;3;4;5;6;7;8;9;10;11")
     message(FATAL_ERROR "the manuals' chapters differ: ${chapters_en} and ${chapters_zh}")

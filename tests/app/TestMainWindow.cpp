@@ -236,6 +236,8 @@ private slots:
     void changeLogAndManualsOpenThroughTheSystem();
     void releaseNotesNameReachableEntries();
     void missingFilesOpenNothing();
+    void manualThatDoesNotOpenNamesItsPath_data();
+    void manualThatDoesNotOpenNamesItsPath();
     void actionsOfMissingWindowsDoNothing();
     void automaticColorMatchingActionTogglesItsDock();
     void measurementWithAutoMatchStartsOneRun();
@@ -895,8 +897,39 @@ void TestMainWindow::missingFilesOpenNothing()
 {
     MainWindow window;
     action(window, QStringLiteral("action_changeLog"))->trigger();
-    action(window, QStringLiteral("action_help_document"))->trigger();
     QVERIFY(m_opened.isEmpty());
+}
+
+// A manual that is missing, or that no program takes, is named with its whole path, so that
+// the operator can open it by hand.
+void TestMainWindow::manualThatDoesNotOpenNamesItsPath_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("English manual missing") << 0 << false << QStringLiteral("Tintrix User Manual.doc");
+    QTest::newRow("no program for the Chinese manual") << 1 << true << QStringLiteral("Tintrix 用户手册.pdf");
+}
+
+void TestMainWindow::manualThatDoesNotOpenNamesItsPath()
+{
+    QFETCH(int, language);
+    QFETCH(bool, present);
+    QFETCH(QString, file);
+    if (present)
+        QVERIFY(m_database->folder().writeFile(file, "manual"));
+    setLocalFileOpener([this](const QUrl &url) {
+        m_opened << url;
+        return false;
+    });
+    setLanguageType(language);
+    MainWindow window;
+    m_boxes->expect();
+    action(window, QStringLiteral("action_help_document"))->trigger();
+    QCOMPARE(m_opened.size(), present ? 1 : 0);
+    QCOMPARE(m_boxes->seen().size(), 1);
+    QVERIFY2(m_boxes->seen().first().text.contains(m_database->folder().filePath(file)),
+             qPrintable(m_boxes->seen().first().text));
 }
 
 void TestMainWindow::actionsOfMissingWindowsDoNothing()

@@ -45,6 +45,8 @@ private slots:
     void choicesCompareNamesExactly();
     void typedColorantNames();
     void typedColorantFileNames();
+    void typedBeginningLoadsNoOtherColorant_data();
+    void typedBeginningLoadsNoOtherColorant();
     void dropAddsSelectedCurvesOnce();
     void intakeUsesTheModelsCoefficients();
     void curveWithoutStoredSpectrumIsLeftOut();
@@ -241,6 +243,34 @@ void TestCharacterization::typedColorantFileNames()
     typeInto(files, QStringLiteral("Paints"));
     QCOMPARE(itemTexts(colorants), (QStringList{"White", "Yellow", "Red"}));
     QCOMPARE(child<QLineEdit>("lineEdit_k1")->text(), QStringLiteral("2"));
+}
+
+// Keys reach the box's line edit as they do from a keyboard: neither completion nor Return
+// may make a typed beginning, or another letter case, into the stored Red, whose loading
+// would empty the working set.
+void TestCharacterization::typedBeginningLoadsNoOtherColorant_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("beginning") << QStringLiteral("Re");
+    QTest::newRow("other letter case") << QStringLiteral("red");
+}
+
+void TestCharacterization::typedBeginningLoadsNoOtherColorant()
+{
+    QFETCH(QString, typed);
+    openOnPaints();
+    dropCurves({0, 1});
+    auto *colorants = child<QComboBox>("comboBox_colorant");
+    QLineEdit *field = colorants->lineEdit();
+    field->setFocus();
+    field->clear();
+    QTest::keyClicks(field, typed);
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(colorants->currentText(), typed);
+    QCOMPARE(m_window->colorantIdentity().name(), typed);
+    QCOMPARE(m_window->colorantIdentity().numero(), 0);
+    QCOMPARE(model().letdowns().size(), 2);
+    QCOMPARE(itemTexts(letdownBox()), (QStringList{"A", "B"}));
 }
 
 // Letdown intake --------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -30,6 +31,7 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -87,6 +89,7 @@ private slots:
     void treeClicksChooseFilesEvenWhenHidden();
     void languageSwitchReachesTheWindow();
     void settingsRefreshReloadsTheLists();
+    void settingsOkOnTheSameDatabaseKeepsTheWorkingSet();
     void kSDialogsOpenAsSubWindows();
     void fittingDialogEditsTheWorkingSet();
 
@@ -208,6 +211,72 @@ void TestCharacterizationDock::settingsRefreshReloadsTheLists()
     QVERIFY(settings.seen());
     QCOMPARE(itemTexts(files), QStringList{"Second"});
     QCOMPARE(itemTexts(dockPart<QComboBox>(window, "comboBox_spectral_file")), QStringList{"Second tints"});
+}
+
+// Ok with only another number of iterations: the stored Yellow, recomputed after one
+// letdown lost bands, keeps its file, name and table, and Save stores the recomputed set.
+void TestCharacterizationDock::settingsOkOnTheSameDatabaseKeepsTheWorkingSet()
+{
+    useDemoDatabase();
+    MainWindow window;
+    Characterization *characterization = windowOf(window);
+    characterization->setColorant(QStringLiteral("Demo colorants"), QStringLiteral("Yellow"));
+    characterization->setSpectralFile(QStringLiteral("Demo letdowns"));
+    kq::QualityControlEx &model = *kq::QualityControlEx::instance();
+    QVERIFY(model.letdowns().size() > 3);
+    const tx::colorant stored = model.colorant();
+    for (int band = 0; band < 10; ++band) {
+        model.letdowns()[2].flag_use_K[band] = 0;
+        model.letdowns()[2].flag_use_S[band] = 0;
+    }
+    part<QPushButton>(window, "pushButton_ks")->click();
+    const tx::colorant recomputed = model.colorant();
+    QVERIFY(!std::equal(recomputed.coefK, recomputed.coefK + tx::bandCount, stored.coefK));
+    const QVector<tx::letdown> letdowns = model.letdowns();
+    auto *table = part<QTableWidget>(window, "tableWidget");
+    auto tableCells = [table] {
+        QStringList cells;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            for (int column = 0; column < table->columnCount(); ++column)
+                cells << (table->item(row, column) ? table->item(row, column)->text() : QString());
+        }
+        return cells;
+    };
+    const QStringList cells = tableCells();
+    QVERIFY(!cells.isEmpty());
+
+    ModalDialog<tx::gui::Configure> settings([](tx::gui::Configure *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_iteration_number"))->setText(QStringLiteral("50"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("pushButton_ok")), Qt::LeftButton);
+    });
+    action(window, "action_configure")->trigger();
+    QVERIFY(settings.seen());
+    QCOMPARE(part<QComboBox>(window, "comboBox_colorant_file")->currentText(), QStringLiteral("Demo colorants"));
+    QCOMPARE(part<QComboBox>(window, "comboBox_colorant")->currentText(), QStringLiteral("Yellow"));
+    QCOMPARE(part<QComboBox>(window, "comboBox_spectral_file")->currentText(), QStringLiteral("Demo letdowns"));
+    QCOMPARE(part<QListWidget>(window, "listWidget_curves")->count(), 24);
+    QCOMPARE(tableCells(), cells);
+
+    m_boxes->expect();
+    part<QPushButton>(window, "pushButton_save")->click();
+    QCOMPARE(m_boxes->seen().size(), 1);
+    // Loading another colorant and Yellow again reads back what Save stored.
+    characterization->setColorant(QStringLiteral("Demo colorants"), QStringLiteral("Red"));
+    characterization->setColorant(QStringLiteral("Demo colorants"), QStringLiteral("Yellow"));
+    const QVector<tx::letdown> &loaded = model.letdowns();
+    QCOMPARE(loaded.size(), letdowns.size());
+    for (int i = 0; i < loaded.size(); ++i) {
+        for (int band = 0; band < tx::bandCount; ++band) {
+            QCOMPARE(loaded[i].K[band], letdowns[i].K[band]);
+            QCOMPARE(loaded[i].S[band], letdowns[i].S[band]);
+            QCOMPARE(loaded[i].flag_use_K[band], letdowns[i].flag_use_K[band]);
+            QCOMPARE(loaded[i].flag_use_S[band], letdowns[i].flag_use_S[band]);
+        }
+    }
+    for (int band = 0; band < tx::bandCount; ++band) {
+        QCOMPARE(model.colorant().coefK[band], recomputed.coefK[band]);
+        QCOMPARE(model.colorant().coefS[band], recomputed.coefS[band]);
+    }
 }
 
 // Each trigger opens one more dialog in the chart area; closing its sub-window deletes it.

@@ -82,6 +82,7 @@ private slots:
     void cleanup();
     void opensEmptyAndIgnoresEscape();
     void fileTypesListTrimmedFiles();
+    void namesShowWhole();
     void storedRecordDrop_data();
     void storedRecordDrop();
     void vanishedRecordClearsTheField();
@@ -236,6 +237,29 @@ void TestApproachSearch::fileTypesListTrimmedFiles()
     QVERIFY(listed(*dialog).isEmpty());
     QCOMPARE(files->count(), 1);
     QCOMPARE(files->itemText(0), QStringLiteral("Std"));
+}
+
+// Files and records whose names differ only at their ends stay apart: the boxes and the
+// list grow to the longest name, and every record carries its whole name as a tool tip.
+void TestApproachSearch::namesShowWhole()
+{
+    const QString file = QStringLiteral("Demo samples of the spring collection");
+    const QStringList names{QStringLiteral("Sunflower batch 2026-12-17 first shift"),
+                            QStringLiteral("向日葵黄 第二批 2026年12月17日 夜班")};
+    QVERIFY(insert("SPECTRES", file, 1, names[0], flat(50)));
+    QVERIFY(insert("SPECTRES", file, 2, names[1], flat(60)));
+    auto dialog = newDialog();
+    choose(*dialog, 0, file);
+    auto *files = child<QComboBox>(*dialog, "comboBox_file");
+    auto *list = child<QListWidget>(*dialog, "listWidget_records");
+    QCOMPARE(listed(*dialog), names);
+    QCoreApplication::processEvents();
+    QVERIFY2(files->width() > files->fontMetrics().horizontalAdvance(file), qPrintable(QStringLiteral("%1 %2 %3").arg(files->width()).arg(files->fontMetrics().horizontalAdvance(file)).arg(files->minimumSizeHint().width())));
+    for (int row = 0; row < list->count(); ++row) {
+        QCOMPARE(list->item(row)->toolTip(), names[row]);
+        QVERIFY2(list->viewport()->width() >= list->fontMetrics().horizontalAdvance(names[row]),
+                 qPrintable(names[row]));
+    }
 }
 
 void TestApproachSearch::storedRecordDrop_data()

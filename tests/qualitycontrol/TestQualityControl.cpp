@@ -128,6 +128,7 @@ private slots:
 
     void rowsAreNumberedWithAndWithoutStandard();
     void emptyListShowsPlainStandard();
+    void namesShowWhole();
     void cellsShowTheEntryUnderTheChosenIlluminant();
     void illuminantButtonsSwitchTheShownValues();
     void rebuildAnnouncesVisibilityOnce();
@@ -238,6 +239,29 @@ void TestQualityControl::rowsAreNumberedWithAndWithoutStandard()
         labels << table()->horizontalHeaderItem(column)->text();
     QCOMPARE(labels, sampleTableHeaderLabels());
     QCOMPARE(labels.size(), 12);
+}
+
+// Two batches whose names differ only at their ends can be told apart: the name column
+// fits the longest name, Latin or Chinese, and each name cell carries its whole name as a
+// tool tip; a short list keeps the column's starting width.
+void TestQualityControl::namesShowWhole()
+{
+    openWindow();
+    const int startWidth = table()->columnWidth(nameColumn);
+    QualityListFixture::model().addSample(shiftedEntry(QStringLiteral("A")));
+    QCOMPARE(table()->columnWidth(nameColumn), startWidth);
+    const QStringList names{QStringLiteral("Sunflower batch 2026-12-17 first shift"),
+                            QStringLiteral("Sunflower batch 2026-12-17 second shift"),
+                            QStringLiteral("向日葵黄 第二批 2026年12月17日 夜班")};
+    for (const QString &name : names)
+        QualityListFixture::model().addSample(shiftedEntry(name));
+    const QFontMetrics metrics(table()->font());
+    for (int row = 1; row <= names.size(); ++row) {
+        const QTableWidgetItem *item = table()->item(row, nameColumn);
+        QCOMPARE(item->text(), names[row - 1]);
+        QCOMPARE(item->toolTip(), names[row - 1]);
+        QVERIFY2(table()->columnWidth(nameColumn) > metrics.horizontalAdvance(item->text()), qPrintable(item->text()));
+    }
 }
 
 void TestQualityControl::emptyListShowsPlainStandard()

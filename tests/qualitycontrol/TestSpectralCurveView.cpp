@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsTextItem>
@@ -124,6 +125,8 @@ private slots:
     void replacedSeriesAreDeletedAtOnce();
     void axesKeepFixedRanges_data();
     void axesKeepFixedRanges();
+    void chartFitsTheView_data();
+    void chartFitsTheView();
     void legendShowsNamesAsPlainText();
     void hoverTipShowsNameAndPoint();
     void mouseOnCurveShowsTip();
@@ -256,6 +259,9 @@ void TestSpectralCurveView::axesKeepFixedRanges()
     SpectralCurveView view;
     QChart *chart = chartOf(view);
     QVERIFY(chart->axes().isEmpty());
+    view.resize(1300, 800);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
     view.drawCurves(entries);
 
     const QList<QAbstractAxis *> horizontal = chart->axes(Qt::Horizontal);
@@ -274,7 +280,72 @@ void TestSpectralCurveView::axesKeepFixedRanges()
     QCOMPARE(y->tickCount(), 11);
     QCOMPARE(y->labelFormat(), QStringLiteral("%.2f%"));
     QCOMPARE(chart->title(), QStringLiteral("SpectralCurve"));
-    QCOMPARE(chart->minimumSize(), QSizeF(960, 640));
+}
+
+void TestSpectralCurveView::chartFitsTheView_data()
+{
+    QTest::addColumn<QSize>("viewSize");
+    QTest::addColumn<bool>("legendUnderPlot");
+    // About the dock's width at first start, and the dock floating.
+    QTest::newRow("docked") << QSize(250, 560) << true;
+    QTest::newRow("floating") << QSize(1000, 700) << false;
+}
+
+// At the dock's first-start width the curves from 400 to 700 nm lie inside the view, no two
+// tick labels overlap and the names show whole beneath the plot; large, the legend stands on
+// the right.
+void TestSpectralCurveView::chartFitsTheView()
+{
+    QFETCH(QSize, viewSize);
+    QFETCH(bool, legendUnderPlot);
+    SpectralCurveView view;
+    view.resize(viewSize);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QChart *chart = chartOf(view);
+    const QStringList names{QStringLiteral("Sunflower batch 1"), QStringLiteral("Sunflower batch 2"),
+                            QStringLiteral("Sunflower")};
+    view.drawCurves({flatEntry(names[0], 20), flatEntry(names[1], 60), flatEntry(names[2], 95)});
+    QCoreApplication::processEvents();
+
+    QCOMPARE(chart->size(), QSizeF(view.viewport()->size()));
+    QVERIFY(view.mapFromScene(chart->mapToScene(QPointF(0, 0))) == QPoint(0, 0));
+    const QRect shown = view.viewport()->rect();
+    for (double nm : {400.0, 700.0}) {
+        for (double percent : {0.0, 100.0}) {
+            const QPoint at = view.mapFromScene(chart->mapToScene(chart->mapToPosition(QPointF(nm, percent))));
+            QVERIFY2(shown.contains(at), qPrintable(QStringLiteral("%1 nm, %2 %").arg(nm).arg(percent)));
+        }
+    }
+    const QRectF area = chart->plotArea();
+    auto *x = qobject_cast<QValueAxis *>(chart->axes(Qt::Horizontal).first());
+    auto *y = qobject_cast<QValueAxis *>(chart->axes(Qt::Vertical).first());
+    QCOMPARE(x->min(), 380.0);
+    QCOMPARE(x->max(), 780.0);
+    const QFontMetricsF xMetrics(x->labelsFont());
+    const double widest = xMetrics.horizontalAdvance(QString::asprintf(qPrintable(x->labelFormat()), 780.0));
+    QVERIFY2(area.width() / (x->tickCount() - 1) > widest,
+             qPrintable(QStringLiteral("%1 ticks over %2 px").arg(x->tickCount()).arg(area.width())));
+    QVERIFY(area.height() / (y->tickCount() - 1) > QFontMetricsF(y->labelsFont()).height());
+
+    // The legend covers no curve and shows each name whole.
+    const QRectF legend = chart->legend()->geometry();
+    QVERIFY(QRectF(QPointF(0, 0), chart->size()).contains(legend));
+    if (legendUnderPlot)
+        QVERIFY(legend.top() >= area.bottom());
+    else
+        QVERIFY(legend.left() >= area.right());
+    QCOMPARE(legendTexts(chart), names);
+    // The spectrum bar leaves the tick labels readable, stays inside the chart and, narrow,
+    // above the legend.
+    QGraphicsPixmapItem *bar = nullptr;
+    for (QGraphicsItem *child : chart->childItems()) {
+        if (auto *pixmap = qgraphicsitem_cast<QGraphicsPixmapItem *>(child))
+            bar = pixmap;
+    }
+    QVERIFY(bar);
+    QVERIFY(bar->offset().y() >= area.bottom() + QFontMetricsF(x->labelsFont()).height());
+    QVERIFY(bar->offset().y() + bar->pixmap().height() <= (legendUnderPlot ? legend.top() : chart->size().height()));
 }
 
 void TestSpectralCurveView::legendShowsNamesAsPlainText()
@@ -290,7 +361,6 @@ void TestSpectralCurveView::legendShowsNamesAsPlainText()
     QLegend *legend = chart->legend();
     QVERIFY(!legend->isAttachedToChart());
     QCOMPARE(legend->alignment(), Qt::AlignLeft);
-    QCOMPARE(legend->geometry(), QRectF(770, 48, 135, 550));
     const QStringList texts = legendTexts(chart);
     QVERIFY2(texts.contains(QStringLiteral("<u>")), qPrintable(texts.join('|')));
     QVERIFY2(texts.contains(QStringLiteral("#123456")), qPrintable(texts.join('|')));
@@ -520,7 +590,8 @@ void TestSpectralCurveView::spectrumBarSitsUnderThePlotArea()
     }
     QVERIFY(bar);
     const QRectF area = chart->plotArea();
-    QTRY_COMPARE(bar->offset(), QPointF(area.left(), area.bottom()));
+    QTRY_COMPARE(bar->offset().x(), area.left());
+    QVERIFY(bar->offset().y() > area.bottom());
     QCOMPARE(bar->pixmap().size(), QSize(int(area.width()), 20));
 }
 
