@@ -250,8 +250,8 @@ void TestApproachSearch::namesShowWhole()
     QVERIFY(insert("SPECTRES", file, 2, names[1], flat(60)));
     auto dialog = newDialog();
     choose(*dialog, 0, file);
-    auto *files = child<QComboBox>(*dialog, "comboBox_file");
-    auto *list = child<QListWidget>(*dialog, "listWidget_records");
+    auto *files = part<QComboBox>(*dialog, "comboBox_file");
+    auto *list = part<QListWidget>(*dialog, "listWidget_records");
     QCOMPARE(listed(*dialog), names);
     QCoreApplication::processEvents();
     QVERIFY2(files->width() > files->fontMetrics().horizontalAdvance(file), qPrintable(QStringLiteral("%1 %2 %3").arg(files->width()).arg(files->fontMetrics().horizontalAdvance(file)).arg(files->minimumSizeHint().width())));
