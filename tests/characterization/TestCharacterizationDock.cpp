@@ -229,11 +229,11 @@ void TestCharacterizationDock::settingsOkOnTheSameDatabaseKeepsTheWorkingSet()
         model.letdowns()[2].flag_use_K[band] = 0;
         model.letdowns()[2].flag_use_S[band] = 0;
     }
-    part<QPushButton>(window, "pushButton_ks")->click();
+    dockPart<QPushButton>(window, "pushButton_ks")->click();
     const tx::colorant recomputed = model.colorant();
     QVERIFY(!std::equal(recomputed.coefK, recomputed.coefK + tx::bandCount, stored.coefK));
     const QVector<tx::letdown> letdowns = model.letdowns();
-    auto *table = part<QTableWidget>(window, "tableWidget");
+    auto *table = dockPart<QTableWidget>(window, "tableWidget");
     auto tableCells = [table] {
         QStringList cells;
         for (int row = 0; row < table->rowCount(); ++row) {
@@ -251,14 +251,14 @@ void TestCharacterizationDock::settingsOkOnTheSameDatabaseKeepsTheWorkingSet()
     });
     action(window, "action_configure")->trigger();
     QVERIFY(settings.seen());
-    QCOMPARE(part<QComboBox>(window, "comboBox_colorant_file")->currentText(), QStringLiteral("Demo colorants"));
-    QCOMPARE(part<QComboBox>(window, "comboBox_colorant")->currentText(), QStringLiteral("Yellow"));
-    QCOMPARE(part<QComboBox>(window, "comboBox_spectral_file")->currentText(), QStringLiteral("Demo letdowns"));
-    QCOMPARE(part<QListWidget>(window, "listWidget_curves")->count(), 24);
+    QCOMPARE(dockPart<QComboBox>(window, "comboBox_colorant_file")->currentText(), QStringLiteral("Demo colorants"));
+    QCOMPARE(dockPart<QComboBox>(window, "comboBox_colorant")->currentText(), QStringLiteral("Yellow"));
+    QCOMPARE(dockPart<QComboBox>(window, "comboBox_spectral_file")->currentText(), QStringLiteral("Demo letdowns"));
+    QCOMPARE(dockPart<QListWidget>(window, "listWidget_curves")->count(), 24);
     QCOMPARE(tableCells(), cells);
 
     m_boxes->expect();
-    part<QPushButton>(window, "pushButton_save")->click();
+    dockPart<QPushButton>(window, "pushButton_save")->click();
     QCOMPARE(m_boxes->seen().size(), 1);
     // Loading another colorant and Yellow again reads back what Save stored.
     characterization->setColorant(QStringLiteral("Demo colorants"), QStringLiteral("Red"));
