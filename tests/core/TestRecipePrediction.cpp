@@ -3,6 +3,7 @@
 #include "ColorFixtures.h"
 #include "Colorimetry.h"
 #include "ColorSystem.h"
+#include "DefaultKernelSet.h"
 #include "FormulaEx.h"
 #include "KubelkaMunk.h"
 #include "Matrix.h"
@@ -362,6 +363,7 @@ void TestRecipePrediction::predictionAgreesWithTheModelFunctions_data()
 
 void TestRecipePrediction::predictionAgreesWithTheModelFunctions()
 {
+    const DefaultKernelSet exactKernels; // bit for bit: the wider sets round otherwise
     QFETCH(int, size);
     QFETCH(QString, fitTypes);
     QFETCH(bool, applyFactor);
@@ -1319,6 +1321,7 @@ void TestRecipePrediction::pickedColorantsGiveTheSameRecords_data()
 
 void TestRecipePrediction::pickedColorantsGiveTheSameRecords()
 {
+    const DefaultKernelSet exactKernels; // bit for bit: the wider sets round otherwise
     QFETCH(bool, byCurve);
     QFETCH(int, size);
     QFETCH(int, system);

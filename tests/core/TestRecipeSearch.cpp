@@ -1,7 +1,8 @@
+#include "ColorantFixtures.h"
 #include "ColorFixtures.h"
 #include "ColorSystem.h"
-#include "ColorantFixtures.h"
 #include "Combinations.h"
+#include "DefaultKernelSet.h"
 #include "FormulaEx.h"
 #include "RecipePrediction.h"
 #include "RecipeSearch.h"
@@ -224,6 +225,7 @@ void TestRecipeSearch::sameRecipesAsOneCallAfterAnother_data()
 // recipes, in the same order, with their files, names, numbers and amounts.
 void TestRecipeSearch::sameRecipesAsOneCallAfterAnother()
 {
+    const DefaultKernelSet exactKernels; // bit for bit: the wider sets round otherwise
     QFETCH(QVector<tx::ColorantSet>, sets);
     QFETCH(QVector<int>, sizes);
     QFETCH(int, mode);
@@ -268,6 +270,7 @@ void TestRecipeSearch::nonFiniteDifferencesComeLast_data()
 
 void TestRecipeSearch::nonFiniteDifferencesComeLast()
 {
+    const DefaultKernelSet exactKernels; // bit for bit: the wider sets round otherwise
     QFETCH(bool, isUndefined);
     QFETCH(int, finiteRecipes);
     tx::colorant undefined = colorantFixtures::synthetic(3);

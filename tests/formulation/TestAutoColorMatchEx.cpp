@@ -1,3 +1,4 @@
+#include "DefaultKernelSet.h"
 #include "FormulationFixture.h"
 
 #include "AutoColorMatchEx.h"
@@ -246,6 +247,7 @@ void TestAutoColorMatchEx::identicalColorantsKeepTheOrderOfEvaluation()
 // and is what one optimiser call with that file's K1 and the model's ka2 to kd2 gives.
 void TestAutoColorMatchEx::recipesStayWithinTheirFile()
 {
+    const DefaultKernelSet exactKernels; // bit for bit: the wider sets round otherwise
     QVERIFY(addColorantFile(*m_database, QStringLiteral("Paints"), 5, 0, 0.04));
     QVERIFY(addColorantFile(*m_database, QStringLiteral("Inks 'n' 油墨"), 5, 5, 0.015));
     setStandard();
