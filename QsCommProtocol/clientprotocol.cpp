@@ -149,6 +149,8 @@ int ClientProtocol::connect(std::int64_t timeout_ms)
         write_frame(short_frame(frame::close_session, session_id_));
         session_id_ = 0;
     }
+    // What an earlier session on this port provoked is no answer to this one.
+    current->purge();
     arm(Phase::connect);
     if (!write_frame(connect_request)) {
         trace("Sending data failed: %s", current->error_string().c_str());
@@ -156,7 +158,7 @@ int ClientProtocol::connect(std::int64_t timeout_ms)
         return code::io_failed;
     }
     std::vector<std::uint8_t> reply;
-    const int result = wait_frame(frame::connect_reply, reply, timeout_ms);
+    const int result = wait_connect_reply(reply, timeout_ms);
     end_exchange();
     if (result != code::success)
         return result;
@@ -175,6 +177,22 @@ int ClientProtocol::connect(std::int64_t timeout_ms)
     device_type_ = std::uint32_t(reply[8]) | std::uint32_t(reply[9]) << 8 | std::uint32_t(reply[10]) << 16;
     m_writer.max_packet_size = packet_size;
     return code::success;
+}
+
+int ClientProtocol::wait_connect_reply(std::vector<std::uint8_t> &reply, std::int64_t timeout_ms)
+{
+    // The instrument may still be answering a request of a session closed just before this
+    // open (an acknowledgement, a response fragment): such frames are dropped, and the
+    // connect reply is awaited until the deadline.
+    const std::int64_t start = now_ms();
+    for (;;) {
+        const std::int64_t left =
+            timeout_ms >= SerialPort::no_limit / 2 ? timeout_ms : std::max<std::int64_t>(0, timeout_ms - (now_ms() - start));
+        const int result = wait_frame(frame::connect_reply, reply, left);
+        if (result != code::unexpected_frame)
+            return result;
+        trace("Dropped a frame of type %02X that answers no connect request", reply[2]);
+    }
 }
 
 int ClientProtocol::send_request(std::uint8_t command, const std::uint8_t *arguments, std::size_t count,

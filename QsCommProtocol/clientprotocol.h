@@ -96,6 +96,7 @@ private:
     enum class Phase { idle, connect, request, response };
 
     bool port_ready(std::shared_ptr<SerialPort> &port) const;
+    int wait_connect_reply(std::vector<std::uint8_t> &reply, std::int64_t timeout_ms);
     void arm(Phase phase, bool last_frame = false, bool response_follows = false);
     void begin_exchange();
     void end_exchange();
