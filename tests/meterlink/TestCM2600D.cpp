@@ -1,4 +1,5 @@
 #include "CM2600D.h"
+#include "DebugCapture.h"
 #include "SimulatedCm2600d.h"
 
 #include <QtTest>
@@ -20,6 +21,7 @@ private slots:
     void refusals();
     void silenceFails();
     void lateReplyIsNotTheNextAnswer();
+    void lateMeasurementIsNeverTheNextAnswer();
     void unpluggedDuringMeasurement();
     void closedPortSendsNothing();
     void reopenKeepsWorking();
@@ -45,6 +47,7 @@ SerialTimeouts shortWaits()
     waits.firstBytesMs = 200;
     waits.calibrationSettleMs = 50;
     waits.measurementSettleMs = 50;
+    waits.lateReplyQuietMs = 50;
     return waits;
 }
 
@@ -153,7 +156,10 @@ void TestCM2600D::silenceFails()
 
 void TestCM2600D::lateReplyIsNotTheNextAnswer()
 {
-    m_driver->setTimeouts(shortWaits());
+    // The line counts as quiet well after the late reply came.
+    SerialTimeouts waits = shortWaits();
+    waits.lateReplyQuietMs = 1000;
+    m_driver->setTimeouts(waits);
     PtyInstrument::Switches late;
     late.answerDelayMs = 400;
     m_instrument->setSwitches(late);
@@ -165,6 +171,31 @@ void TestCM2600D::lateReplyIsNotTheNextAnswer()
     m_instrument->setSwitches(PtyInstrument::Switches());
     m_instrument->setAnswer("CAL", "OK05\r\n");
     QVERIFY(!m_driver->whiteCalibration());
+}
+
+// The first measurement times out and its reply comes 1 s later, well inside the wait of
+// the next measurement, which is called at once: that one gets its own reply, and the
+// late one goes to the log.
+void TestCM2600D::lateMeasurementIsNeverTheNextAnswer()
+{
+    SerialTimeouts waits = shortWaits();
+    waits.firstBytesMs = 1500;
+    waits.lateReplyQuietMs = SerialTimeouts().lateReplyQuietMs;
+    m_driver->setTimeouts(waits);
+    DebugCapture log;
+    PtyInstrument::Switches late;
+    late.answerDelayMs = waits.firstBytesMs + 1000;
+    m_instrument->setSwitches(late);
+    m_instrument->setAnswer("MES", SimulatedCm2600d::measurementReply(std::vector<double>(32, 55.0)));
+    QVector<double> values{7.0};
+    QVERIFY(!m_driver->measure(values));
+
+    m_instrument->setSwitches(PtyInstrument::Switches());
+    m_instrument->setAnswer("MES", SimulatedCm2600d::measurementReply(SimulatedCm2600d::defaultReflectances()));
+    QVERIFY(m_driver->measure(values));
+    QCOMPARE(values, sentReflectances());
+    QCOMPARE(m_instrument->answersSent(), 2);
+    QVERIFY(log.contains("CM2600D: dropped"));
 }
 
 void TestCM2600D::unpluggedDuringMeasurement()

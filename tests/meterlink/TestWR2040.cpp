@@ -1,3 +1,4 @@
+#include "DebugCapture.h"
 #include "SimulatedWr2040.h"
 #include "WR2040.h"
 #include "Wr2040Reply.h"
@@ -16,7 +17,9 @@ private slots:
     void framesOnTheWire();
     void openIgnoresASilentInstrument();
     void measurementValues();
+    void replyInPieces_data();
     void replyInPieces();
+    void lateReplyIsNeverTheNextAnswer();
     void calibrationReplies_data();
     void calibrationReplies();
     void measurementRefusals_data();
@@ -42,6 +45,7 @@ SerialTimeouts shortWaits()
 {
     SerialTimeouts waits;
     waits.firstBytesMs = 200;
+    waits.lateReplyQuietMs = 50;
     return waits;
 }
 
@@ -123,18 +127,59 @@ void TestWR2040::measurementValues()
     QCOMPARE(values, rampPercent());
 }
 
+void TestWR2040::replyInPieces_data()
+{
+    QTest::addColumn<int>("chunk");
+    QTest::addColumn<int>("pauseMs");
+    QTest::newRow("3-byte pieces 2 ms apart") << 3 << 2;
+    // The 10-byte status and calibration replies in two halves.
+    QTest::newRow("two pieces 150 ms apart") << 5 << 150;
+}
+
+// Every reply in pieces from the status reply on: none is judged before it is whole, and
+// no piece of one is left for the next.
 void TestWR2040::replyInPieces()
 {
-    openDriver();
+    QFETCH(int, chunk);
+    QFETCH(int, pauseMs);
     PtyInstrument::Switches pieces;
-    pieces.chunk = 3;
-    pieces.chunkPauseMs = 2;
+    pieces.chunk = std::size_t(chunk);
+    pieces.chunkPauseMs = pauseMs;
     m_instrument->setSwitches(pieces);
+    openDriver();
+    QVERIFY(m_driver->zeroCalibration());
+    QVERIFY(m_driver->whiteCalibration());
     answerWithRamp(*m_instrument);
     QVector<double> values;
     QVERIFY(m_driver->measure(values));
     QCOMPARE(values, rampPercent());
-    QVERIFY(m_driver->whiteCalibration());
+}
+
+// The first measurement times out and its reply comes 1 s later, well inside the wait of
+// the next measurement, which is called at once: that one gets its own reply, and the
+// late one goes to the log.
+void TestWR2040::lateReplyIsNeverTheNextAnswer()
+{
+    SerialTimeouts waits;
+    waits.firstBytesMs = 1500;
+    m_driver->setTimeouts(waits);
+    openDriver();
+    DebugCapture log;
+    PtyInstrument::Switches late;
+    late.answerDelayMs = waits.firstBytesMs + 1000;
+    m_instrument->setSwitches(late);
+    answerWithRamp(*m_instrument);
+    QVector<double> values{7.0};
+    QVERIFY(!m_driver->measure(values));
+
+    m_instrument->setSwitches(PtyInstrument::Switches());
+    m_instrument->setAnswer(0xA6, SimulatedWr2040::measurementReply(SimulatedWr2040::defaultValues()));
+    QVERIFY(m_driver->measure(values));
+    QCOMPARE(values.size(), wr2040::reflectanceCount);
+    QCOMPARE(values[0], 100.0 * double(0.10f));
+    QCOMPARE(values[29], 100.0 * double(0.10f + 0.01f * 29));
+    QCOMPARE(m_instrument->answersSent(), 3); // the status, the late and the prompt measurement
+    QVERIFY(log.contains("WR2040: dropped"));
 }
 
 void TestWR2040::calibrationReplies_data()
