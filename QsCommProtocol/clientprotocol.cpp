@@ -203,13 +203,58 @@ int ClientProtocol::send_request(std::uint8_t command, const std::uint8_t *argum
         return code::port_not_open;
     if (!session_id_)
         return code::no_session;
-    current->purge();
+    if (m_receiving_mode == Receiving::synchronous)
+        drop_late_frames(*current);
+    else
+        current->purge();
     begin_exchange();
     m_writer.set_request(command, arguments, count);
     const int result = exchange_packets(current, timeout_ms, answer == Answer::response);
     if (result != code::success || answer == Answer::acknowledgement)
         end_exchange();
+    return note_failure(result);
+}
+
+int ClientProtocol::note_failure(int result)
+{
+    if (result != code::success && m_receiving_mode == Receiving::synchronous) {
+        m_exchange_failed = true;
+        m_failed_at = now_ms();
+    }
     return result;
+}
+
+void ClientProtocol::drop_late_frames(SerialPort &current)
+{
+    // A reply of any length or content costs only its own call: what an earlier exchange
+    // left on the line, or is still sending, never answers this request.
+    const SessionTimeouts limits = timeouts();
+    int dropped = 0;
+    std::vector<std::uint8_t> frame;
+    if (m_exchange_failed) {
+        const std::int64_t give_up = now_ms() + limits.late_frames_limit_ms;
+        std::int64_t quiet_since = m_failed_at;
+        for (;;) {
+            const std::int64_t now = now_ms();
+            const std::int64_t quiet_left = quiet_since + limits.late_frames_quiet_ms - now;
+            if (quiet_left <= 0 || now >= give_up)
+                break;
+            const int read = read_frame(frame, std::min(quiet_left, give_up - now));
+            if (read == code::success) {
+                ++dropped;
+                quiet_since = now_ms();
+            } else if (read != code::timeout) {
+                break;
+            }
+        }
+        m_exchange_failed = false;
+    }
+    // Frames already waiting; a line that never stops is left to the purge.
+    while (dropped < int(queue_limit) && read_frame(frame, 0) == code::success)
+        ++dropped;
+    current.purge();
+    if (dropped)
+        trace("Dropped %d frames that answered an earlier request", dropped);
 }
 
 int ClientProtocol::exchange_packets(const std::shared_ptr<SerialPort> &current, std::int64_t timeout_ms,
@@ -269,7 +314,7 @@ int ClientProtocol::receive_response(std::uint8_t command, std::vector<std::uint
     }
     const int result = take_response(command, output, timeout_ms, max_data);
     end_exchange();
-    return result;
+    return note_failure(result);
 }
 
 int ClientProtocol::take_response(std::uint8_t command, std::vector<std::uint8_t> &output, std::int64_t timeout_ms,

@@ -37,6 +37,13 @@ struct SessionTimeouts
     std::int64_t connect_ms = 30000;         // the handshake of an open
     std::int64_t frame_inactivity_ms = 500;  // bytes further apart inside one frame drop it
     std::int64_t retry_pause_ms = 50;        // after a port failure that is not the device going
+    // Without a receiving thread: after an exchange that failed, the instrument may still be
+    // sending its acknowledgements and response (it gives up on an unacknowledged response
+    // after about 0.5 s). The next request waits until no frame has come for this long,
+    // counted from the failure or the last frame, dropping what comes ...
+    std::int64_t late_frames_quiet_ms = 1000;
+    // ... but never longer than this in all.
+    std::int64_t late_frames_limit_ms = 3000;
 };
 
 class ClientProtocol
@@ -97,6 +104,8 @@ private:
 
     bool port_ready(std::shared_ptr<SerialPort> &port) const;
     int wait_connect_reply(std::vector<std::uint8_t> &reply, std::int64_t timeout_ms);
+    void drop_late_frames(SerialPort &port);
+    int note_failure(int result);
     void arm(Phase phase, bool last_frame = false, bool response_follows = false);
     void begin_exchange();
     void end_exchange();
@@ -133,6 +142,11 @@ private:
     bool m_last_frame = false;
     bool m_response_follows = false;
     bool m_closed = false;
+
+    // Without a receiving thread: an exchange failed at this time and its instrument may
+    // still be sending.
+    bool m_exchange_failed = false;
+    std::int64_t m_failed_at = 0;
 
     // Bytes read past a frame that the inactivity limit cut short; the reader's own.
     std::vector<std::uint8_t> m_leftover;
