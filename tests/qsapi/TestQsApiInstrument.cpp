@@ -113,7 +113,7 @@ void TestQsApiInstrument::openByNameAndByPath()
     QCOMPARE(qsIsValidHandle(named), 0);
     QCOMPARE(qsCalibrateWhite(named), int(QS_ERROR_INVALID_HANDLE));
 
-    QsHandle byPath = qsOpen(instrument.slave_path().c_str());
+    QsHandle byPath = qsOpen(instrument.slavePath().c_str());
     QVERIFY(byPath);
     QCOMPARE(qsCalibrateWhite(byPath), int(QS_SUCCESS));
     qsClose(byPath);
