@@ -442,21 +442,23 @@ int ClientProtocol::read_frame(std::vector<std::uint8_t> &output, std::int64_t t
         output = std::move(parser.frame);
         return code::success;
     }
-    if (!current->wait_ready_read(timeout_ms))
-        return code::timeout;
+    // One wait and one read of whatever is there per round; the frames are cut from the
+    // buffer, and bytes past a frame wait for the next call.
     std::uint8_t bytes[1024];
+    std::int64_t left = timeout_ms;
     for (;;) {
+        if (!current->wait_ready_read(left))
+            return code::timeout;
         // A long wait for the first byte is no pause inside a frame; a pause after the
-        // frame began drops it before the next read is sized.
+        // frame began drops it before the new bytes are taken.
         if (parser.frame.empty())
             parser = DataParser(std::uint64_t(timeouts().frame_inactivity_ms));
         else
             parser.expire();
-        const std::size_t wanted = std::min(parser.bytes_needed(), sizeof bytes);
         std::uint64_t generation = 0;
-        const int got = current->read(bytes, int(wanted), &generation);
+        const int got = current->read_available(bytes, int(sizeof bytes), &generation);
         ++m_reads;
-        if (got < 0 || (got == 0 && current->last_error() != 0)) {
+        if (got < 0) {
             trace("Reading data failed: %s", current->error_string().c_str());
             return code::io_failed;
         }
@@ -471,8 +473,8 @@ int ClientProtocol::read_frame(std::vector<std::uint8_t> &output, std::int64_t t
             output = std::move(parser.frame);
             return code::success;
         }
-        const std::int64_t left = timeout_ms >= SerialPort::no_limit ? timeout_ms : timeout_ms - (now_ms() - start);
-        if (left <= 0 || !current->wait_ready_read(left))
+        left = timeout_ms >= SerialPort::no_limit ? timeout_ms : timeout_ms - (now_ms() - start);
+        if (left <= 0)
             return code::timeout;
     }
 }

@@ -505,7 +505,7 @@ void TestClientProtocol::purgeDropsHalfFrame()
     // the purge at the start of the next request keeps it from swallowing the answer.
     const std::uint64_t reads = m_protocol->reads();
     m_instrument->write_raw({0xAA, 0x55, 0xA6, 0x07, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00, 0x23});
-    QVERIFY(eventually([&] { return m_protocol->reads() >= reads + 3; }));
+    QVERIFY(eventually([&] { return m_protocol->reads() >= reads + 1; }));
     Bytes output;
     QCOMPARE(measure(*m_protocol, output), orv::code::success);
     QCOMPARE(output.size(), std::size_t(256));

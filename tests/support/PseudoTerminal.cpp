@@ -183,8 +183,9 @@ void PseudoTerminal::run()
             if (n <= 0)
                 break;
             received(buffer, std::size_t(n));
-            if (!ok())
-                break;   // unplugged from within received()
+            // Unplugged from within received(), or all there was taken.
+            if (!ok() || std::size_t(n) < sizeof buffer)
+                break;
         }
     }
 }
