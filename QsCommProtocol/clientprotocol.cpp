@@ -154,12 +154,12 @@ int ClientProtocol::connect(std::int64_t timeout_ms)
     arm(Phase::connect);
     if (!write_frame(connect_request)) {
         trace("Sending data failed: %s", current->error_string().c_str());
-        end_exchange();
+        clear_exchange();
         return code::io_failed;
     }
     std::vector<std::uint8_t> reply;
     const int result = wait_connect_reply(reply, timeout_ms);
-    end_exchange();
+    clear_exchange();
     if (result != code::success)
         return result;
     const std::uint8_t session = reply[3];
@@ -207,11 +207,11 @@ int ClientProtocol::send_request(std::uint8_t command, const std::uint8_t *argum
         drop_late_frames(*current);
     else
         current->purge();
-    begin_exchange();
+    clear_exchange();
     m_writer.set_request(command, arguments, count);
     const int result = exchange_packets(current, timeout_ms, answer == Answer::response);
     if (result != code::success || answer == Answer::acknowledgement)
-        end_exchange();
+        clear_exchange();
     return note_failure(result);
 }
 
@@ -313,7 +313,7 @@ int ClientProtocol::receive_response(std::uint8_t command, std::vector<std::uint
             m_phase = Phase::response;
     }
     const int result = take_response(command, output, timeout_ms, max_data);
-    end_exchange();
+    clear_exchange();
     return note_failure(result);
 }
 
@@ -381,16 +381,12 @@ void ClientProtocol::arm(Phase phase, bool last_frame, bool response_follows)
     m_response_follows = response_follows;
 }
 
-void ClientProtocol::begin_exchange()
+// Before an exchange and after it alike: no exchange is armed and no frame of one waits.
+void ClientProtocol::clear_exchange()
 {
     std::lock_guard<std::mutex> lock(m_slot_mutex);
     m_phase = Phase::idle;
     m_queue.clear();
-}
-
-void ClientProtocol::end_exchange()
-{
-    begin_exchange();
 }
 
 int ClientProtocol::wait_frame(std::uint8_t type, std::vector<std::uint8_t> &output, std::int64_t timeout_ms)

@@ -107,8 +107,7 @@ private:
     void drop_late_frames(SerialPort &port);
     int note_failure(int result);
     void arm(Phase phase, bool last_frame = false, bool response_follows = false);
-    void begin_exchange();
-    void end_exchange();
+    void clear_exchange();
     bool deliver(std::vector<std::uint8_t> &frame);
     bool take_leftover(DataParser &parser, SerialPort &port, std::uint64_t &generation);
     void follow_acknowledgement(std::uint32_t word);

@@ -1,12 +1,13 @@
 #include "CM2600D.h"
 #include "DebugCapture.h"
+#include "SerialDriverFixture.h"
 #include "SimulatedCm2600d.h"
 
 #include <QtTest>
 #include <memory>
 
 // The CM-2600d driver against the simulated instrument on a pseudo-terminal pair.
-class TestCM2600D : public QObject
+class TestCM2600D : public QObject, private SerialDriverFixture<SimulatedCm2600d, CM2600D>
 {
     Q_OBJECT
 private slots:
@@ -26,10 +27,6 @@ private slots:
     void closedPortSendsNothing();
     void reopenKeepsWorking();
     void missingDeviceDoesNotOpen();
-
-private:
-    std::unique_ptr<SimulatedCm2600d> m_instrument;
-    std::unique_ptr<CM2600D> m_driver;
 };
 
 namespace {
@@ -40,32 +37,18 @@ QVector<double> sentReflectances()
     return QVector<double>(sent.begin(), sent.end());
 }
 
-// Short enough that a silent instrument costs little, long enough for a loaded machine.
-SerialTimeouts shortWaits()
-{
-    SerialTimeouts waits;
-    waits.firstBytesMs = 200;
-    waits.calibrationSettleMs = 50;
-    waits.measurementSettleMs = 50;
-    waits.lateReplyQuietMs = 50;
-    return waits;
-}
-
 } // namespace
 
 void TestCM2600D::init()
 {
-    m_instrument = std::make_unique<SimulatedCm2600d>();
-    QVERIFY(m_instrument->ok());
-    m_driver = std::make_unique<CM2600D>(m_instrument->port());
+    createDriver();
     QVERIFY(m_driver->open());
     QVERIFY(m_driver->isValid());
 }
 
 void TestCM2600D::cleanup()
 {
-    m_driver.reset();
-    m_instrument.reset();
+    destroyDriver();
 }
 
 void TestCM2600D::defaultWaits()

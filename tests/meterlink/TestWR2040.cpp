@@ -1,4 +1,5 @@
 #include "DebugCapture.h"
+#include "SerialDriverFixture.h"
 #include "SimulatedWr2040.h"
 #include "WR2040.h"
 #include "Wr2040Reply.h"
@@ -7,7 +8,7 @@
 #include <memory>
 
 // The WR2040 driver against the simulated instrument on a pseudo-terminal pair.
-class TestWR2040 : public QObject
+class TestWR2040 : public QObject, private SerialDriverFixture<SimulatedWr2040, WR2040>
 {
     Q_OBJECT
 private slots:
@@ -29,9 +30,6 @@ private slots:
 
 private:
     void openDriver();
-
-    std::unique_ptr<SimulatedWr2040> m_instrument;
-    std::unique_ptr<WR2040> m_driver;
 };
 
 namespace {
@@ -39,14 +37,6 @@ namespace {
 QByteArray bytes(const std::string &text)
 {
     return QByteArray(text.data(), int(text.size()));
-}
-
-SerialTimeouts shortWaits()
-{
-    SerialTimeouts waits;
-    waits.firstBytesMs = 200;
-    waits.lateReplyQuietMs = 50;
-    return waits;
 }
 
 // The values 1, 2, ..., 30 sent: 100 to 3000 percent, and 3100 and 3200 on the straight
@@ -71,9 +61,7 @@ QVector<double> rampPercent()
 
 void TestWR2040::init()
 {
-    m_instrument = std::make_unique<SimulatedWr2040>();
-    QVERIFY(m_instrument->ok());
-    m_driver = std::make_unique<WR2040>(m_instrument->port());
+    createDriver();
 }
 
 void TestWR2040::openDriver()
@@ -84,8 +72,7 @@ void TestWR2040::openDriver()
 
 void TestWR2040::cleanup()
 {
-    m_driver.reset();
-    m_instrument.reset();
+    destroyDriver();
 }
 
 void TestWR2040::defaultWait()
