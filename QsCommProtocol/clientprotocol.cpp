@@ -448,7 +448,7 @@ int ClientProtocol::read_frame(std::vector<std::uint8_t> &output, std::int64_t t
         // A long wait for the first byte is no pause inside a frame; a pause after the
         // frame began drops it before the new bytes are taken.
         if (parser.frame.empty())
-            parser = DataParser(std::uint64_t(timeouts().frame_inactivity_ms));
+            parser = DataParser(std::uint64_t(timeouts().frame_inactivity_ms), m_clock);
         else
             parser.expire();
         std::uint64_t generation = 0;

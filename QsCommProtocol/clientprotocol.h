@@ -13,6 +13,7 @@
 // awaited frame is read in the calling thread.
 
 #include "datapacket.h"
+#include "dataparser.h"
 #include "serialport.h"
 
 #include <atomic>
@@ -25,8 +26,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-class DataParser;
 
 namespace orv {
 
@@ -94,6 +93,8 @@ public:
     PacketWriter &writer() { return m_writer; }
     SessionTimeouts timeouts() const;
     void set_timeouts(const SessionTimeouts &timeouts);
+    // The clock the frame assembler judges pauses inside a frame by; tests step their own.
+    void set_clock(DataParser::Clock clock) { m_clock = clock; }
 
     // Whether the receiving thread is still in its loop, and how many port reads it made.
     bool receiving() const { return m_receiving; }
@@ -155,6 +156,7 @@ private:
     // Shared with the receiving thread, which outlives an object destroyed from its dispatcher.
     const std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
     std::atomic<std::uint64_t> m_reads{0};
+    std::atomic<DataParser::Clock> m_clock{DataParser::monotonic_milliseconds};
 };
 
 } // namespace orv

@@ -58,28 +58,27 @@ double measurementRate()
     return rate;
 }
 
-bool readExactly(int fd, std::uint8_t *bytes, std::size_t count)
+// Repeats a read or a write until count bytes went through; false on end or failure.
+template <typename Transfer>
+bool whole(std::size_t count, Transfer transfer)
 {
-    while (count) {
-        const ssize_t n = ::read(fd, bytes, count);
+    for (std::size_t done = 0; done < count;) {
+        const ssize_t n = transfer(done);
         if (n <= 0)
             return false;
-        bytes += n;
-        count -= std::size_t(n);
+        done += std::size_t(n);
     }
     return true;
 }
 
+bool readExactly(int fd, std::uint8_t *bytes, std::size_t count)
+{
+    return whole(count, [&](std::size_t done) { return ::read(fd, bytes + done, count - done); });
+}
+
 bool writeAll(int fd, const std::uint8_t *bytes, std::size_t count)
 {
-    while (count) {
-        const ssize_t n = ::write(fd, bytes, count);
-        if (n <= 0)
-            return false;
-        bytes += n;
-        count -= std::size_t(n);
-    }
-    return true;
+    return whole(count, [&](std::size_t done) { return ::write(fd, bytes + done, count - done); });
 }
 
 // The floor: the bytes of one measurement exchanged over a raw pseudo-terminal pair, each
