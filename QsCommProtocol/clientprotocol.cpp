@@ -149,15 +149,17 @@ int ClientProtocol::connect(std::int64_t timeout_ms)
         write_frame(short_frame(frame::close_session, session_id_));
         session_id_ = 0;
     }
+    // What an earlier session on this port provoked is no answer to this one.
+    current->purge();
     arm(Phase::connect);
     if (!write_frame(connect_request)) {
         trace("Sending data failed: %s", current->error_string().c_str());
-        end_exchange();
+        clear_exchange();
         return code::io_failed;
     }
     std::vector<std::uint8_t> reply;
-    const int result = wait_frame(frame::connect_reply, reply, timeout_ms);
-    end_exchange();
+    const int result = wait_connect_reply(reply, timeout_ms);
+    clear_exchange();
     if (result != code::success)
         return result;
     const std::uint8_t session = reply[3];
@@ -177,6 +179,22 @@ int ClientProtocol::connect(std::int64_t timeout_ms)
     return code::success;
 }
 
+int ClientProtocol::wait_connect_reply(std::vector<std::uint8_t> &reply, std::int64_t timeout_ms)
+{
+    // The instrument may still be answering a request of a session closed just before this
+    // open (an acknowledgement, a response fragment): such frames are dropped, and the
+    // connect reply is awaited until the deadline.
+    const std::int64_t start = now_ms();
+    for (;;) {
+        const std::int64_t left =
+            timeout_ms >= SerialPort::no_limit / 2 ? timeout_ms : std::max<std::int64_t>(0, timeout_ms - (now_ms() - start));
+        const int result = wait_frame(frame::connect_reply, reply, left);
+        if (result != code::unexpected_frame)
+            return result;
+        trace("Dropped a frame of type %02X that answers no connect request", reply[2]);
+    }
+}
+
 int ClientProtocol::send_request(std::uint8_t command, const std::uint8_t *arguments, std::size_t count,
                                  std::int64_t timeout_ms, Answer answer)
 {
@@ -185,13 +203,58 @@ int ClientProtocol::send_request(std::uint8_t command, const std::uint8_t *argum
         return code::port_not_open;
     if (!session_id_)
         return code::no_session;
-    current->purge();
-    begin_exchange();
+    if (m_receiving_mode == Receiving::synchronous)
+        drop_late_frames(*current);
+    else
+        current->purge();
+    clear_exchange();
     m_writer.set_request(command, arguments, count);
     const int result = exchange_packets(current, timeout_ms, answer == Answer::response);
     if (result != code::success || answer == Answer::acknowledgement)
-        end_exchange();
+        clear_exchange();
+    return note_failure(result);
+}
+
+int ClientProtocol::note_failure(int result)
+{
+    if (result != code::success && m_receiving_mode == Receiving::synchronous) {
+        m_exchange_failed = true;
+        m_failed_at = now_ms();
+    }
     return result;
+}
+
+void ClientProtocol::drop_late_frames(SerialPort &current)
+{
+    // A reply of any length or content costs only its own call: what an earlier exchange
+    // left on the line, or is still sending, never answers this request.
+    const SessionTimeouts limits = timeouts();
+    int dropped = 0;
+    std::vector<std::uint8_t> frame;
+    if (m_exchange_failed) {
+        const std::int64_t give_up = now_ms() + limits.late_frames_limit_ms;
+        std::int64_t quiet_since = m_failed_at;
+        for (;;) {
+            const std::int64_t now = now_ms();
+            const std::int64_t quiet_left = quiet_since + limits.late_frames_quiet_ms - now;
+            if (quiet_left <= 0 || now >= give_up)
+                break;
+            const int read = read_frame(frame, std::min(quiet_left, give_up - now));
+            if (read == code::success) {
+                ++dropped;
+                quiet_since = now_ms();
+            } else if (read != code::timeout) {
+                break;
+            }
+        }
+        m_exchange_failed = false;
+    }
+    // Frames already waiting; a line that never stops is left to the purge.
+    while (dropped < int(queue_limit) && read_frame(frame, 0) == code::success)
+        ++dropped;
+    current.purge();
+    if (dropped)
+        trace("Dropped %d frames that answered an earlier request", dropped);
 }
 
 int ClientProtocol::exchange_packets(const std::shared_ptr<SerialPort> &current, std::int64_t timeout_ms,
@@ -250,8 +313,8 @@ int ClientProtocol::receive_response(std::uint8_t command, std::vector<std::uint
             m_phase = Phase::response;
     }
     const int result = take_response(command, output, timeout_ms, max_data);
-    end_exchange();
-    return result;
+    clear_exchange();
+    return note_failure(result);
 }
 
 int ClientProtocol::take_response(std::uint8_t command, std::vector<std::uint8_t> &output, std::int64_t timeout_ms,
@@ -318,16 +381,12 @@ void ClientProtocol::arm(Phase phase, bool last_frame, bool response_follows)
     m_response_follows = response_follows;
 }
 
-void ClientProtocol::begin_exchange()
+// Before an exchange and after it alike: no exchange is armed and no frame of one waits.
+void ClientProtocol::clear_exchange()
 {
     std::lock_guard<std::mutex> lock(m_slot_mutex);
     m_phase = Phase::idle;
     m_queue.clear();
-}
-
-void ClientProtocol::end_exchange()
-{
-    begin_exchange();
 }
 
 int ClientProtocol::wait_frame(std::uint8_t type, std::vector<std::uint8_t> &output, std::int64_t timeout_ms)
@@ -379,21 +438,23 @@ int ClientProtocol::read_frame(std::vector<std::uint8_t> &output, std::int64_t t
         output = std::move(parser.frame);
         return code::success;
     }
-    if (!current->wait_ready_read(timeout_ms))
-        return code::timeout;
+    // One wait and one read of whatever is there per round; the frames are cut from the
+    // buffer, and bytes past a frame wait for the next call.
     std::uint8_t bytes[1024];
+    std::int64_t left = timeout_ms;
     for (;;) {
+        if (!current->wait_ready_read(left))
+            return code::timeout;
         // A long wait for the first byte is no pause inside a frame; a pause after the
-        // frame began drops it before the next read is sized.
+        // frame began drops it before the new bytes are taken.
         if (parser.frame.empty())
-            parser = DataParser(std::uint64_t(timeouts().frame_inactivity_ms));
+            parser = DataParser(std::uint64_t(timeouts().frame_inactivity_ms), m_clock);
         else
             parser.expire();
-        const std::size_t wanted = std::min(parser.bytes_needed(), sizeof bytes);
         std::uint64_t generation = 0;
-        const int got = current->read(bytes, int(wanted), &generation);
+        const int got = current->read_available(bytes, int(sizeof bytes), &generation);
         ++m_reads;
-        if (got < 0 || (got == 0 && current->last_error() != 0)) {
+        if (got < 0) {
             trace("Reading data failed: %s", current->error_string().c_str());
             return code::io_failed;
         }
@@ -408,8 +469,8 @@ int ClientProtocol::read_frame(std::vector<std::uint8_t> &output, std::int64_t t
             output = std::move(parser.frame);
             return code::success;
         }
-        const std::int64_t left = timeout_ms >= SerialPort::no_limit ? timeout_ms : timeout_ms - (now_ms() - start);
-        if (left <= 0 || !current->wait_ready_read(left))
+        left = timeout_ms >= SerialPort::no_limit ? timeout_ms : timeout_ms - (now_ms() - start);
+        if (left <= 0)
             return code::timeout;
     }
 }

@@ -13,6 +13,7 @@
 // awaited frame is read in the calling thread.
 
 #include "datapacket.h"
+#include "dataparser.h"
 #include "serialport.h"
 
 #include <atomic>
@@ -26,8 +27,6 @@
 #include <thread>
 #include <vector>
 
-class DataParser;
-
 namespace orv {
 
 using ResultDispatcher = void (*)(std::uint8_t command, std::vector<std::uint8_t> &&data, void *context);
@@ -37,6 +36,13 @@ struct SessionTimeouts
     std::int64_t connect_ms = 30000;         // the handshake of an open
     std::int64_t frame_inactivity_ms = 500;  // bytes further apart inside one frame drop it
     std::int64_t retry_pause_ms = 50;        // after a port failure that is not the device going
+    // Without a receiving thread: after an exchange that failed, the instrument may still be
+    // sending its acknowledgements and response (it gives up on an unacknowledged response
+    // after about 0.5 s). The next request waits until no frame has come for this long,
+    // counted from the failure or the last frame, dropping what comes ...
+    std::int64_t late_frames_quiet_ms = 1000;
+    // ... but never longer than this in all.
+    std::int64_t late_frames_limit_ms = 3000;
 };
 
 class ClientProtocol
@@ -87,6 +93,8 @@ public:
     PacketWriter &writer() { return m_writer; }
     SessionTimeouts timeouts() const;
     void set_timeouts(const SessionTimeouts &timeouts);
+    // The clock the frame assembler judges pauses inside a frame by; tests step their own.
+    void set_clock(DataParser::Clock clock) { m_clock = clock; }
 
     // Whether the receiving thread is still in its loop, and how many port reads it made.
     bool receiving() const { return m_receiving; }
@@ -96,9 +104,11 @@ private:
     enum class Phase { idle, connect, request, response };
 
     bool port_ready(std::shared_ptr<SerialPort> &port) const;
+    int wait_connect_reply(std::vector<std::uint8_t> &reply, std::int64_t timeout_ms);
+    void drop_late_frames(SerialPort &port);
+    int note_failure(int result);
     void arm(Phase phase, bool last_frame = false, bool response_follows = false);
-    void begin_exchange();
-    void end_exchange();
+    void clear_exchange();
     bool deliver(std::vector<std::uint8_t> &frame);
     bool take_leftover(DataParser &parser, SerialPort &port, std::uint64_t &generation);
     void follow_acknowledgement(std::uint32_t word);
@@ -133,6 +143,11 @@ private:
     bool m_response_follows = false;
     bool m_closed = false;
 
+    // Without a receiving thread: an exchange failed at this time and its instrument may
+    // still be sending.
+    bool m_exchange_failed = false;
+    std::int64_t m_failed_at = 0;
+
     // Bytes read past a frame that the inactivity limit cut short; the reader's own.
     std::vector<std::uint8_t> m_leftover;
     std::uint64_t m_leftover_generation = 0;
@@ -141,6 +156,7 @@ private:
     // Shared with the receiving thread, which outlives an object destroyed from its dispatcher.
     const std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
     std::atomic<std::uint64_t> m_reads{0};
+    std::atomic<DataParser::Clock> m_clock{DataParser::monotonic_milliseconds};
 };
 
 } // namespace orv

@@ -337,6 +337,29 @@ int SerialPort::read(std::uint8_t *bytes, int count, std::uint64_t *generation)
     return result;
 }
 
+int SerialPort::read_available(std::uint8_t *bytes, int count, std::uint64_t *generation)
+{
+    if (!enter())
+        return -1;
+    ssize_t n;
+    {
+        std::lock_guard<std::mutex> order(m_read_order);
+        n = ::read(m_fd, bytes, std::size_t(count));
+        if (generation)
+            *generation = m_generation;
+    }
+    int result = n > 0 ? int(n) : 0;
+    if (n == 0 && hung_up(m_fd)) {
+        fail(EIO, m_name + ": the device has gone");
+        result = -1;
+    } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+        fail(errno);
+        result = -1;
+    }
+    leave();
+    return result;
+}
+
 bool SerialPort::wait_ready_read(std::int64_t timeout_ms)
 {
     if (!enter())

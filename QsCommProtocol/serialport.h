@@ -47,6 +47,8 @@ public:
     // Waits for the first byte without limit, then takes what is there, up to count;
     // -1 on failure. The purge generation at the moment of the read goes to generation.
     int read(std::uint8_t *bytes, int count, std::uint64_t *generation = nullptr);
+    // Takes what is there, up to count, without waiting: 0 when nothing is, -1 on failure.
+    int read_available(std::uint8_t *bytes, int count, std::uint64_t *generation = nullptr);
     bool wait_ready_read(std::int64_t timeout_ms);
 
     // Drops unread input (and with output also unsent output) and starts a new purge

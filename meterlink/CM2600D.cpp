@@ -37,10 +37,14 @@ bool CM2600D::exchange(const char *command, int settleMs, QByteArray &reply)
     if (!port->isOpen())
         return false;
     // A late answer to an earlier command must not be read as the answer to this one.
-    port->clear(QSerialPort::Input);
+    if (!m_lateReplies.drain(*port, m_timeouts, "CM2600D"))
+        return false;
     if (!serialexchange::writeAll(*port, QByteArray(command), QDeadlineTimer(m_timeouts.firstBytesMs)))
         return false;
     reply = serialexchange::firstBytesThenSettle(*port, m_timeouts.firstBytesMs, settleMs);
+    // Nothing, or a reply cut short: the rest may still come.
+    if (!reply.endsWith("\r\n"))
+        m_lateReplies.requestFailed();
     return true;
 }
 

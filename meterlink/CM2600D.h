@@ -34,4 +34,5 @@ private:
 
     QSerialPort *port;
     SerialTimeouts m_timeouts;
+    serialexchange::LateReplyGuard m_lateReplies;
 };

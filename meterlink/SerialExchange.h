@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <functional>
 
 class QSerialPort;
@@ -18,6 +19,14 @@ struct SerialTimeouts
     int firstBytesMs = 12000;         // until the instrument starts to answer
     int calibrationSettleMs = 500;    // CM2600D: the rest of a calibration reply
     int measurementSettleMs = 1000;   // CM2600D: the rest of a measurement reply
+    // After a request timed out, the line must have been quiet this long (counted from the
+    // time-out or the last byte seen) before the next command goes out. The late replies
+    // seen from these instruments came 1 to 2 s after the 12 s time-out; 2.5 s covers them
+    // with a margin and costs nothing to a call made that long after the failure.
+    int lateReplyQuietMs = 2500;
+    // The longest a command waits for that quiet: a line that keeps talking for longer is
+    // not one whose next answer can be trusted, and the command fails.
+    int lateReplyLimitMs = 4000;
 };
 
 namespace serialexchange {
@@ -36,5 +45,22 @@ void gather(QSerialPort &port, QByteArray &reply, QDeadlineTimer deadline,
 // Reads until the first bytes arrive (or the deadline passes), then keeps reading for
 // settleMs more: the fixed pause in which a slow instrument finishes its reply.
 QByteArray firstBytesThenSettle(QSerialPort &port, int firstBytesMs, int settleMs);
+
+// Keeps the late answer to a request that timed out from being read as the answer to the
+// next one: both drivers call drain() before every command and requestFailed() when a
+// reply did not come whole.
+class LateReplyGuard
+{
+public:
+    void requestFailed();
+    // Drops what is waiting on the line; after a failed request, also what arrives until
+    // the line has been quiet for the quiet interval. False (and the command is not to be
+    // sent) when the line did not go quiet within the limit or the port failed.
+    bool drain(QSerialPort &port, const SerialTimeouts &timeouts, const char *instrument);
+
+private:
+    bool m_failed = false;
+    QElapsedTimer m_quiet;   // since the failure or the last byte dropped
+};
 
 } // namespace serialexchange

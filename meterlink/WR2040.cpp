@@ -8,6 +8,22 @@
 #include <QDebug>
 #include <QSerialPort>
 
+namespace {
+
+// The status reply: 55 AA A1, a status byte, the u32 length L of what follows the 8-byte
+// head, then L bytes. Gathered whole, so that none of it is left for the next command.
+bool statusReplyComplete(const QByteArray &reply)
+{
+    if (reply.size() < 8)
+        return false;
+    quint32 length = 0;
+    for (int i = 4; i < 8; ++i)
+        length = (length << 8) | quint8(reply[i]);
+    return quint64(reply.size()) >= 8 + quint64(length);
+}
+
+} // namespace
+
 WR2040::WR2040(const orv::PortInfo &port, QObject *parent)
     : SpectroAbstract(parent), port(new QSerialPort(QString::fromStdString(port.path), this))
 {
@@ -22,7 +38,7 @@ bool WR2040::open()
         return false;
     serialline::setRaw8N1(*port, QSerialPort::Baud115200);
     // The status reply only wakes the instrument up; what it says does not matter.
-    exchange(wr2040::statusQuery(), [](const QByteArray &reply) { return !reply.isEmpty(); });
+    exchange(wr2040::statusQuery(), statusReplyComplete);
     port->readAll();
     return true;
 }
@@ -35,9 +51,13 @@ void WR2040::close()
 QByteArray WR2040::exchange(const QByteArray &request, const std::function<bool(const QByteArray &)> &isComplete)
 {
     QByteArray reply;
+    if (!m_lateReplies.drain(*port, m_timeouts, "WR2040"))
+        return reply;
     const QDeadlineTimer deadline(m_timeouts.firstBytesMs);
     if (serialexchange::writeAll(*port, request, deadline))
         serialexchange::gather(*port, reply, deadline, isComplete);
+    if (!isComplete(reply))
+        m_lateReplies.requestFailed();
     return reply;
 }
 

@@ -30,9 +30,11 @@ public:
 
 private:
     bool calibrate(bool white);
-    // Sends the frame and gathers the reply until isComplete or the first-bytes time-out.
+    // Sends the frame and gathers the reply until isComplete or the first-bytes time-out;
+    // bytes left by an earlier request that timed out are drained first.
     QByteArray exchange(const QByteArray &request, const std::function<bool(const QByteArray &)> &isComplete);
 
     QSerialPort *port;
     SerialTimeouts m_timeouts;
+    serialexchange::LateReplyGuard m_lateReplies;
 };

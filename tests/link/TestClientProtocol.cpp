@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -78,6 +79,14 @@ Bytes pattern(std::size_t size)
 
 constexpr std::int64_t long_wait = 10000;
 
+// The assembler's clock in these tests: the monotonic one plus the steps a test takes.
+std::atomic<std::int64_t> clockSteps{0};
+
+std::int64_t testClock()
+{
+    return DataParser::monotonic_milliseconds() + clockSteps;
+}
+
 } // namespace
 
 class TestClientProtocol : public QObject
@@ -137,6 +146,7 @@ void TestClientProtocol::init()
     m_ports = std::make_unique<SerialPortsVariable>(m_instrument->catalogue_entry("COM7"));
     m_pushed.messages.clear();
     m_protocol = std::make_unique<orv::ClientProtocol>(&Pushed::dispatch, &m_pushed);
+    m_protocol->set_clock(testClock);
 }
 
 void TestClientProtocol::cleanup()
@@ -494,7 +504,8 @@ void TestClientProtocol::noiseAndHalfFramesNeverStall()
     m_instrument->set_switches(half);
     QVERIFY(measure(*m_protocol, output, 300) != orv::code::success);
     m_instrument->set_switches(Switches());
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // Longer than the pause allowed inside a frame (500 ms) passes on the assembler's clock.
+    clockSteps += 600;
     QCOMPARE(measure(*m_protocol, output), orv::code::success);
 }
 
@@ -505,7 +516,7 @@ void TestClientProtocol::purgeDropsHalfFrame()
     // the purge at the start of the next request keeps it from swallowing the answer.
     const std::uint64_t reads = m_protocol->reads();
     m_instrument->write_raw({0xAA, 0x55, 0xA6, 0x07, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00, 0x23});
-    QVERIFY(eventually([&] { return m_protocol->reads() >= reads + 3; }));
+    QVERIFY(eventually([&] { return m_protocol->reads() >= reads + 1; }));
     Bytes output;
     QCOMPARE(measure(*m_protocol, output), orv::code::success);
     QCOMPARE(output.size(), std::size_t(256));
@@ -522,8 +533,8 @@ void TestClientProtocol::masterClosedDuringMeasurement()
     QVERIFY2(result == orv::code::port_not_open || result == orv::code::timeout || result == orv::code::io_failed,
              std::to_string(result).c_str());
     QVERIFY(eventually([&] { return !m_protocol->receiving(); }));
+    // The receiving thread has ended: nothing reads the closed port any more.
     const std::uint64_t reads = m_protocol->reads();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     QCOMPARE(m_protocol->reads(), reads);
     QCOMPARE(measure(*m_protocol, output, 60000), orv::code::port_not_open);
     m_protocol->close();

@@ -27,11 +27,11 @@ void TestSerialPort::opensCatalogueNameAndDevicePath()
     QVERIFY(instrument.ok());
     SerialPortsVariable ports(instrument.catalogue_entry("COM7"));
     std::size_t frames = 0;
-    for (const std::string &name : {std::string("COM7"), instrument.slave_path()}) {
+    for (const std::string &name : {std::string("COM7"), instrument.slavePath()}) {
         orv::SerialPort port(name);
         QVERIFY2(port.open(), port.error_string().c_str());
         QVERIFY(port.is_open());
-        QCOMPARE(port.device_path(), instrument.slave_path());
+        QCOMPARE(port.device_path(), instrument.slavePath());
         QCOMPARE(port.name(), name);
         const std::uint8_t confirm[] = {0x55, 0xAA, 0xA3, 0x07};
         QCOMPARE(port.write(confirm, 4), 4);
@@ -49,7 +49,7 @@ void TestSerialPort::secondOpenRefused()
     SerialPortsVariable ports(instrument.catalogue_entry("COM7"));
     orv::SerialPort first("COM7");
     QVERIFY(first.open());
-    orv::SerialPort second(instrument.slave_path());
+    orv::SerialPort second(instrument.slavePath());
     QVERIFY(!second.open());
     QVERIFY(!second.error_string().empty());
     first.close();
@@ -74,7 +74,7 @@ void TestSerialPort::unknownNameFails()
 void TestSerialPort::openOnOpenPortChangesNothing()
 {
     SimulatedLinkInstrument instrument;
-    orv::SerialPort port(instrument.slave_path());
+    orv::SerialPort port(instrument.slavePath());
     QVERIFY(port.open());
     QVERIFY(!port.open());
     QVERIFY(port.is_open());
@@ -83,7 +83,7 @@ void TestSerialPort::openOnOpenPortChangesNothing()
 void TestSerialPort::readyWhenBytesWait()
 {
     SimulatedLinkInstrument instrument;
-    orv::SerialPort port(instrument.slave_path());
+    orv::SerialPort port(instrument.slavePath());
     QVERIFY(port.open());
     QVERIFY(!port.wait_ready_read(0));
     instrument.write_raw({0xAA, 0x55, 0xA5, 0x07});
@@ -96,7 +96,7 @@ void TestSerialPort::readyWhenBytesWait()
 void TestSerialPort::readTakesWhatIsThere()
 {
     SimulatedLinkInstrument instrument;
-    orv::SerialPort port(instrument.slave_path());
+    orv::SerialPort port(instrument.slavePath());
     QVERIFY(port.open());
     instrument.write_raw({1, 2, 3});
     std::uint8_t bytes[16];
@@ -118,7 +118,7 @@ void TestSerialPort::readTakesWhatIsThere()
 void TestSerialPort::closeEndsPendingRead()
 {
     SimulatedLinkInstrument instrument;
-    orv::SerialPort port(instrument.slave_path());
+    orv::SerialPort port(instrument.slavePath());
     QVERIFY(port.open());
     int result = 0;
     bool ready = true;
@@ -140,9 +140,9 @@ void TestSerialPort::closeEndsPendingRead()
 void TestSerialPort::unpluggedPortIsGone()
 {
     SimulatedLinkInstrument instrument;
-    orv::SerialPort port(instrument.slave_path());
+    orv::SerialPort port(instrument.slavePath());
     QVERIFY(port.open());
-    instrument.close_master();
+    instrument.closeMaster();
     std::uint8_t byte;
     QCOMPARE(port.read(&byte, 1), -1);
     QVERIFY(port.gone());

@@ -1,11 +1,13 @@
 #include "CM2600D.h"
+#include "DebugCapture.h"
+#include "SerialDriverFixture.h"
 #include "SimulatedCm2600d.h"
 
 #include <QtTest>
 #include <memory>
 
 // The CM-2600d driver against the simulated instrument on a pseudo-terminal pair.
-class TestCM2600D : public QObject
+class TestCM2600D : public QObject, private SerialDriverFixture<SimulatedCm2600d, CM2600D>
 {
     Q_OBJECT
 private slots:
@@ -20,14 +22,11 @@ private slots:
     void refusals();
     void silenceFails();
     void lateReplyIsNotTheNextAnswer();
+    void lateMeasurementIsNeverTheNextAnswer();
     void unpluggedDuringMeasurement();
     void closedPortSendsNothing();
     void reopenKeepsWorking();
     void missingDeviceDoesNotOpen();
-
-private:
-    std::unique_ptr<SimulatedCm2600d> m_instrument;
-    std::unique_ptr<CM2600D> m_driver;
 };
 
 namespace {
@@ -38,31 +37,18 @@ QVector<double> sentReflectances()
     return QVector<double>(sent.begin(), sent.end());
 }
 
-// Short enough that a silent instrument costs little, long enough for a loaded machine.
-SerialTimeouts shortWaits()
-{
-    SerialTimeouts waits;
-    waits.firstBytesMs = 200;
-    waits.calibrationSettleMs = 50;
-    waits.measurementSettleMs = 50;
-    return waits;
-}
-
 } // namespace
 
 void TestCM2600D::init()
 {
-    m_instrument = std::make_unique<SimulatedCm2600d>();
-    QVERIFY(m_instrument->ok());
-    m_driver = std::make_unique<CM2600D>(m_instrument->port());
+    createDriver();
     QVERIFY(m_driver->open());
     QVERIFY(m_driver->isValid());
 }
 
 void TestCM2600D::cleanup()
 {
-    m_driver.reset();
-    m_instrument.reset();
+    destroyDriver();
 }
 
 void TestCM2600D::defaultWaits()
@@ -153,7 +139,10 @@ void TestCM2600D::silenceFails()
 
 void TestCM2600D::lateReplyIsNotTheNextAnswer()
 {
-    m_driver->setTimeouts(shortWaits());
+    // The line counts as quiet well after the late reply came.
+    SerialTimeouts waits = shortWaits();
+    waits.lateReplyQuietMs = 1000;
+    m_driver->setTimeouts(waits);
     PtyInstrument::Switches late;
     late.answerDelayMs = 400;
     m_instrument->setSwitches(late);
@@ -165,6 +154,31 @@ void TestCM2600D::lateReplyIsNotTheNextAnswer()
     m_instrument->setSwitches(PtyInstrument::Switches());
     m_instrument->setAnswer("CAL", "OK05\r\n");
     QVERIFY(!m_driver->whiteCalibration());
+}
+
+// The first measurement times out and its reply comes 1 s later, well inside the wait of
+// the next measurement, which is called at once: that one gets its own reply, and the
+// late one goes to the log.
+void TestCM2600D::lateMeasurementIsNeverTheNextAnswer()
+{
+    SerialTimeouts waits = shortWaits();
+    waits.firstBytesMs = 1500;
+    waits.lateReplyQuietMs = SerialTimeouts().lateReplyQuietMs;
+    m_driver->setTimeouts(waits);
+    DebugCapture log;
+    PtyInstrument::Switches late;
+    late.answerDelayMs = waits.firstBytesMs + 1000;
+    m_instrument->setSwitches(late);
+    m_instrument->setAnswer("MES", SimulatedCm2600d::measurementReply(std::vector<double>(32, 55.0)));
+    QVector<double> values{7.0};
+    QVERIFY(!m_driver->measure(values));
+
+    m_instrument->setSwitches(PtyInstrument::Switches());
+    m_instrument->setAnswer("MES", SimulatedCm2600d::measurementReply(SimulatedCm2600d::defaultReflectances()));
+    QVERIFY(m_driver->measure(values));
+    QCOMPARE(values, sentReflectances());
+    QCOMPARE(m_instrument->answersSent(), 2);
+    QVERIFY(log.contains("CM2600D: dropped"));
 }
 
 void TestCM2600D::unpluggedDuringMeasurement()

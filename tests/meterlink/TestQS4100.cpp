@@ -161,10 +161,10 @@ void TestQS4100::disconnectClosesTheSession()
     m_ports.set(m_instrument->catalogue_entry("COM9", "USB-SERIAL CH340"));
     Meterlink meterlink;
     QVERIFY(meterlink.connection());
-    const std::size_t before = m_instrument->frame_count();
     meterlink.disconnect();
-    QVERIFY(m_instrument->wait_for_frames(before + 1, 5000));
-    QCOMPARE(m_instrument->frames().back(), Bytes({0x55, 0xAA, 0xA4, 0x07}));
+    // The confirmation of the connect may reach the instrument only now: wait for the
+    // closing frame itself.
+    QTRY_COMPARE(m_instrument->frames().back(), Bytes({0x55, 0xAA, 0xA4, 0x07}));
     QVERIFY(!meterlink.isValid());
     QVERIFY(!meterlink.zeroCalibration());
 }

@@ -1,3 +1,5 @@
+#include "DebugCapture.h"
+#include "SerialDriverFixture.h"
 #include "SimulatedWr2040.h"
 #include "WR2040.h"
 #include "Wr2040Reply.h"
@@ -6,7 +8,7 @@
 #include <memory>
 
 // The WR2040 driver against the simulated instrument on a pseudo-terminal pair.
-class TestWR2040 : public QObject
+class TestWR2040 : public QObject, private SerialDriverFixture<SimulatedWr2040, WR2040>
 {
     Q_OBJECT
 private slots:
@@ -16,7 +18,9 @@ private slots:
     void framesOnTheWire();
     void openIgnoresASilentInstrument();
     void measurementValues();
+    void replyInPieces_data();
     void replyInPieces();
+    void lateReplyIsNeverTheNextAnswer();
     void calibrationReplies_data();
     void calibrationReplies();
     void measurementRefusals_data();
@@ -26,9 +30,6 @@ private slots:
 
 private:
     void openDriver();
-
-    std::unique_ptr<SimulatedWr2040> m_instrument;
-    std::unique_ptr<WR2040> m_driver;
 };
 
 namespace {
@@ -36,13 +37,6 @@ namespace {
 QByteArray bytes(const std::string &text)
 {
     return QByteArray(text.data(), int(text.size()));
-}
-
-SerialTimeouts shortWaits()
-{
-    SerialTimeouts waits;
-    waits.firstBytesMs = 200;
-    return waits;
 }
 
 // The values 1, 2, ..., 30 sent: 100 to 3000 percent, and 3100 and 3200 on the straight
@@ -67,9 +61,7 @@ QVector<double> rampPercent()
 
 void TestWR2040::init()
 {
-    m_instrument = std::make_unique<SimulatedWr2040>();
-    QVERIFY(m_instrument->ok());
-    m_driver = std::make_unique<WR2040>(m_instrument->port());
+    createDriver();
 }
 
 void TestWR2040::openDriver()
@@ -80,8 +72,7 @@ void TestWR2040::openDriver()
 
 void TestWR2040::cleanup()
 {
-    m_driver.reset();
-    m_instrument.reset();
+    destroyDriver();
 }
 
 void TestWR2040::defaultWait()
@@ -123,18 +114,59 @@ void TestWR2040::measurementValues()
     QCOMPARE(values, rampPercent());
 }
 
+void TestWR2040::replyInPieces_data()
+{
+    QTest::addColumn<int>("chunk");
+    QTest::addColumn<int>("pauseMs");
+    QTest::newRow("3-byte pieces 2 ms apart") << 3 << 2;
+    // The 10-byte status and calibration replies in two halves.
+    QTest::newRow("two pieces 150 ms apart") << 5 << 150;
+}
+
+// Every reply in pieces from the status reply on: none is judged before it is whole, and
+// no piece of one is left for the next.
 void TestWR2040::replyInPieces()
 {
-    openDriver();
+    QFETCH(int, chunk);
+    QFETCH(int, pauseMs);
     PtyInstrument::Switches pieces;
-    pieces.chunk = 3;
-    pieces.chunkPauseMs = 2;
+    pieces.chunk = std::size_t(chunk);
+    pieces.chunkPauseMs = pauseMs;
     m_instrument->setSwitches(pieces);
+    openDriver();
+    QVERIFY(m_driver->zeroCalibration());
+    QVERIFY(m_driver->whiteCalibration());
     answerWithRamp(*m_instrument);
     QVector<double> values;
     QVERIFY(m_driver->measure(values));
     QCOMPARE(values, rampPercent());
-    QVERIFY(m_driver->whiteCalibration());
+}
+
+// The first measurement times out and its reply comes 1 s later, well inside the wait of
+// the next measurement, which is called at once: that one gets its own reply, and the
+// late one goes to the log.
+void TestWR2040::lateReplyIsNeverTheNextAnswer()
+{
+    SerialTimeouts waits;
+    waits.firstBytesMs = 1500;
+    m_driver->setTimeouts(waits);
+    openDriver();
+    DebugCapture log;
+    PtyInstrument::Switches late;
+    late.answerDelayMs = waits.firstBytesMs + 1000;
+    m_instrument->setSwitches(late);
+    answerWithRamp(*m_instrument);
+    QVector<double> values{7.0};
+    QVERIFY(!m_driver->measure(values));
+
+    m_instrument->setSwitches(PtyInstrument::Switches());
+    m_instrument->setAnswer(0xA6, SimulatedWr2040::measurementReply(SimulatedWr2040::defaultValues()));
+    QVERIFY(m_driver->measure(values));
+    QCOMPARE(values.size(), wr2040::reflectanceCount);
+    QCOMPARE(values[0], 100.0 * double(0.10f));
+    QCOMPARE(values[29], 100.0 * double(0.10f + 0.01f * 29));
+    QCOMPARE(m_instrument->answersSent(), 3); // the status, the late and the prompt measurement
+    QVERIFY(log.contains("WR2040: dropped"));
 }
 
 void TestWR2040::calibrationReplies_data()

@@ -27,6 +27,7 @@ private slots:
     void measurementRecord_data();
     void measurementRecord();
     void refusedMeasurementLeavesValues();
+    void lateFramesAreNotTheNextAnswer();
     void closeSessionWithoutAnswer();
     void unpluggedDuringMeasurement();
 
@@ -240,6 +241,39 @@ void TestWR5040::refusedMeasurementLeavesValues()
     QVector<double> values{7.0};
     QVERIFY(!driver.measure(values));
     QCOMPARE(values, QVector<double>{7.0});
+}
+
+// A measurement fails while the instrument is still to send its acknowledgement and
+// response; the next one, called at once, gets its own record, and the late frames go to
+// the trace.
+void TestWR5040::lateFramesAreNotTheNextAnswer()
+{
+    KPL::Timeouts waits = shortWaits();
+    waits.command_ms = 300;
+    KPL::set_default_timeouts(waits);
+    const auto wr5040 = instrument(0);
+    const auto recordStartingWith = [](std::uint8_t low, std::uint8_t high) {
+        SimulatedLinkInstrument::Bytes record(256, 0);
+        record[32] = low;   // the first reflectance, in hundredths of a percent
+        record[33] = high;
+        return record;
+    };
+    wr5040->set_data(35, recordStartingWith(0x88, 0x13)); // 5000: 50 %
+    listPorts({wr5040->catalogue_entry("COM7")});
+    WR5040 driver{orv::PortInfo()};
+    QVERIFY(driver.open());
+    SimulatedLinkInstrument::Switches late = wr5040->switches();
+    late.answer_delay_ms = int(waits.command_ms) + 300;
+    wr5040->set_switches(late);
+    QVector<double> values{7.0};
+    QVERIFY(!driver.measure(values));
+
+    late.answer_delay_ms = 0;
+    wr5040->set_switches(late);
+    wr5040->set_data(35, recordStartingWith(0x70, 0x17)); // 6000: 60 %
+    QVERIFY(driver.measure(values));
+    QCOMPARE(values.first(), 60.0);
+    QVERIFY(m_trace->count("Dropped ") >= 1);
 }
 
 void TestWR5040::closeSessionWithoutAnswer()

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <thread>
 
 using Bytes = std::vector<std::uint8_t>;
 Q_DECLARE_METATYPE(Bytes)
@@ -97,6 +98,7 @@ private slots:
     void closeFromTheCallback();
     void closeDuringACall();
     void callsOnOneHandleTakeTurns();
+    void openRightAfterACloseWithCallsInFlight();
 };
 
 void TestQsApiInstrument::openByNameAndByPath()
@@ -111,7 +113,7 @@ void TestQsApiInstrument::openByNameAndByPath()
     QCOMPARE(qsIsValidHandle(named), 0);
     QCOMPARE(qsCalibrateWhite(named), int(QS_ERROR_INVALID_HANDLE));
 
-    QsHandle byPath = qsOpen(instrument.slave_path().c_str());
+    QsHandle byPath = qsOpen(instrument.slavePath().c_str());
     QVERIFY(byPath);
     QCOMPARE(qsCalibrateWhite(byPath), int(QS_SUCCESS));
     qsClose(byPath);
@@ -520,6 +522,45 @@ void TestQsApiInstrument::callsOnOneHandleTakeTurns()
     auto trials = std::async(std::launch::async, measure, 36);
     QCOMPARE(standards.get(), 0);
     QCOMPARE(trials.get(), 0);
+}
+
+// Eight threads measuring, the handle closed under them, the threads joined: the port
+// opens again at once, every time, and the new handle measures.
+void TestQsApiInstrument::openRightAfterACloseWithCallsInFlight()
+{
+    SimulatedLinkInstrument instrument;
+    // An instrument a little slow to answer is still answering the closed session's last
+    // request when the port opens again.
+    SimulatedLinkInstrument::Switches slow;
+    slow.answer_delay_ms = 5;
+    instrument.set_switches(slow);
+    SerialPortsVariable ports(instrument.catalogue_entry("COM7"));
+    for (int round = 0; round < 100; ++round) {
+        QsHandle handle = qsOpen("COM7");
+        QVERIFY2(handle, qPrintable(QString("open failed in round %1").arg(round)));
+        const std::size_t before = instrument.frame_count();
+        std::vector<std::thread> measuring;
+        for (int thread = 0; thread < 8; ++thread) {
+            measuring.emplace_back([handle] {
+                QsMeasurementResult record;
+                while (qsMeasureStandard(handle, &record) == QS_SUCCESS) {
+                }
+            });
+        }
+        // Close while the measurements are under way: after the first requests, and then
+        // at whatever point of an exchange 150 ms later finds.
+        QVERIFY(instrument.wait_for_frames(before + 8, 5000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        qsClose(handle);
+        for (std::thread &thread : measuring)
+            thread.join();
+    }
+    QsHandle again = qsOpen("COM7");
+    QVERIFY(again);
+    QsMeasurementResult record;
+    QCOMPARE(qsMeasureStandard(again, &record), int(QS_SUCCESS));
+    QCOMPARE(bytesOf(&record, sizeof record), pattern(256, 35));
+    qsClose(again);
 }
 
 QTEST_GUILESS_MAIN(TestQsApiInstrument)

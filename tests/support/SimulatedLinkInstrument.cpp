@@ -1,15 +1,9 @@
 #include "SimulatedLinkInstrument.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
@@ -78,43 +72,20 @@ Bytes records(std::uint32_t count)
 
 } // namespace
 
-SimulatedLinkInstrument::SimulatedLinkInstrument()
+SimulatedLinkInstrument::SimulatedLinkInstrument() : PseudoTerminal(OwnSlave::keptOpen)
 {
-    char name[256] = {};
-    if (openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0) {
-        m_master = m_slave = -1;
-        return;
-    }
-    m_slave_path = name;
-    termios raw{};
-    tcgetattr(m_slave, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(m_slave, TCSANOW, &raw);
-    if (pipe(m_wake) != 0) {
-        close(m_master);
-        m_master = -1;
-        return;
-    }
-    m_thread = std::thread(&SimulatedLinkInstrument::run, this);
+    start();
 }
 
 SimulatedLinkInstrument::~SimulatedLinkInstrument()
 {
-    if (m_thread.joinable()) {
-        const char stop = 's';
-        [[maybe_unused]] ssize_t written = write(m_wake[1], &stop, 1);
-        m_thread.join();
-    }
-    for (int fd : {m_master, m_slave, m_wake[0], m_wake[1]}) {
-        if (fd >= 0)
-            close(fd);
-    }
+    stop();
 }
 
 std::string SimulatedLinkInstrument::catalogue_entry(const std::string &name, const std::string &description,
                                                      const std::string &manufacturer) const
 {
-    return name + "=" + m_slave_path + "|" + description + "|" + manufacturer;
+    return catalogueEntry(name, description, manufacturer);
 }
 
 void SimulatedLinkInstrument::set_switches(const Switches &switches)
@@ -191,47 +162,7 @@ bool SimulatedLinkInstrument::wait_for_frames(std::size_t count, int timeout_ms)
     return m_changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return m_frames.size() >= count; });
 }
 
-void SimulatedLinkInstrument::close_master()
-{
-    const char request = 'c';
-    [[maybe_unused]] ssize_t written = write(m_wake[1], &request, 1);
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_master < 0; });
-}
-
-void SimulatedLinkInstrument::run()
-{
-    std::uint8_t buffer[4096];
-    for (;;) {
-        int master;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            master = m_master;
-        }
-        pollfd watched[2] = {{master, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-        if (poll(watched, 2, -1) < 0 && errno != EINTR)
-            return;
-        if (watched[1].revents) {
-            char request = 0;
-            if (read(m_wake[0], &request, 1) == 1 && request == 's')
-                return;
-            std::lock_guard<std::mutex> writing(m_write_mutex);
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_master >= 0)
-                close(m_master);
-            m_master = -1;
-            m_changed.notify_all();
-            continue;
-        }
-        if (watched[0].revents & POLLIN) {
-            const ssize_t got = read(master, buffer, sizeof buffer);
-            if (got > 0)
-                take(buffer, std::size_t(got));
-        }
-    }
-}
-
-void SimulatedLinkInstrument::take(const std::uint8_t *bytes, std::size_t size)
+void SimulatedLinkInstrument::received(const std::uint8_t *bytes, std::size_t size)
 {
     m_input.insert(m_input.end(), bytes, bytes + size);
     for (;;) {
@@ -277,7 +208,7 @@ void SimulatedLinkInstrument::handle(const Bytes &frame)
                                        0x05, std::uint8_t(m_device_type), std::uint8_t(m_device_type >> 8),
                                        std::uint8_t(m_device_type >> 16), 0x00, 0x00});
         }
-        pause(now.answer_delay_ms);
+        pauseFor(now.answer_delay_ms);
         send(reply, true);
         break;
     }
@@ -357,15 +288,11 @@ void SimulatedLinkInstrument::answer_request(std::uint32_t last_word)
     }
     m_changed.notify_all();
     if (now.close_on_command == request.command) {
-        std::lock_guard<std::mutex> writing(m_write_mutex);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        close(m_master);
-        m_master = -1;
-        m_changed.notify_all();
+        closeMaster();
         return;
     }
     const Answer answer = answer_for(request.command, request.arguments);
-    pause(now.answer_delay_ms);
+    pauseFor(now.answer_delay_ms);
     if (answer.kind == Answer::refusal) {
         send(acknowledgement(session, 0xFF000000 | answer.code), true);
         return;
@@ -511,42 +438,19 @@ void SimulatedLinkInstrument::write_raw(const Bytes &bytes)
     send(bytes);
 }
 
-void SimulatedLinkInstrument::pause(int milliseconds)
-{
-    if (milliseconds > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
 void SimulatedLinkInstrument::send(const Bytes &bytes, bool before_answer)
 {
     const Switches now = switches();
     std::lock_guard<std::mutex> writing(m_write_mutex);
-    int master;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        master = m_master;
-    }
-    if (master < 0)
-        return;
-    const auto write_all = [master](const std::uint8_t *data, std::size_t size) {
-        while (size) {
-            const ssize_t n = write(master, data, size);
-            if (n <= 0 && errno != EINTR)
-                return;
-            if (n > 0) {
-                data += n;
-                size -= std::size_t(n);
-            }
-        }
-    };
     if (before_answer && !now.noise.empty()) {
-        write_all(now.noise.data(), now.noise.size());
-        pause(now.noise_pause_ms);
+        writeAll(now.noise.data(), now.noise.size());
+        pauseFor(now.noise_pause_ms);
     }
     const std::size_t chunk = now.chunk ? now.chunk : bytes.size();
     for (std::size_t offset = 0; offset < bytes.size(); offset += chunk) {
         if (offset)
-            pause(now.chunk_pause_ms);
-        write_all(bytes.data() + offset, std::min(chunk, bytes.size() - offset));
+            pauseFor(now.chunk_pause_ms);
+        if (!writeAll(bytes.data() + offset, std::min(chunk, bytes.size() - offset)))
+            return;
     }
 }

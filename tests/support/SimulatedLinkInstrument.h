@@ -1,14 +1,13 @@
 #pragma once
 
-// An instrument of the link protocol, simulated on the master side of a pseudo-terminal
-// pair. Plain C++ (std::thread and poll) so that the ThreadSanitizer build sees every
-// synchronisation. The library opens the slave side, by path or through a catalogue
-// entry, as it would open the instrument's USB serial port.
+// An instrument of the link protocol, simulated on a pseudo-terminal pair (PseudoTerminal).
 //
 // The instrument answers the connect request with a connect reply, acknowledges every
 // data frame of a request, answers the commands it knows with their data (each
 // response fragment waits for the host's acknowledgement) and records every frame the
 // host sends. Its switches break the line in the ways a real one breaks.
+
+#include "PseudoTerminal.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -16,10 +15,9 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-class SimulatedLinkInstrument
+class SimulatedLinkInstrument : public PseudoTerminal
 {
 public:
     using Bytes = std::vector<std::uint8_t>;
@@ -57,13 +55,10 @@ public:
     };
 
     SimulatedLinkInstrument();
-    ~SimulatedLinkInstrument();
-    SimulatedLinkInstrument(const SimulatedLinkInstrument &) = delete;
-    SimulatedLinkInstrument &operator=(const SimulatedLinkInstrument &) = delete;
+    ~SimulatedLinkInstrument() override;
 
-    bool ok() const { return m_master >= 0; }
-    const std::string &slave_path() const { return m_slave_path; }
-    // "COMn=<slave>|description|manufacturer", for TINTRIX_SERIAL_PORTS.
+    // "COMn=<slave>|description|manufacturer", for TINTRIX_SERIAL_PORTS, described as the
+    // instrument's adapter unless told otherwise.
     std::string catalogue_entry(const std::string &name,
                                 const std::string &description = "STMicroelectronics Virtual COM Port",
                                 const std::string &manufacturer = "STMicroelectronics") const;
@@ -79,7 +74,6 @@ public:
     void push(std::uint8_t command, const Bytes &data, std::size_t payload, int bad_fragment = -1);
     // Writes raw bytes to the host.
     void write_raw(const Bytes &bytes);
-    void close_master();
 
     std::vector<Request> requests() const;
     std::vector<Bytes> frames() const;                 // every frame the host sent, whole
@@ -96,8 +90,7 @@ private:
         int bad_crc_left = 0;
     };
 
-    void run();
-    void take(const std::uint8_t *bytes, std::size_t size);
+    void received(const std::uint8_t *bytes, std::size_t size) override;
     void handle(const Bytes &frame);
     void handle_data(const Bytes &frame);
     void handle_host_acknowledgement(std::uint32_t word);
@@ -105,18 +98,11 @@ private:
     void queue_response(std::uint8_t command, const Answer &answer, Bytes &first_write);
     void send_next_fragment(Bytes prefix = Bytes());
     void send(const Bytes &bytes, bool before_answer = false);
-    void pause(int milliseconds);
     Answer answer_for(std::uint8_t command, const Bytes &arguments) const;
     Bytes data_frame(std::uint32_t word, const Bytes &payload, bool bad_crc) const;
     // A message cut into data frames of at most payload bytes; bad_fragment (-1: none)
     // gets a wrong CRC.
     std::vector<Bytes> fragments(const Bytes &message, std::size_t payload, int bad_fragment) const;
-
-    int m_master = -1;
-    int m_slave = -1;
-    int m_wake[2] = {-1, -1};
-    std::string m_slave_path;
-    std::thread m_thread;
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
