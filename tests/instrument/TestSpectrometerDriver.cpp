@@ -77,12 +77,9 @@ QVector<double> percent(const std::vector<float> &values, int count)
     return r;
 }
 
-// A 10-byte reply 55 AA, type, status, then six bytes.
 QByteArray shortReply(quint8 type, quint8 status)
 {
-    QByteArray reply("\x55\xAA", 2);
-    reply.append(char(type)).append(char(status)).append("\x00\x00\x00\x02\x00\x02", 6);
-    return reply;
+    return QByteArray::fromStdString(SimulatedWr2040::shortReply(type, status));
 }
 
 } // namespace

@@ -56,12 +56,9 @@ QByteArray withValue(int count, int index, float value)
 
 const QByteArray calibrationReply = QByteArray::fromHex("55aaa500000000020002");
 
-// A 10-byte reply 55 AA, type, status, then six bytes.
 QByteArray shortReply(quint8 type, quint8 status)
 {
-    QByteArray reply("\x55\xAA", 2);
-    reply.append(char(type)).append(char(status)).append("\x00\x00\x00\x02\x00\x02", 6);
-    return reply;
+    return QByteArray::fromStdString(SimulatedWr2040::shortReply(type, status));
 }
 
 } // namespace

@@ -63,6 +63,11 @@ std::string SimulatedWr2040::reply(std::uint8_t type, std::uint8_t status, std::
     return bytes;
 }
 
+std::string SimulatedWr2040::shortReply(std::uint8_t type, std::uint8_t status)
+{
+    return std::string("\x55\xAA", 2) + char(type) + char(status) + std::string("\x00\x00\x00\x02\x00\x02", 6);
+}
+
 std::string SimulatedWr2040::statusReply(std::uint8_t status)
 {
     return reply(0xA1, status, 4, std::string());

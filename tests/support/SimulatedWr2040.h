@@ -24,6 +24,8 @@ public:
     // smallest that announces every value.
     static std::string measurementReply(const std::vector<float> &values, std::int64_t length = -1,
                                         std::uint8_t status = 0);
+    // A 10-byte reply: 55 AA, type, status, then 00 00 00 02 00 02.
+    static std::string shortReply(std::uint8_t type, std::uint8_t status);
     // A status reply longer than 10 bytes: 55 AA A1 status, L = 4, two bytes, a checksum.
     static std::string statusReply(std::uint8_t status = 0);
     // 30 values 0.10, 0.11, ... for 400 to 690 nm.
