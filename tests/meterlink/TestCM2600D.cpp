@@ -177,7 +177,8 @@ void TestCM2600D::lateMeasurementIsNeverTheNextAnswer()
     m_instrument->setAnswer("MES", SimulatedCm2600d::measurementReply(SimulatedCm2600d::defaultReflectances()));
     QVERIFY(m_driver->measure(values));
     QCOMPARE(values, sentReflectances());
-    QCOMPARE(m_instrument->answersSent(), 2);
+    // The count rises once the answer is written whole, which may be after the driver read it.
+    QTRY_COMPARE(m_instrument->answersSent(), 2);
     QVERIFY(log.contains("CM2600D: dropped"));
 }
 

@@ -165,7 +165,8 @@ void TestWR2040::lateReplyIsNeverTheNextAnswer()
     QCOMPARE(values.size(), wr2040::reflectanceCount);
     QCOMPARE(values[0], 100.0 * double(0.10f));
     QCOMPARE(values[29], 100.0 * double(0.10f + 0.01f * 29));
-    QCOMPARE(m_instrument->answersSent(), 3); // the status, the late and the prompt measurement
+    // The count rises once the answer is written whole, which may be after the driver read it.
+    QTRY_COMPARE(m_instrument->answersSent(), 3); // the status, the late and the prompt measurement
     QVERIFY(log.contains("WR2040: dropped"));
 }
 
