@@ -4,7 +4,6 @@
 #include "ColorantStore.h"
 #include "LetdownPairs.h"
 #include "MessageBox.h"
-#include "TxComboxBox.h"
 #include "TxSql.h"
 
 #include <QIcon>
