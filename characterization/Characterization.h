@@ -95,16 +95,11 @@ private:
     void reloadKeepingChoice(QComboBox *box, const QStringList &files);
     void fillLetdownBox();
     void clearLetdownBox();
-    bool hasColorantNames();
-    bool hasNamesForIntake();
-    bool takeLetdown(int row);
-    bool refusesTooManyLetdowns(int count);
     bool hasKSInputs();
     void characterizeSingleLetdown();
     bool refusesConcentrations();
     tx::KSFitSettings fitSettings() const;
     kq::SampleEx verificationSample(int letdown, const QVector<double> &saunderson) const;
-    void letdownIntake();
     bool hasCurrentLetdown() const;
     bool refusesEmptyData();
     void markSelectedCells(char flag);
@@ -113,7 +108,6 @@ private:
     bool readLowestReflectance(double *lowest);
     void storeK1(double k1);
     void setAllOwnFlags();
-    QVector<double> saundersonCoefficients() const;
     void clearWorkingSet();
 
     // Saving through the colorant store, in one transaction.
@@ -124,7 +118,14 @@ private:
     void takeSavedNumero(int numero);
     void reloadColorantFiles(bool reportsFailure);
 
-    // Loading the chosen colorant into an emptied working set.
+    // The intake (CharacterizationIntake.cpp): dropped curves and the chosen colorant's
+    // stored letdowns into the working set.
+    bool hasColorantNames();
+    bool hasNamesForIntake();
+    bool refusesTooManyLetdowns(int count);
+    void letdownIntake();
+    bool takeLetdown(int row);
+    QVector<double> saundersonCoefficients() const;
     void loadStoredColorant();
     void showNature(int nature);
     void showStoredLetdowns(const QVector<StoredLetdown> &stored);

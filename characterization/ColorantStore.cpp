@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr int firstWavelength = 400;
-constexpr int wavelengthStep = 10;
-
 const QString matieres = QStringLiteral("MATIERES");
 const QString formules = QStringLiteral("FORMULES");
 const QString spectres = QStringLiteral("SPECTRES");
@@ -28,7 +25,7 @@ QStringList letdownColumns()
 {
     QStringList columns{"numero", "nom", "concentration1", "numMatiere2", "spectresFichier", "spectresNumero"};
     for (int band = 0; band < tx::bandCount; ++band)
-        columns << QStringLiteral("ref%1").arg(firstWavelength + wavelengthStep * band);
+        columns << QStringLiteral("ref%1").arg(tx::wavelengthOf(band));
     return columns;
 }
 
@@ -38,7 +35,7 @@ QStringList ksColumns()
     QStringList columns;
     for (const char *pattern : {"K_%1", "S_%1", "K_%1_OK", "S_%1_OK"}) {
         for (int band = 0; band < tx::bandCount; ++band)
-            columns << QString::fromLatin1(pattern).arg(firstWavelength + wavelengthStep * band);
+            columns << QString::fromLatin1(pattern).arg(tx::wavelengthOf(band));
     }
     return columns;
 }

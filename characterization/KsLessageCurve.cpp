@@ -21,9 +21,8 @@ namespace {
 constexpr char cubicFit = 3;
 
 // The automatic fit searches the bands 500 to 700 nm.
-constexpr int firstFittedWavelength = 500;
-constexpr int lastFittedWavelength = 700;
-constexpr int fittedBands = (lastFittedWavelength - firstFittedWavelength) / 10 + 1;
+constexpr int firstFittedBand = tx::bandOf(500);
+constexpr int fittedBands = tx::bandOf(700) - firstFittedBand + 1;
 constexpr double fitTolerance = 5.0;
 constexpr int searchIterations = 100000;
 constexpr int progressEnd = 34;
@@ -184,7 +183,7 @@ void KsLessageCurve::on_pushButton_auto_fit_clicked()
     // Every worker is in the list before the first one starts, so a quick finish never
     // meets a list that is still growing.
     for (int i = 0; i < fittedBands; ++i) {
-        const int wavelength = firstFittedWavelength + 10 * i;
+        const int wavelength = tx::wavelengthOf(firstFittedBand + i);
         run.workers[i]->startFit(run.copy, 1u + static_cast<unsigned>(tx::bandOf(wavelength)),
                                  fitTolerance, searchIterations, cubicFit, cubicFit, wavelength,
                                  &m_autoFitPool, &run.stop);
@@ -196,7 +195,7 @@ void KsLessageCurve::bandFinished(quint64 runId, const AutoFitResult &result)
     if (!m_autoFit || m_autoFit->id != runId)
         return;
     AutoFitRun &run = *m_autoFit;
-    const int index = (result.wavelength - firstFittedWavelength) / 10;
+    const int index = tx::bandOf(result.wavelength) - firstFittedBand;
     run.results[index] = result;
     run.arrived[index] = true;
     while (m_autoFit && run.nextBand < fittedBands && run.arrived[run.nextBand]) {

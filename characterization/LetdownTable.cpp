@@ -4,18 +4,11 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int firstWavelength = 400;
-constexpr int wavelengthStep = 10;
-
-} // namespace
-
 void LetdownTable::setHeader(QTableWidget *table)
 {
     QStringList labels{tr("name")};
     for (int band = 0; band < tx::bandCount; ++band)
-        labels << tr("%1nm").arg(firstWavelength + wavelengthStep * band);
+        labels << tr("%1nm").arg(tx::wavelengthOf(band));
     table->setColumnCount(1 + tx::bandCount);
     table->setHorizontalHeaderLabels(labels);
 }

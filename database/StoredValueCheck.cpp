@@ -38,7 +38,7 @@ bool StoredValueCheck::value(const QString &field, double value, const StoredRan
 bool StoredValueCheck::bands(const QString &pattern, const double *values, const StoredRange &range, double scale)
 {
     for (int band = 0; band < tx::bandCount; ++band) {
-        if (!value(pattern.arg(400 + 10 * band), values[band] * scale, range))
+        if (!value(pattern.arg(tx::wavelengthOf(band)), values[band] * scale, range))
             return false;
     }
     return true;
