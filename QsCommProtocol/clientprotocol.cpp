@@ -17,9 +17,6 @@ constexpr std::size_t queue_limit = 256;
 
 const std::vector<std::uint8_t> connect_request{0x55, 0xAA, frame::connect, 0x00, 0x00, 0x00, 0x02, 0x00, 0x02};
 
-std::mutex defaults_mutex;
-SessionTimeouts defaults;
-
 std::vector<std::uint8_t> short_frame(std::uint8_t type, std::uint8_t session_id)
 {
     return {0x55, 0xAA, type, session_id};
@@ -37,20 +34,8 @@ std::uint32_t word_of(const std::vector<std::uint8_t> &frame)
 
 } // namespace
 
-SessionTimeouts ClientProtocol::default_timeouts()
-{
-    std::lock_guard<std::mutex> lock(defaults_mutex);
-    return defaults;
-}
-
-void ClientProtocol::set_default_timeouts(const SessionTimeouts &timeouts)
-{
-    std::lock_guard<std::mutex> lock(defaults_mutex);
-    defaults = timeouts;
-}
-
 ClientProtocol::ClientProtocol(ResultDispatcher dispatcher, void *context, Receiving receiving)
-    : m_dispatcher(dispatcher), m_context(context), m_receiving_mode(receiving), m_timeouts(default_timeouts())
+    : m_dispatcher(dispatcher), m_context(context), m_receiving_mode(receiving), m_timeouts(link_timeouts().session)
 {
 }
 

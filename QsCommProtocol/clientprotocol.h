@@ -14,6 +14,7 @@
 
 #include "datapacket.h"
 #include "dataparser.h"
+#include "linktimeouts.h"
 #include "serialport.h"
 
 #include <atomic>
@@ -31,20 +32,6 @@ namespace orv {
 
 using ResultDispatcher = void (*)(std::uint8_t command, std::vector<std::uint8_t> &&data, void *context);
 
-struct SessionTimeouts
-{
-    std::int64_t connect_ms = 30000;         // the handshake of an open
-    std::int64_t frame_inactivity_ms = 500;  // bytes further apart inside one frame drop it
-    std::int64_t retry_pause_ms = 50;        // after a port failure that is not the device going
-    // Without a receiving thread: after an exchange that failed, the instrument may still be
-    // sending its acknowledgements and response (it gives up on an unacknowledged response
-    // after about 0.5 s). The next request waits until no frame has come for this long,
-    // counted from the failure or the last frame, dropping what comes ...
-    std::int64_t late_frames_quiet_ms = 1000;
-    // ... but never longer than this in all.
-    std::int64_t late_frames_limit_ms = 3000;
-};
-
 class ClientProtocol
 {
 public:
@@ -59,10 +46,6 @@ public:
     ~ClientProtocol();
     ClientProtocol(const ClientProtocol &) = delete;
     ClientProtocol &operator=(const ClientProtocol &) = delete;
-
-    // Timeouts new session objects start with; tests shorten them here.
-    static SessionTimeouts default_timeouts();
-    static void set_default_timeouts(const SessionTimeouts &timeouts);
 
     bool open(const std::string &port_name);
     int connect(std::int64_t timeout_ms);
