@@ -6,7 +6,6 @@
 #include "trace.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace orv {
 
@@ -373,7 +372,7 @@ int ClientProtocol::read_frame(std::vector<std::uint8_t> &output, std::int64_t t
     if (!current)
         return code::port_not_open;
     const std::int64_t start = now_ms();
-    DataParser parser(std::uint64_t(timeouts().frame_inactivity_ms));
+    DataParser parser(std::uint64_t(timeouts().frame_inactivity_ms), m_clock);
     std::uint64_t frame_generation = 0;
     if (take_leftover(parser, *current, frame_generation)) {
         output = std::move(parser.frame);
