@@ -6,19 +6,12 @@
 #include "trace.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace orv {
 
 namespace {
 
-// Frames a misbehaving instrument may pile up in one exchange before the rest are dropped.
-constexpr std::size_t queue_limit = 256;
-
 const std::vector<std::uint8_t> connect_request{0x55, 0xAA, frame::connect, 0x00, 0x00, 0x00, 0x02, 0x00, 0x02};
-
-std::mutex defaults_mutex;
-SessionTimeouts defaults;
 
 std::vector<std::uint8_t> short_frame(std::uint8_t type, std::uint8_t session_id)
 {
@@ -30,27 +23,10 @@ std::int64_t now_ms()
     return DataParser::monotonic_milliseconds();
 }
 
-std::uint32_t word_of(const std::vector<std::uint8_t> &frame)
-{
-    return frame.size() >= 8 ? frame::read_u32(frame.data() + 4) : 0;
-}
-
 } // namespace
 
-SessionTimeouts ClientProtocol::default_timeouts()
-{
-    std::lock_guard<std::mutex> lock(defaults_mutex);
-    return defaults;
-}
-
-void ClientProtocol::set_default_timeouts(const SessionTimeouts &timeouts)
-{
-    std::lock_guard<std::mutex> lock(defaults_mutex);
-    defaults = timeouts;
-}
-
 ClientProtocol::ClientProtocol(ResultDispatcher dispatcher, void *context, Receiving receiving)
-    : m_dispatcher(dispatcher), m_context(context), m_receiving_mode(receiving), m_timeouts(default_timeouts())
+    : m_dispatcher(dispatcher), m_context(context), m_receiving_mode(receiving), m_timeouts(link_timeouts().session)
 {
 }
 
@@ -71,13 +47,13 @@ ClientProtocol::~ClientProtocol()
 
 SessionTimeouts ClientProtocol::timeouts() const
 {
-    std::lock_guard<std::mutex> lock(m_port_mutex);
+    std::lock_guard<std::mutex> lock(m_timeouts_mutex);
     return m_timeouts;
 }
 
 void ClientProtocol::set_timeouts(const SessionTimeouts &timeouts)
 {
-    std::lock_guard<std::mutex> lock(m_port_mutex);
+    std::lock_guard<std::mutex> lock(m_timeouts_mutex);
     m_timeouts = timeouts;
 }
 
@@ -97,11 +73,8 @@ bool ClientProtocol::port_ready(std::shared_ptr<SerialPort> &current) const
 {
     // A close from another thread clears the session before it closes the port: a call
     // that comes between must still report the closed port, not a missing session.
-    {
-        std::lock_guard<std::mutex> lock(m_slot_mutex);
-        if (m_closed)
-            return false;
-    }
+    if (m_awaited.closed())
+        return false;
     current = port();
     return current && current->is_open();
 }
@@ -121,12 +94,7 @@ bool ClientProtocol::open(const std::string &port_name)
         std::lock_guard<std::mutex> lock(m_port_mutex);
         m_port = opened;
     }
-    {
-        std::lock_guard<std::mutex> lock(m_slot_mutex);
-        m_closed = false;
-        m_phase = Phase::idle;
-        m_queue.clear();
-    }
+    m_awaited.open();
     if (m_receiving_mode == Receiving::thread) {
         m_receiving = true;
         receiving_thread_ = std::thread(&ClientProtocol::receiving_loop, this);
@@ -250,7 +218,7 @@ void ClientProtocol::drop_late_frames(SerialPort &current)
         m_exchange_failed = false;
     }
     // Frames already waiting; a line that never stops is left to the purge.
-    while (dropped < int(queue_limit) && read_frame(frame, 0) == code::success)
+    while (dropped < int(AwaitedFrames::queue_limit) && read_frame(frame, 0) == code::success)
         ++dropped;
     current.purge();
     if (dropped)
@@ -280,7 +248,7 @@ int ClientProtocol::exchange_packets(const std::shared_ptr<SerialPort> &current,
             return waited;
         }
         trace("Wait a packet ok");
-        const std::uint32_t word = word_of(reply);
+        const std::uint32_t word = frame::word_of(reply);
         if (frame::top_byte(word) == 0x80) {
             if (++negatives > resend_limit) {
                 m_writer.reset();
@@ -307,11 +275,7 @@ int ClientProtocol::receive_response(std::uint8_t command, std::vector<std::uint
     if (!session_id_)
         return code::no_session;
     output.clear();
-    {
-        std::lock_guard<std::mutex> lock(m_slot_mutex);
-        if (m_phase == Phase::idle && m_queue.empty())
-            m_phase = Phase::response;
-    }
+    m_awaited.await_response();
     const int result = take_response(command, output, timeout_ms, max_data);
     clear_exchange();
     return note_failure(result);
@@ -348,13 +312,7 @@ void ClientProtocol::close()
     if (current && current->is_open() && session_id_)
         write_frame(short_frame(frame::close_session, session_id_));
     session_id_ = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_slot_mutex);
-        m_closed = true;
-        m_phase = Phase::idle;
-        m_queue.clear();
-    }
-    m_slot_changed.notify_all();
+    m_awaited.close();
     if (current)
         current->close();
     join_receiving_thread();
@@ -373,20 +331,14 @@ void ClientProtocol::join_receiving_thread()
 
 void ClientProtocol::arm(Phase phase, bool last_frame, bool response_follows)
 {
-    if (m_receiving_mode != Receiving::thread)
-        return;
-    std::lock_guard<std::mutex> lock(m_slot_mutex);
-    m_phase = phase;
-    m_last_frame = last_frame;
-    m_response_follows = response_follows;
+    if (m_receiving_mode == Receiving::thread)
+        m_awaited.arm(phase, last_frame, response_follows);
 }
 
 // Before an exchange and after it alike: no exchange is armed and no frame of one waits.
 void ClientProtocol::clear_exchange()
 {
-    std::lock_guard<std::mutex> lock(m_slot_mutex);
-    m_phase = Phase::idle;
-    m_queue.clear();
+    m_awaited.clear();
 }
 
 int ClientProtocol::wait_frame(std::uint8_t type, std::vector<std::uint8_t> &output, std::int64_t timeout_ms)
@@ -397,19 +349,7 @@ int ClientProtocol::wait_frame(std::uint8_t type, std::vector<std::uint8_t> &out
             return result;
         return output[2] == type ? code::success : code::unexpected_frame;
     }
-    std::unique_lock<std::mutex> lock(m_slot_mutex);
-    const auto arrived = [this] { return m_closed || !m_queue.empty(); };
-    if (timeout_ms >= SerialPort::no_limit / 2)
-        m_slot_changed.wait(lock, arrived);
-    else
-        m_slot_changed.wait_for(lock, std::chrono::milliseconds(std::max<std::int64_t>(timeout_ms, 0)), arrived);
-    if (m_closed)
-        return code::port_not_open;
-    if (m_queue.empty())
-        return code::timeout;
-    output = std::move(m_queue.front());
-    m_queue.pop_front();
-    return output[2] == type ? code::success : code::unexpected_frame;
+    return m_awaited.wait(type, output, timeout_ms);
 }
 
 bool ClientProtocol::take_leftover(DataParser &parser, SerialPort &current, std::uint64_t &generation)
@@ -432,7 +372,7 @@ int ClientProtocol::read_frame(std::vector<std::uint8_t> &output, std::int64_t t
     if (!current)
         return code::port_not_open;
     const std::int64_t start = now_ms();
-    DataParser parser(std::uint64_t(timeouts().frame_inactivity_ms));
+    DataParser parser(std::uint64_t(timeouts().frame_inactivity_ms), m_clock);
     std::uint64_t frame_generation = 0;
     if (take_leftover(parser, *current, frame_generation)) {
         output = std::move(parser.frame);
@@ -490,59 +430,22 @@ void ClientProtocol::receiving_loop()
                 pause_after_failure();
             continue;
         }
-        if (deliver(frame) && m_dispatcher && pushed.take(frame.data(), frame.size(), command, message)) {
+        if (m_awaited.deliver(frame) && m_dispatcher && pushed.take(frame.data(), frame.size(), command, message)) {
             m_dispatcher(command, std::move(message), m_context);
             if (!*alive)
                 return;
         }
         message.clear();
     }
-    {
-        // Nothing will answer any more: waiters return at once instead of at their deadline.
-        std::lock_guard<std::mutex> lock(m_slot_mutex);
-        m_closed = true;
-    }
-    m_slot_changed.notify_all();
+    // Nothing will answer any more: waiters return at once instead of at their deadline.
+    m_awaited.end();
     trace("End receiving_thread\r\n");
     m_receiving = false;
 }
 
 void ClientProtocol::pause_after_failure()
 {
-    const auto pause = std::chrono::milliseconds(timeouts().retry_pause_ms);
-    std::unique_lock<std::mutex> lock(m_slot_mutex);
-    m_slot_changed.wait_for(lock, pause, [this] { return m_closed; });
-}
-
-void ClientProtocol::follow_acknowledgement(std::uint32_t word)
-{
-    const std::uint8_t top = frame::top_byte(word);
-    if (top == 0x80)
-        return;
-    if (top == 0xFF)
-        m_phase = Phase::idle;
-    else if (m_last_frame)
-        m_phase = m_response_follows ? Phase::response : Phase::idle;
-}
-
-bool ClientProtocol::deliver(std::vector<std::uint8_t> &received)
-{
-    const std::uint8_t type = received[2];
-    bool pushed = type == frame::data;
-    {
-        std::lock_guard<std::mutex> lock(m_slot_mutex);
-        if (m_phase == Phase::response && type == frame::data)
-            pushed = false;
-        if (m_phase != Phase::idle && m_queue.size() < queue_limit) {
-            m_queue.push_back(pushed ? received : std::move(received));
-            if (m_phase == Phase::request && type == frame::acknowledge)
-                follow_acknowledgement(word_of(m_queue.back()));
-            else if (m_phase == Phase::connect && type == frame::connect_reply)
-                m_phase = Phase::idle;
-        }
-    }
-    m_slot_changed.notify_all();
-    return pushed;
+    m_awaited.pause(timeouts().retry_pause_ms);
 }
 
 } // namespace orv

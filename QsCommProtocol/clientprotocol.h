@@ -5,21 +5,20 @@
 // as acknowledged data frames and gathers the response.
 //
 // With a receiving thread (QsApi) every frame the instrument sends is read on that
-// thread. A request arms its exchange before it writes the frame that provokes the
-// answer, and the frames of the exchange queue in order, so an answer that arrives
-// before the caller starts waiting is never lost. Data frames that belong to no
-// exchange are messages the instrument sends on its own; they go, CRC-checked, to the
-// result dispatcher. Without a receiving thread (Meterlink's synchronous link) every
+// thread and handed to the awaited frames (AwaitedFrames), where a request arms its
+// exchange before it writes the frame that provokes the answer. Data frames that belong
+// to no exchange are messages the instrument sends on its own; they go, CRC-checked, to
+// the result dispatcher. Without a receiving thread (Meterlink's synchronous link) every
 // awaited frame is read in the calling thread.
 
+#include "awaitedframes.h"
 #include "datapacket.h"
 #include "dataparser.h"
+#include "linktimeouts.h"
 #include "serialport.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -30,20 +29,6 @@
 namespace orv {
 
 using ResultDispatcher = void (*)(std::uint8_t command, std::vector<std::uint8_t> &&data, void *context);
-
-struct SessionTimeouts
-{
-    std::int64_t connect_ms = 30000;         // the handshake of an open
-    std::int64_t frame_inactivity_ms = 500;  // bytes further apart inside one frame drop it
-    std::int64_t retry_pause_ms = 50;        // after a port failure that is not the device going
-    // Without a receiving thread: after an exchange that failed, the instrument may still be
-    // sending its acknowledgements and response (it gives up on an unacknowledged response
-    // after about 0.5 s). The next request waits until no frame has come for this long,
-    // counted from the failure or the last frame, dropping what comes ...
-    std::int64_t late_frames_quiet_ms = 1000;
-    // ... but never longer than this in all.
-    std::int64_t late_frames_limit_ms = 3000;
-};
 
 class ClientProtocol
 {
@@ -59,10 +44,6 @@ public:
     ~ClientProtocol();
     ClientProtocol(const ClientProtocol &) = delete;
     ClientProtocol &operator=(const ClientProtocol &) = delete;
-
-    // Timeouts new session objects start with; tests shorten them here.
-    static SessionTimeouts default_timeouts();
-    static void set_default_timeouts(const SessionTimeouts &timeouts);
 
     bool open(const std::string &port_name);
     int connect(std::int64_t timeout_ms);
@@ -101,7 +82,7 @@ public:
     std::uint64_t reads() const { return m_reads; }
 
 private:
-    enum class Phase { idle, connect, request, response };
+    using Phase = AwaitedFrames::Phase;
 
     bool port_ready(std::shared_ptr<SerialPort> &port) const;
     int wait_connect_reply(std::vector<std::uint8_t> &reply, std::int64_t timeout_ms);
@@ -109,9 +90,7 @@ private:
     int note_failure(int result);
     void arm(Phase phase, bool last_frame = false, bool response_follows = false);
     void clear_exchange();
-    bool deliver(std::vector<std::uint8_t> &frame);
     bool take_leftover(DataParser &parser, SerialPort &port, std::uint64_t &generation);
-    void follow_acknowledgement(std::uint32_t word);
     void pause_after_failure();
     void join_receiving_thread();
     int exchange_packets(const std::shared_ptr<SerialPort> &port, std::int64_t timeout_ms, bool response_follows);
@@ -133,15 +112,10 @@ private:
     std::mutex m_lifecycle;            // open and close
     mutable std::mutex m_port_mutex;
     std::shared_ptr<SerialPort> m_port;
+    mutable std::mutex m_timeouts_mutex;
     SessionTimeouts m_timeouts;
 
-    mutable std::mutex m_slot_mutex;
-    std::condition_variable m_slot_changed;
-    std::deque<std::vector<std::uint8_t>> m_queue;
-    Phase m_phase = Phase::idle;
-    bool m_last_frame = false;
-    bool m_response_follows = false;
-    bool m_closed = false;
+    AwaitedFrames m_awaited;
 
     // Without a receiving thread: an exchange failed at this time and its instrument may
     // still be sending.

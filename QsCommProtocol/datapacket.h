@@ -41,6 +41,12 @@ void append_u32(std::vector<std::uint8_t> &bytes, std::uint32_t value);
 
 inline std::uint8_t top_byte(std::uint32_t word) { return std::uint8_t(word >> 24); }
 
+// The word of an acknowledgement (or a data frame's fragment word); 0 for a shorter frame.
+inline std::uint32_t word_of(const std::vector<std::uint8_t> &frame)
+{
+    return frame.size() >= 8 ? read_u32(frame.data() + 4) : 0;
+}
+
 // The acknowledgement frame 55 AA A7 id word.
 std::vector<std::uint8_t> acknowledgement(std::uint8_t session_id, std::uint32_t word);
 

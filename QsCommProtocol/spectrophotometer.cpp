@@ -14,9 +14,6 @@ namespace {
 constexpr std::uint32_t refused_to_measure = 4;
 constexpr std::size_t capacity_offset = 128;
 
-std::mutex defaults_mutex;
-CommandTimeouts defaults;
-
 std::vector<std::uint8_t> words(std::initializer_list<std::uint32_t> values)
 {
     std::vector<std::uint8_t> bytes;
@@ -51,20 +48,8 @@ int measurement(ClientProtocol &protocol, std::uint8_t command, std::uint8_t *de
     return result;
 }
 
-CommandTimeouts Spectrophotometer::default_timeouts()
-{
-    std::lock_guard<std::mutex> lock(defaults_mutex);
-    return defaults;
-}
-
-void Spectrophotometer::set_default_timeouts(const CommandTimeouts &timeouts)
-{
-    std::lock_guard<std::mutex> lock(defaults_mutex);
-    defaults = timeouts;
-}
-
 Spectrophotometer::Spectrophotometer()
-    : m_protocol(&Spectrophotometer::dispatch_result, this), m_timeouts(default_timeouts())
+    : m_protocol(&Spectrophotometer::dispatch_result, this), m_timeouts(link_timeouts().commands)
 {
 }
 

@@ -44,25 +44,6 @@ constexpr std::uint8_t get_measurement_parameter = 179;
 constexpr std::uint8_t set_measurement_parameter = 180;
 } // namespace command
 
-// Milliseconds each command waits for every acknowledgement and response frame.
-struct CommandTimeouts
-{
-    std::int64_t device_info = 5000;
-    std::int64_t instrument_status = 5000;
-    std::int64_t measure = 10000;
-    std::int64_t calibrate = 10000;
-    std::int64_t get_white_board = 5000;
-    std::int64_t set_white_board = 10000;
-    std::int64_t count = 5000;                 // total standards, sample count
-    std::int64_t upload_base = 5000;           // upload of standards: base + per record
-    std::int64_t upload_per_record = 50;
-    std::int64_t upload_samples = 5000;
-    std::int64_t download = 10000;
-    std::int64_t delete_record = 5000;
-    std::int64_t delete_all = 30000;
-    std::int64_t measurement_parameter = 5000;
-};
-
 // The two request procedures every command is built from, on any session object, with or
 // without a receiving thread (Meterlink's synchronous link uses them too):
 // a command answered with exactly size bytes, written to destination only on success;
@@ -84,9 +65,6 @@ public:
     ~Spectrophotometer();
     Spectrophotometer(const Spectrophotometer &) = delete;
     Spectrophotometer &operator=(const Spectrophotometer &) = delete;
-
-    static CommandTimeouts default_timeouts();
-    static void set_default_timeouts(const CommandTimeouts &timeouts);
 
     ClientProtocol &protocol() { return m_protocol; }
     CommandTimeouts timeouts() const;

@@ -1,5 +1,6 @@
 #include "ComPort.h"
 
+#include "linktimeouts.h"
 #include "portcatalogue.h"
 #include "serialport.h"
 
@@ -17,7 +18,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int openTimeoutMs = 2500;
 constexpr int settleAfterOpenMs = 100;
 
 struct Timeouts
@@ -147,7 +147,8 @@ bool ComPort::open()
         return false;
     }
     tcflush(fd, TCIOFLUSH);
-    setTimeouts(openTimeoutMs, openTimeoutMs, openTimeoutMs, openTimeoutMs);
+    const int total = orv::link_timeouts().com_port_ms;
+    setTimeouts(total, total, total, total);
     std::this_thread::sleep_for(std::chrono::milliseconds(settleAfterOpenMs));
     return true;
 }

@@ -6,7 +6,8 @@
 //
 // Time-outs follow the total-time-out rule of the serial ports the drivers were written
 // for: a read of n bytes waits at most constant + multiplier x n milliseconds, a write
-// likewise with its own pair. open() sets all four values to 2500 ms.
+// likewise with its own pair. open() sets all four values to the link's com_port_ms
+// (orv::link_timeouts), 2500 ms.
 
 #include <QByteArray>
 

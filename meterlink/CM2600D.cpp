@@ -32,16 +32,17 @@ void CM2600D::close()
     port->close();
 }
 
-bool CM2600D::exchange(const char *command, int settleMs, QByteArray &reply)
+bool CM2600D::exchange(const char *command, int SerialTimeouts::*settleMs, QByteArray &reply)
 {
     if (!port->isOpen())
         return false;
+    const SerialTimeouts waits = timeouts();
     // A late answer to an earlier command must not be read as the answer to this one.
-    if (!m_lateReplies.drain(*port, m_timeouts, "CM2600D"))
+    if (!m_lateReplies.drain(*port, waits, "CM2600D"))
         return false;
-    if (!serialexchange::writeAll(*port, QByteArray(command), QDeadlineTimer(m_timeouts.firstBytesMs)))
+    if (!serialexchange::writeAll(*port, QByteArray(command), QDeadlineTimer(waits.firstBytesMs)))
         return false;
-    reply = serialexchange::firstBytesThenSettle(*port, m_timeouts.firstBytesMs, settleMs);
+    reply = serialexchange::firstBytesThenSettle(*port, waits.firstBytesMs, waits.*settleMs);
     // Nothing, or a reply cut short: the rest may still come.
     if (!reply.endsWith("\r\n"))
         m_lateReplies.requestFailed();
@@ -51,19 +52,19 @@ bool CM2600D::exchange(const char *command, int settleMs, QByteArray &reply)
 bool CM2600D::zeroCalibration()
 {
     QByteArray reply;
-    return exchange("UZC\r\n", m_timeouts.calibrationSettleMs, reply) && cm2600d::calibrationAccepted(reply);
+    return exchange("UZC\r\n", &SerialTimeouts::calibrationSettleMs, reply) && cm2600d::calibrationAccepted(reply);
 }
 
 bool CM2600D::whiteCalibration()
 {
     QByteArray reply;
-    return exchange("CAL\r\n", m_timeouts.calibrationSettleMs, reply) && cm2600d::calibrationAccepted(reply);
+    return exchange("CAL\r\n", &SerialTimeouts::calibrationSettleMs, reply) && cm2600d::calibrationAccepted(reply);
 }
 
 bool CM2600D::measure(QVector<double> &values)
 {
     QByteArray reply;
-    if (!exchange("MES\r\n", m_timeouts.measurementSettleMs, reply))
+    if (!exchange("MES\r\n", &SerialTimeouts::measurementSettleMs, reply))
         return false;
     const int zero = reply.indexOf('\0');
     qDebug() << QString::fromUtf8(zero < 0 ? reply : reply.left(zero)) << "length:" << reply.size();

@@ -25,14 +25,14 @@ public:
     void setMode(int mode) override;
     bool isValid() override;
 
-    void setTimeouts(const SerialTimeouts &timeouts) { m_timeouts = timeouts; }
-    const SerialTimeouts &timeouts() const { return m_timeouts; }
+    // The waits the next exchange takes: the link's current set.
+    SerialTimeouts timeouts() const { return orv::link_timeouts().serial; }
 
 private:
-    // Sends the command and gives what arrived; an empty reply when the port is closed.
-    bool exchange(const char *command, int settleMs, QByteArray &reply);
+    // Sends the command and gives what arrived, waiting the settle time the member names;
+    // an empty reply when the port is closed.
+    bool exchange(const char *command, int SerialTimeouts::*settleMs, QByteArray &reply);
 
     QSerialPort *port;
-    SerialTimeouts m_timeouts;
     serialexchange::LateReplyGuard m_lateReplies;
 };

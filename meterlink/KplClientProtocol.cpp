@@ -7,20 +7,16 @@
 
 #include <algorithm>
 #include <cctype>
-#include <mutex>
 
 namespace KPL {
 
 namespace {
 
-std::mutex defaultsMutex;
-Timeouts defaults;
-
-orv::SessionTimeouts sessionTimeouts(const Timeouts &timeouts)
+orv::SessionTimeouts sessionTimeouts(const orv::LinkTimeouts &timeouts)
 {
-    orv::SessionTimeouts session = orv::ClientProtocol::default_timeouts();
-    session.connect_ms = timeouts.connect_ms;
-    session.frame_inactivity_ms = timeouts.frame_inactivity_ms;
+    orv::SessionTimeouts session = timeouts.session;
+    session.connect_ms = timeouts.synchronous.connect_ms;
+    session.frame_inactivity_ms = timeouts.synchronous.frame_inactivity_ms;
     return session;
 }
 
@@ -51,21 +47,14 @@ bool friendlyNameOf(const std::string &port_name, std::string &name, std::string
 
 } // namespace
 
-Timeouts default_timeouts()
+ClientProtocol::ClientProtocol() : ClientProtocol(orv::link_timeouts())
 {
-    std::lock_guard<std::mutex> lock(defaultsMutex);
-    return defaults;
 }
 
-void set_default_timeouts(const Timeouts &timeouts)
+ClientProtocol::ClientProtocol(const orv::LinkTimeouts &timeouts)
+    : m_link(nullptr, nullptr, orv::ClientProtocol::Receiving::synchronous), m_timeouts(timeouts.synchronous)
 {
-    std::lock_guard<std::mutex> lock(defaultsMutex);
-    defaults = timeouts;
-}
-
-ClientProtocol::ClientProtocol(const Timeouts &timeouts)
-    : m_link(nullptr, nullptr, orv::ClientProtocol::Receiving::synchronous), m_timeouts(timeouts)
-{
+    // One snapshot for both: the session's limits and this layer's agree.
     m_link.set_timeouts(sessionTimeouts(timeouts));
 }
 

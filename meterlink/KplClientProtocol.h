@@ -12,22 +12,13 @@
 
 namespace KPL {
 
-// Milliseconds; tests shorten them, the defaults are what the instrument needs.
-struct Timeouts
-{
-    std::int64_t connect_ms = 30000;         // each candidate port's handshake
-    std::int64_t command_ms = 10000;         // each frame a calibration or measurement awaits
-    std::int64_t close_reply_ms = 10000;     // the answer to closing the session
-    std::int64_t frame_inactivity_ms = 5000; // bytes further apart inside one frame drop it
-};
-
-Timeouts default_timeouts();
-void set_default_timeouts(const Timeouts &timeouts);
+// Milliseconds; the link's current set (orv::link_timeouts) when the object is made.
+using Timeouts = orv::SynchronousTimeouts;
 
 class ClientProtocol
 {
 public:
-    explicit ClientProtocol(const Timeouts &timeouts = default_timeouts());
+    ClientProtocol();
     ~ClientProtocol();
     ClientProtocol(const ClientProtocol &) = delete;
     ClientProtocol &operator=(const ClientProtocol &) = delete;
@@ -50,6 +41,8 @@ public:
     orv::ClientProtocol &link() { return m_link; }
 
 private:
+    explicit ClientProtocol(const orv::LinkTimeouts &timeouts);
+
     orv::ClientProtocol m_link;
     const Timeouts m_timeouts;
 };

@@ -18,9 +18,7 @@ constexpr std::uint32_t wr5040_device_type = 0;
 
 } // namespace
 
-Spectrophotometer::Spectrophotometer(const Timeouts &timeouts) : m_protocol(timeouts)
-{
-}
+Spectrophotometer::Spectrophotometer() = default;
 
 Spectrophotometer::~Spectrophotometer() = default;
 

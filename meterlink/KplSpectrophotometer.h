@@ -12,7 +12,7 @@ namespace KPL {
 class Spectrophotometer
 {
 public:
-    explicit Spectrophotometer(const Timeouts &timeouts = default_timeouts());
+    Spectrophotometer();
     ~Spectrophotometer();
     Spectrophotometer(const Spectrophotometer &) = delete;
     Spectrophotometer &operator=(const Spectrophotometer &) = delete;

@@ -10,24 +10,13 @@
 #include <QElapsedTimer>
 #include <functional>
 
+#include "linktimeouts.h"
+
 class QSerialPort;
 
-// The waits of the serial drivers, in milliseconds. Tests shorten them; the defaults are
-// what the instruments need.
-struct SerialTimeouts
-{
-    int firstBytesMs = 12000;         // until the instrument starts to answer
-    int calibrationSettleMs = 500;    // CM2600D: the rest of a calibration reply
-    int measurementSettleMs = 1000;   // CM2600D: the rest of a measurement reply
-    // After a request timed out, the line must have been quiet this long (counted from the
-    // time-out or the last byte seen) before the next command goes out. The late replies
-    // seen from these instruments came 1 to 2 s after the 12 s time-out; 2.5 s covers them
-    // with a margin and costs nothing to a call made that long after the failure.
-    int lateReplyQuietMs = 2500;
-    // The longest a command waits for that quiet: a line that keeps talking for longer is
-    // not one whose next answer can be trusted, and the command fails.
-    int lateReplyLimitMs = 4000;
-};
+// The waits of the serial drivers: the link's current set (orv::link_timeouts) when an
+// exchange starts.
+using SerialTimeouts = orv::SerialTimeouts;
 
 namespace serialexchange {
 

@@ -51,9 +51,10 @@ void WR2040::close()
 QByteArray WR2040::exchange(const QByteArray &request, const std::function<bool(const QByteArray &)> &isComplete)
 {
     QByteArray reply;
-    if (!m_lateReplies.drain(*port, m_timeouts, "WR2040"))
+    const SerialTimeouts waits = timeouts();
+    if (!m_lateReplies.drain(*port, waits, "WR2040"))
         return reply;
-    const QDeadlineTimer deadline(m_timeouts.firstBytesMs);
+    const QDeadlineTimer deadline(waits.firstBytesMs);
     if (serialexchange::writeAll(*port, request, deadline))
         serialexchange::gather(*port, reply, deadline, isComplete);
     if (!isComplete(reply))

@@ -25,8 +25,8 @@ public:
     void setMode(int mode) override;
     bool isValid() override;
 
-    void setTimeouts(const SerialTimeouts &timeouts) { m_timeouts = timeouts; }
-    const SerialTimeouts &timeouts() const { return m_timeouts; }
+    // The waits the next exchange takes: the link's current set.
+    SerialTimeouts timeouts() const { return orv::link_timeouts().serial; }
 
 private:
     bool calibrate(bool white);
@@ -35,6 +35,5 @@ private:
     QByteArray exchange(const QByteArray &request, const std::function<bool(const QByteArray &)> &isComplete);
 
     QSerialPort *port;
-    SerialTimeouts m_timeouts;
     serialexchange::LateReplyGuard m_lateReplies;
 };

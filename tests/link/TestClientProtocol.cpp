@@ -650,7 +650,7 @@ void TestClientProtocol::timeoutDefaults()
     QCOMPARE(defaults.connect_ms, std::int64_t(30000));
     QCOMPARE(defaults.frame_inactivity_ms, std::int64_t(500));
     QCOMPARE(defaults.retry_pause_ms, std::int64_t(50));
-    QCOMPARE(orv::ClientProtocol::default_timeouts().connect_ms, std::int64_t(30000));
+    QCOMPARE(orv::link_timeouts().session.connect_ms, std::int64_t(30000));
     QCOMPARE(m_protocol->timeouts().frame_inactivity_ms, std::int64_t(500));
     QCOMPARE(orv::ClientProtocol::resend_limit, 3);
 }

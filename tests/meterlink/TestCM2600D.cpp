@@ -125,7 +125,7 @@ void TestCM2600D::refusals()
 
 void TestCM2600D::silenceFails()
 {
-    m_driver->setTimeouts(shortWaits());
+    setWaits(shortWaits());
     PtyInstrument::Switches silent;
     silent.silent = true;
     m_instrument->setSwitches(silent);
@@ -142,7 +142,7 @@ void TestCM2600D::lateReplyIsNotTheNextAnswer()
     // The line counts as quiet well after the late reply came.
     SerialTimeouts waits = shortWaits();
     waits.lateReplyQuietMs = 1000;
-    m_driver->setTimeouts(waits);
+    setWaits(waits);
     PtyInstrument::Switches late;
     late.answerDelayMs = 400;
     m_instrument->setSwitches(late);
@@ -164,7 +164,7 @@ void TestCM2600D::lateMeasurementIsNeverTheNextAnswer()
     SerialTimeouts waits = shortWaits();
     waits.firstBytesMs = 1500;
     waits.lateReplyQuietMs = SerialTimeouts().lateReplyQuietMs;
-    m_driver->setTimeouts(waits);
+    setWaits(waits);
     DebugCapture log;
     PtyInstrument::Switches late;
     late.answerDelayMs = waits.firstBytesMs + 1000;

@@ -94,7 +94,7 @@ void TestWR2040::framesOnTheWire()
 
 void TestWR2040::openIgnoresASilentInstrument()
 {
-    m_driver->setTimeouts(shortWaits());
+    setWaits(shortWaits());
     PtyInstrument::Switches silent;
     silent.silent = true;
     m_instrument->setSwitches(silent);
@@ -149,7 +149,7 @@ void TestWR2040::lateReplyIsNeverTheNextAnswer()
 {
     SerialTimeouts waits;
     waits.firstBytesMs = 1500;
-    m_driver->setTimeouts(waits);
+    setWaits(waits);
     openDriver();
     DebugCapture log;
     PtyInstrument::Switches late;
@@ -184,7 +184,7 @@ void TestWR2040::calibrationReplies()
 {
     QFETCH(QByteArray, answer);
     QFETCH(bool, accepted);
-    m_driver->setTimeouts(shortWaits());
+    setWaits(shortWaits());
     openDriver();
     m_instrument->setAnswer(0xA5, answer.toStdString());
     QCOMPARE(m_driver->zeroCalibration(), accepted);
@@ -205,7 +205,7 @@ void TestWR2040::measurementRefusals_data()
 void TestWR2040::measurementRefusals()
 {
     QFETCH(QByteArray, answer);
-    m_driver->setTimeouts(shortWaits());
+    setWaits(shortWaits());
     openDriver();
     m_instrument->setAnswer(0xA6, answer.toStdString());
     QVector<double> values{7.0};

@@ -36,6 +36,7 @@ private:
     void listPorts(const std::vector<std::string> &entries);
 
     std::unique_ptr<TraceCapture> m_trace;
+    std::unique_ptr<LinkTimeoutsFixture> m_waits;
     std::unique_ptr<SerialPortsVariable> m_ports;
 };
 
@@ -57,13 +58,14 @@ KPL::Timeouts shortWaits()
 void TestWR5040::init()
 {
     m_trace = std::make_unique<TraceCapture>();
-    KPL::set_default_timeouts(shortWaits());
+    m_waits = std::make_unique<LinkTimeoutsFixture>();
+    m_waits->change([](orv::LinkTimeouts &timeouts) { timeouts.synchronous = shortWaits(); });
 }
 
 void TestWR5040::cleanup()
 {
     m_ports.reset();
-    KPL::set_default_timeouts(KPL::Timeouts());
+    m_waits.reset();
     m_trace.reset();
 }
 
@@ -250,7 +252,7 @@ void TestWR5040::lateFramesAreNotTheNextAnswer()
 {
     KPL::Timeouts waits = shortWaits();
     waits.command_ms = 300;
-    KPL::set_default_timeouts(waits);
+    m_waits->change([&](orv::LinkTimeouts &timeouts) { timeouts.synchronous = waits; });
     const auto wr5040 = instrument(0);
     const auto recordStartingWith = [](std::uint8_t low, std::uint8_t high) {
         SimulatedLinkInstrument::Bytes record(256, 0);

@@ -158,7 +158,7 @@ void TestQsApiInstrument::handlesAreNeverReused()
 
 void TestQsApiInstrument::connectTimeoutDefault()
 {
-    QCOMPARE(orv::ClientProtocol::default_timeouts().connect_ms, std::int64_t(30000));
+    QCOMPARE(orv::link_timeouts().session.connect_ms, std::int64_t(30000));
 }
 
 void TestQsApiInstrument::commands_data()

@@ -1,6 +1,6 @@
 // QsApi's functions with the link's time-outs shortened. The library keeps its own copy
-// of the link's defaults, out of a test's reach, so this test builds QsApi's sources into
-// itself and sets the defaults of that copy.
+// of the link's time-outs, out of a test's reach, so this test builds QsApi's sources into
+// itself and shortens those of that copy.
 
 #include "LinkFixtures.h"
 #include "QsApi.h"
@@ -14,34 +14,15 @@ class TestQsApiTimeouts : public QObject {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
     void silentPortGivesNoHandle();
     void unansweredParameterQueryWritesZero();
-
-private:
-    orv::SessionTimeouts m_session;
-    orv::qs::CommandTimeouts m_commands;
 };
-
-void TestQsApiTimeouts::init()
-{
-    m_session = orv::ClientProtocol::default_timeouts();
-    m_commands = orv::qs::Spectrophotometer::default_timeouts();
-}
-
-void TestQsApiTimeouts::cleanup()
-{
-    orv::ClientProtocol::set_default_timeouts(m_session);
-    orv::qs::Spectrophotometer::set_default_timeouts(m_commands);
-}
 
 void TestQsApiTimeouts::silentPortGivesNoHandle()
 {
-    QCOMPARE(m_session.connect_ms, std::int64_t(30000));
-    orv::SessionTimeouts shortened = m_session;
-    shortened.connect_ms = 200;
-    orv::ClientProtocol::set_default_timeouts(shortened);
+    QCOMPARE(orv::link_timeouts().session.connect_ms, std::int64_t(30000));
+    LinkTimeoutsFixture waits;
+    waits.change([](orv::LinkTimeouts &timeouts) { timeouts.session.connect_ms = 200; });
     SimulatedLinkInstrument instrument;
     SimulatedLinkInstrument::Switches silent;
     silent.silent = true;
@@ -58,9 +39,8 @@ void TestQsApiTimeouts::silentPortGivesNoHandle()
 
 void TestQsApiTimeouts::unansweredParameterQueryWritesZero()
 {
-    orv::qs::CommandTimeouts shortened = m_commands;
-    shortened.measurement_parameter = 200;
-    orv::qs::Spectrophotometer::set_default_timeouts(shortened);
+    LinkTimeoutsFixture waits;
+    waits.change([](orv::LinkTimeouts &timeouts) { timeouts.commands.measurement_parameter = 200; });
     SimulatedLinkInstrument instrument;
     SerialPortsVariable ports(instrument.catalogue_entry("COM7"));
     QsHandle handle = qsOpen("COM7");

@@ -2,6 +2,7 @@
 
 // Fixtures of the instrument link tests; plain C++, no Qt.
 
+#include "linktimeouts.h"
 #include "trace.h"
 
 #include <mutex>
@@ -40,4 +41,27 @@ public:
 private:
     bool m_had;
     std::string m_previous;
+};
+
+// The one way tests shorten the link's time-outs: change() edits the current set for every
+// session, command object and driver started afterwards; the set found at construction is
+// put back when the fixture goes.
+class LinkTimeoutsFixture
+{
+public:
+    LinkTimeoutsFixture() : m_saved(orv::link_timeouts()) {}
+    ~LinkTimeoutsFixture() { orv::set_link_timeouts(m_saved); }
+    LinkTimeoutsFixture(const LinkTimeoutsFixture &) = delete;
+    LinkTimeoutsFixture &operator=(const LinkTimeoutsFixture &) = delete;
+
+    template <typename Change>
+    void change(Change edit)
+    {
+        orv::LinkTimeouts timeouts = orv::link_timeouts();
+        edit(timeouts);
+        orv::set_link_timeouts(timeouts);
+    }
+
+private:
+    const orv::LinkTimeouts m_saved;
 };

@@ -4,6 +4,7 @@
 // of its kind: the test class derives from it after QObject, calls createDriver() in its
 // init() and destroyDriver() in its cleanup().
 
+#include "LinkFixtures.h"
 #include "SerialExchange.h"
 
 #include <QtTest>
@@ -25,6 +26,15 @@ protected:
     {
         m_driver.reset();
         m_instrument.reset();
+        m_waits.reset();
+    }
+
+    // The driver's next exchanges take these waits, until destroyDriver().
+    void setWaits(const SerialTimeouts &waits)
+    {
+        if (!m_waits)
+            m_waits = std::make_unique<LinkTimeoutsFixture>();
+        m_waits->change([&](orv::LinkTimeouts &timeouts) { timeouts.serial = waits; });
     }
 
     // Short enough that a silent instrument costs little, long enough for a loaded machine.
@@ -40,4 +50,5 @@ protected:
 
     std::unique_ptr<Instrument> m_instrument;
     std::unique_ptr<Driver> m_driver;
+    std::unique_ptr<LinkTimeoutsFixture> m_waits;
 };
