@@ -311,8 +311,10 @@ void ClientProtocol::close()
     const std::shared_ptr<SerialPort> current = port();
     if (current && current->is_open() && session_id_)
         write_frame(short_frame(frame::close_session, session_id_));
-    session_id_ = 0;
+    // Closed before the session goes, so that a call on another thread between the two
+    // reports the closed port, never a missing session.
     m_awaited.close();
+    session_id_ = 0;
     if (current)
         current->close();
     join_receiving_thread();
