@@ -547,10 +547,10 @@ void TestQsApiInstrument::openRightAfterACloseWithCallsInFlight()
                 }
             });
         }
-        // Close while the measurements are under way: after the first requests, and then
-        // at whatever point of an exchange 150 ms later finds.
-        QVERIFY(instrument.wait_for_frames(before + 8, 5000));
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        // Close while the measurements are under way: after the first requests and a few
+        // frames more, a number that changes from round to round so that the close meets
+        // the exchanges at every step.
+        QVERIFY(instrument.wait_for_frames(before + 8 + std::size_t(round % 17), 5000));
         qsClose(handle);
         for (std::thread &thread : measuring)
             thread.join();
