@@ -1,4 +1,5 @@
 #include "portcatalogue.h"
+#include "portvariables.h"
 
 #include <algorithm>
 #include <cctype>
@@ -166,10 +167,9 @@ bool system_device(const std::string &root, const std::string &kernel_name, Port
     return true;
 }
 
-bool environment_flag(const char *name)
+bool only_listed_ports()
 {
-    const char *value = std::getenv(name);
-    return value && std::strcmp(value, "1") == 0;
+    return port_variable(PortVariable::PortsOnly) == std::string("1");
 }
 
 int com_of(const PortInfo &port)
@@ -232,9 +232,8 @@ namespace {
 
 bool catalogue(const std::string &sysfs_root, std::vector<PortInfo> &ports)
 {
-    const char *entries = std::getenv("TINTRIX_SERIAL_PORTS");
-    ports = parse_port_entries(entries ? entries : "");
-    if (environment_flag("TINTRIX_SERIAL_PORTS_ONLY"))
+    ports = parse_port_entries(port_variable(PortVariable::Ports).value_or(std::string()));
+    if (only_listed_ports())
         return true;
     std::vector<PortInfo> devices;
     const bool listed = system_ports(sysfs_root, devices);

@@ -15,6 +15,7 @@
 #include "SimulatedLinkInstrument.h"
 #include "SimulatedWr2040.h"
 #include "Spectrometernew.h"
+#include "portvariables.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,7 +38,7 @@ constexpr int listSize = 300;
 
 void listPorts(const std::string &entry)
 {
-    qputenv("TINTRIX_SERIAL_PORTS", QByteArray::fromStdString(entry));
+    orv::set_port_variable(orv::PortVariable::Ports, {true, entry});
 }
 
 void report(const char *what, const std::vector<double> &ms, double goal)
@@ -203,7 +204,7 @@ void longestGapWhileWaiting()
 
 int main(int argc, char **argv)
 {
-    qputenv("TINTRIX_SERIAL_PORTS_ONLY", "1");
+    orv::set_port_variable(orv::PortVariable::PortsOnly, {true, std::string("1")});
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);

@@ -10,6 +10,7 @@
 #include "SimulatedCm2600d.h"
 #include "SimulatedLinkInstrument.h"
 #include "SimulatedWr2040.h"
+#include "portvariables.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -39,7 +40,7 @@ double bestMs(Step step)
 
 void listPorts(const QString &entries)
 {
-    qputenv("TINTRIX_SERIAL_PORTS", entries.toUtf8());
+    orv::set_port_variable(orv::PortVariable::Ports, {true, entries.toStdString()});
 }
 
 QString fillerPorts(int count)
@@ -105,7 +106,7 @@ void wr5040BehindSevenOthers()
 
 int main(int argc, char **argv)
 {
-    qputenv("TINTRIX_SERIAL_PORTS_ONLY", "1");
+    orv::set_port_variable(orv::PortVariable::PortsOnly, {true, std::string("1")});
     QCoreApplication application(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
     search();

@@ -1,9 +1,13 @@
 #include "LinkFixtures.h"
 #include "portcatalogue.h"
+#include "portvariables.h"
 
 #include <QtTest>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -21,9 +25,34 @@ QStringList names(const std::vector<orv::PortInfo> &ports)
 class SystemDevicesListed
 {
 public:
-    SystemDevicesListed() { unsetenv("TINTRIX_SERIAL_PORTS_ONLY"); }
-    ~SystemDevicesListed() { setenv("TINTRIX_SERIAL_PORTS_ONLY", "1", 1); }
+    SystemDevicesListed() : m_previous(orv::port_variable_setting(orv::PortVariable::PortsOnly))
+    {
+        orv::set_port_variable(orv::PortVariable::PortsOnly, {true, std::nullopt});
+    }
+    ~SystemDevicesListed() { orv::set_port_variable(orv::PortVariable::PortsOnly, m_previous); }
+
+private:
+    const orv::PortVariableSetting m_previous;
 };
+
+// Listing k: k % 8 + 1 ports COM1, COM2, ..., all on /dev/pts/k, so that a listing made of
+// two values shows it in its length or its paths.
+std::string numbered_listing(int k)
+{
+    std::string entries;
+    for (int i = 1; i <= k % 8 + 1; ++i)
+        entries += "COM" + std::to_string(i) + "=/dev/pts/" + std::to_string(k) + "|x|y;";
+    return entries;
+}
+
+bool is_numbered_listing(const std::vector<orv::PortInfo> &ports)
+{
+    if (ports.empty() || ports[0].path.compare(0, 9, "/dev/pts/") != 0)
+        return false;
+    const int k = std::atoi(ports[0].path.c_str() + 9);
+    return names(orv::parse_port_entries(numbered_listing(k))) == names(ports)
+        && std::all_of(ports.begin(), ports.end(), [&](const orv::PortInfo &port) { return port.path == ports[0].path; });
+}
 
 } // namespace
 
@@ -39,6 +68,7 @@ private slots:
     void systemDevicesFromSysfs();
     void variableComesFirstAndHidesDevice();
     void onlyTheVariableInTests();
+    void listingsWholeWhileTheVariableChanges();
     void instrumentPortNumbers_data();
     void instrumentPortNumbers();
     void instrumentPortsFromCatalogue();
@@ -153,6 +183,42 @@ void TestPortCatalogue::onlyTheVariableInTests()
     SerialPortsVariable variable("COM7=/dev/pts/5|a|b");
     QCOMPARE(names(orv::list_ports(fake_sysfs)), QStringList{"COM7"});
     QCOMPARE(names(orv::list_ports()), QStringList{"COM7"});
+}
+
+void TestPortCatalogue::listingsWholeWhileTheVariableChanges()
+{
+    constexpr int readers = 4;
+    constexpr int changes = 2000;
+    SerialPortsVariable variable(numbered_listing(0));
+    std::atomic<int> started{0};
+    std::atomic<bool> done{false};
+    std::atomic<int> mixed{0};
+    std::atomic<int> listings{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < readers; ++i) {
+        threads.emplace_back([&] {
+            bool counted = false;
+            while (!done) {
+                mixed += !is_numbered_listing(orv::list_ports(fake_sysfs));
+                orv::PortInfo first;
+                mixed += !orv::find_port("COM1", first, fake_sysfs) || first.path.compare(0, 9, "/dev/pts/") != 0;
+                ++listings;
+                if (!counted)
+                    ++started;
+                counted = true;
+            }
+        });
+    }
+    while (started < readers)
+        std::this_thread::yield();
+    for (int k = 1; k <= changes; ++k)
+        variable.set(numbered_listing(k));
+    done = true;
+    for (std::thread &thread : threads)
+        thread.join();
+    QCOMPARE(mixed.load(), 0);
+    QVERIFY(listings >= readers);
+    QCOMPARE(names(orv::list_ports(fake_sysfs)), names(orv::parse_port_entries(numbered_listing(changes))));
 }
 
 void TestPortCatalogue::instrumentPortNumbers_data()

@@ -1,7 +1,5 @@
 #include "LinkFixtures.h"
 
-#include <cstdlib>
-
 TraceCapture::TraceCapture()
 {
     orv::set_trace_sink(this);
@@ -40,23 +38,17 @@ void TraceCapture::clear()
 }
 
 SerialPortsVariable::SerialPortsVariable(const std::string &entries)
+    : m_previous(orv::port_variable_setting(orv::PortVariable::Ports))
 {
-    const char *previous = std::getenv("TINTRIX_SERIAL_PORTS");
-    m_had = previous != nullptr;
-    if (m_had)
-        m_previous = previous;
     set(entries);
 }
 
 void SerialPortsVariable::set(const std::string &entries)
 {
-    setenv("TINTRIX_SERIAL_PORTS", entries.c_str(), 1);
+    orv::set_port_variable(orv::PortVariable::Ports, {true, entries});
 }
 
 SerialPortsVariable::~SerialPortsVariable()
 {
-    if (m_had)
-        setenv("TINTRIX_SERIAL_PORTS", m_previous.c_str(), 1);
-    else
-        unsetenv("TINTRIX_SERIAL_PORTS");
+    orv::set_port_variable(orv::PortVariable::Ports, m_previous);
 }

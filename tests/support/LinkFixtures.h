@@ -3,6 +3,7 @@
 // Fixtures of the instrument link tests; plain C++, no Qt.
 
 #include "linktimeouts.h"
+#include "portvariables.h"
 #include "trace.h"
 
 #include <mutex>
@@ -26,8 +27,10 @@ private:
     std::vector<std::string> m_lines;
 };
 
-// Sets TINTRIX_SERIAL_PORTS for its lifetime and restores the previous value; set() lists
-// other ports meanwhile.
+// Sets TINTRIX_SERIAL_PORTS for its lifetime and restores the previous setting; set() lists
+// other ports meanwhile. The value goes to the process's one holder of the catalogue's
+// variables, never into the environment, so that listings running on other threads, in
+// QsApi and Meterlink as in the test, see each value whole.
 class SerialPortsVariable
 {
 public:
@@ -39,8 +42,7 @@ public:
     void set(const std::string &entries);
 
 private:
-    bool m_had;
-    std::string m_previous;
+    const orv::PortVariableSetting m_previous;
 };
 
 // The one way tests shorten the link's time-outs: change() edits the current set for every
