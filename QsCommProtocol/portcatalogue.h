@@ -9,6 +9,10 @@
 // A system device's name is a pure function of its kernel name (ttySk COM(k+1),
 // ttyUSBk COM(k+100), ttyACMk COM(k+200)), so every copy of the catalogue agrees; an
 // entry of the variable with the same name hides the device.
+//
+// Both variables are read through portvariables.h, whose one shared library holds them for
+// the whole process: a value set there (tests set theirs so) counts for every copy of the
+// catalogue at once, in QsApi and Meterlink as in the caller; otherwise the environment's.
 
 #include <cstdint>
 #include <string>
