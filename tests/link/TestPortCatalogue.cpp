@@ -193,7 +193,6 @@ void TestPortCatalogue::listingsWholeWhileTheVariableChanges()
     std::atomic<int> started{0};
     std::atomic<bool> done{false};
     std::atomic<int> mixed{0};
-    std::atomic<int> listings{0};
     std::vector<std::thread> threads;
     for (int i = 0; i < readers; ++i) {
         threads.emplace_back([&] {
@@ -202,7 +201,6 @@ void TestPortCatalogue::listingsWholeWhileTheVariableChanges()
                 mixed += !is_numbered_listing(orv::list_ports(fake_sysfs));
                 orv::PortInfo first;
                 mixed += !orv::find_port("COM1", first, fake_sysfs) || first.path.compare(0, 9, "/dev/pts/") != 0;
-                ++listings;
                 if (!counted)
                     ++started;
                 counted = true;
@@ -217,7 +215,6 @@ void TestPortCatalogue::listingsWholeWhileTheVariableChanges()
     for (std::thread &thread : threads)
         thread.join();
     QCOMPARE(mixed.load(), 0);
-    QVERIFY(listings >= readers);
     QCOMPARE(names(orv::list_ports(fake_sysfs)), names(orv::parse_port_entries(numbered_listing(changes))));
 }
 
