@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 namespace orv {
 
@@ -25,7 +26,7 @@ void AwaitedFrames::close()
         m_phase = Phase::idle;
         m_queue.clear();
     }
-    m_changed.notify_all();
+    changed();
 }
 
 void AwaitedFrames::end()
@@ -34,7 +35,22 @@ void AwaitedFrames::end()
         std::lock_guard<std::mutex> lock(m_mutex);
         m_closed = true;
     }
+    changed();
+}
+
+void AwaitedFrames::changed()
+{
+    m_news.fetch_add(1, std::memory_order_release);
     m_changed.notify_all();
+}
+
+void AwaitedFrames::watch_while_unchanged()
+{
+    const std::uint32_t seen = m_news.load(std::memory_order_acquire);
+    const auto give_up = std::chrono::steady_clock::now() + watch_limit;
+    // Yielding, not spinning: on a busy machine the instrument's side may need this processor.
+    while (m_news.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::yield();
 }
 
 bool AwaitedFrames::closed() const
@@ -69,6 +85,11 @@ int AwaitedFrames::wait(std::uint8_t type, std::vector<std::uint8_t> &output, st
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     const auto arrived = [this] { return m_closed || !m_queue.empty(); };
+    if (!arrived() && timeout_ms > 0) {
+        lock.unlock();
+        watch_while_unchanged();
+        lock.lock();
+    }
     if (timeout_ms >= SerialPort::no_limit / 2)
         m_changed.wait(lock, arrived);
     else
@@ -115,7 +136,7 @@ bool AwaitedFrames::deliver(std::vector<std::uint8_t> &received)
                 m_phase = Phase::idle;
         }
     }
-    m_changed.notify_all();
+    changed();
     return pushed;
 }
 

@@ -4,9 +4,11 @@
 // thread hands every frame to deliver(), which queues it in order while an exchange is
 // armed, and the caller takes them with wait(). An exchange is armed before its request
 // is written, so an answer that arrives before the caller starts waiting is never lost.
-// One lock guards the phase, the queue and the closed flag; waiters sleep on one
-// condition.
+// One lock guards the phase, the queue and the closed flag; waiters watch for news a
+// moment without it, then sleep on one condition.
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -22,6 +24,10 @@ public:
 
     // Frames a misbehaving instrument may pile up in one exchange before the rest are dropped.
     static constexpr std::size_t queue_limit = 256;
+    // An instrument on a fast line answers within a fraction of a millisecond, and a thread
+    // wake-up costs about as much as the line itself: a waiter watches this long before it
+    // sleeps. Longer waits sleep as before.
+    static constexpr std::chrono::microseconds watch_limit{200};
 
     // A port was opened: nothing is closed, armed or queued.
     void open();
@@ -53,6 +59,8 @@ public:
 
 private:
     void follow_acknowledgement(std::uint32_t word);
+    void watch_while_unchanged();
+    void changed();
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -61,6 +69,8 @@ private:
     bool m_last_frame = false;
     bool m_response_follows = false;
     bool m_closed = false;
+    // Counts every delivery, close and end, so that a waiter can watch for news without the lock.
+    std::atomic<std::uint32_t> m_news{0};
 };
 
 } // namespace orv

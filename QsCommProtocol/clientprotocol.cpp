@@ -6,6 +6,8 @@
 #include "trace.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace orv {
 
@@ -21,6 +23,19 @@ std::vector<std::uint8_t> short_frame(std::uint8_t type, std::uint8_t session_id
 std::int64_t now_ms()
 {
     return DataParser::monotonic_milliseconds();
+}
+
+// True when bytes came within the watch; the receiving thread looks before it sleeps, as
+// the waiting caller does (see AwaitedFrames::watch_limit).
+bool bytes_came_soon(SerialPort &port)
+{
+    const auto give_up = std::chrono::steady_clock::now() + AwaitedFrames::watch_limit;
+    do {
+        if (port.wait_ready_read(0))
+            return true;
+        std::this_thread::yield();
+    } while (std::chrono::steady_clock::now() < give_up);
+    return false;
 }
 
 } // namespace
@@ -368,7 +383,7 @@ bool ClientProtocol::take_leftover(DataParser &parser, SerialPort &current, std:
     return parser.state == DataParser::complete;
 }
 
-int ClientProtocol::read_frame(std::vector<std::uint8_t> &output, std::int64_t timeout_ms)
+int ClientProtocol::read_frame(std::vector<std::uint8_t> &output, std::int64_t timeout_ms, Watch watch)
 {
     std::shared_ptr<SerialPort> current = port();
     if (!current)
@@ -385,7 +400,7 @@ int ClientProtocol::read_frame(std::vector<std::uint8_t> &output, std::int64_t t
     std::uint8_t bytes[1024];
     std::int64_t left = timeout_ms;
     for (;;) {
-        if (!current->wait_ready_read(left))
+        if (!(watch == Watch::first && bytes_came_soon(*current)) && !current->wait_ready_read(left))
             return code::timeout;
         // A long wait for the first byte is no pause inside a frame; a pause after the
         // frame began drops it before the new bytes are taken.
@@ -427,7 +442,7 @@ void ClientProtocol::receiving_loop()
     std::vector<std::uint8_t> message;
     while (current && current->is_open()) {
         std::vector<std::uint8_t> frame;
-        if (read_frame(frame, SerialPort::no_limit) != code::success) {
+        if (read_frame(frame, SerialPort::no_limit, Watch::first) != code::success) {
             if (current->is_open())
                 pause_after_failure();
             continue;

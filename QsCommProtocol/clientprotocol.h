@@ -57,7 +57,10 @@ public:
     void close();
 
     int wait_frame(std::uint8_t type, std::vector<std::uint8_t> &output, std::int64_t timeout_ms);
-    int read_frame(std::vector<std::uint8_t> &output, std::int64_t timeout_ms);
+    // Watch::first looks for bytes for a moment before each blocking wait, which saves the
+    // receiving thread a wake-up while an instrument answers quickly.
+    enum class Watch { no, first };
+    int read_frame(std::vector<std::uint8_t> &output, std::int64_t timeout_ms, Watch watch = Watch::no);
     void receiving_loop();
 
     // Writes a whole frame; false on a short write.

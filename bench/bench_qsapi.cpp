@@ -6,7 +6,8 @@
 //   poll time-out;
 // and qsMeasureStandard's round trips against the floor: the same bytes exchanged over a
 // pseudo-terminal pair with blocking reads (13, 8, 8, 8 bytes out; 136, 128, 37 in), the
-// ratio at least 0.80. Run interleaved, so that a busy machine weighs on both alike.
+// ratio at least 0.80. Run interleaved in short blocks, so that a busy machine weighs on
+// both alike.
 #include "LinkFixtures.h"
 #include "QsApi.h"
 #include "SimulatedLinkInstrument.h"
@@ -30,33 +31,12 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-constexpr int calls = 5000;
-
-// qsMeasureStandard calls per second; 0 when a call fails.
-double measurementRate()
-{
-    SimulatedLinkInstrument simulated;
-    SerialPortsVariable ports(simulated.catalogue_entry("COM7"));
-    QsHandle handle = qsOpen("COM7");
-    if (!handle) {
-        std::printf("measurements: the simulated instrument does not answer\n");
-        return 0;
-    }
-    QsMeasurementResult record;
-    for (int i = 0; i < 200; ++i)
-        qsMeasureStandard(handle, &record);
-    const auto start = Clock::now();
-    for (int i = 0; i < calls; ++i) {
-        if (qsMeasureStandard(handle, &record) != QS_SUCCESS) {
-            std::printf("measurement %d failed\n", i);
-            qsClose(handle);
-            return 0;
-        }
-    }
-    const double rate = calls / secondsSince(start);
-    qsClose(handle);
-    return rate;
-}
+// Each run alternates blocks of the two sides, so that a load that comes and goes within a
+// run weighs on both alike; a run's figures are its blocks' calls over their summed times.
+constexpr int runs = 5;
+constexpr int blocks = 20;
+constexpr int block_calls = 250;
+constexpr int warm_up = 200;
 
 // Repeats a read or a write until count bytes went through; false on end or failure.
 template <typename Transfer>
@@ -81,46 +61,113 @@ bool writeAll(int fd, const std::uint8_t *bytes, std::size_t count)
     return whole(count, [&](std::size_t done) { return ::write(fd, bytes + done, count - done); });
 }
 
-// The floor: the bytes of one measurement exchanged over a raw pseudo-terminal pair, each
-// side reading exactly what it awaits with blocking reads. Round trips per second.
-double pingPongRate()
+// Runs a timed block on a thread of its own: the scheduler then judges each block's caller
+// afresh, so that neither side inherits what the other's threads did before it.
+template <typename Block>
+double onFreshThread(Block block)
 {
-    static const std::vector<std::size_t> out{13, 8, 8, 8};
-    static const std::vector<std::size_t> in{136, 128, 37};
-    int master = -1, slave = -1;
-    termios raw{};
-    cfmakeraw(&raw);
-    if (openpty(&master, &slave, nullptr, &raw, nullptr) != 0)
-        return 0;
-    const int rounds = calls + 200;
-    std::thread instrument([&] {
-        std::uint8_t buffer[256] = {};
-        for (int round = 0; round < rounds; ++round) {
-            for (std::size_t step = 0; step < out.size(); ++step) {
-                if (!readExactly(master, buffer, out[step]))
-                    return;
-                if (step < in.size() && !writeAll(master, buffer, in[step]))
-                    return;
-            }
-        }
-    });
-    std::uint8_t buffer[256] = {};
-    double rate = 0;
-    auto start = Clock::now();
-    for (int round = 0; round < rounds; ++round) {
-        if (round == 200)
-            start = Clock::now();
-        for (std::size_t step = 0; step < out.size(); ++step) {
-            if (!writeAll(slave, buffer, out[step]) || (step < in.size() && !readExactly(slave, buffer, in[step])))
-                break;
-        }
-    }
-    rate = calls / secondsSince(start);
-    instrument.join();
-    ::close(slave);
-    ::close(master);
-    return rate;
+    double seconds = -1;
+    std::thread caller([&] { seconds = block(); });
+    caller.join();
+    return seconds;
 }
+
+// qsMeasureStandard on the simulated instrument.
+class LinkSide
+{
+public:
+    LinkSide()
+    {
+        // The acknowledgement of the request and the first response fragment in one write,
+        // as the floor sends its 136 bytes.
+        SimulatedLinkInstrument::Switches switches;
+        switches.merge = true;
+        m_simulated.set_switches(switches);
+        m_ports.set(m_simulated.catalogue_entry("COM7"));
+        m_handle = qsOpen("COM7");
+    }
+    ~LinkSide() { qsClose(m_handle); }
+
+    bool ok() const { return m_handle != 0; }
+    // Seconds for count calls; negative when a call fails.
+    double run(int count)
+    {
+        return onFreshThread([&] {
+            QsMeasurementResult record;
+            const auto start = Clock::now();
+            for (int i = 0; i < count; ++i) {
+                if (qsMeasureStandard(m_handle, &record) != QS_SUCCESS)
+                    return -1.0;
+            }
+            return secondsSince(start);
+        });
+    }
+
+private:
+    SimulatedLinkInstrument m_simulated;
+    SerialPortsVariable m_ports;
+    QsHandle m_handle = 0;
+};
+
+// The floor: the bytes of one measurement exchanged over a raw pseudo-terminal pair, each
+// side reading exactly what it awaits with blocking reads.
+class FloorSide
+{
+public:
+    FloorSide()
+    {
+        termios raw{};
+        cfmakeraw(&raw);
+        if (openpty(&m_master, &m_slave, nullptr, &raw, nullptr) != 0)
+            return;
+        m_instrument = std::thread([this] {
+            std::uint8_t buffer[256] = {};
+            for (;;) {
+                for (std::size_t step = 0; step < out.size(); ++step) {
+                    if (!readExactly(m_master, buffer, out[step]))
+                        return;
+                    if (step < in.size() && !writeAll(m_master, buffer, in[step]))
+                        return;
+                }
+            }
+        });
+    }
+    ~FloorSide()
+    {
+        // The instrument's blocking read ends when the other side goes.
+        if (m_slave >= 0)
+            ::close(m_slave);
+        if (m_instrument.joinable())
+            m_instrument.join();
+        if (m_master >= 0)
+            ::close(m_master);
+    }
+
+    bool ok() const { return m_instrument.joinable(); }
+    // Seconds for count round trips; negative when the exchange breaks.
+    double run(int count)
+    {
+        return onFreshThread([&] {
+            std::uint8_t buffer[256] = {};
+            const auto start = Clock::now();
+            for (int round = 0; round < count; ++round) {
+                for (std::size_t step = 0; step < out.size(); ++step) {
+                    if (!writeAll(m_slave, buffer, out[step]) ||
+                        (step < in.size() && !readExactly(m_slave, buffer, in[step])))
+                        return -1.0;
+                }
+            }
+            return secondsSince(start);
+        });
+    }
+
+private:
+    const std::vector<std::size_t> out{13, 8, 8, 8};
+    const std::vector<std::size_t> in{136, 128, 37};
+    int m_master = -1;
+    int m_slave = -1;
+    std::thread m_instrument;
+};
 
 double median(std::vector<double> values)
 {
@@ -130,20 +177,36 @@ double median(std::vector<double> values)
 
 bool measurements()
 {
-    constexpr int runs = 5;
-    std::vector<double> link, floor, ratios;
-    for (int run = 0; run < runs; ++run) {
-        link.push_back(measurementRate());
-        floor.push_back(pingPongRate());
-        ratios.push_back(floor.back() > 0 ? link.back() / floor.back() : 0);
-        std::printf("run %d: qsMeasureStandard %.0f/s, pty ping-pong %.0f/s, ratio %.2f\n", run + 1, link.back(),
-                    floor.back(), ratios.back());
+    LinkSide link;
+    FloorSide floor;
+    if (!link.ok() || !floor.ok() || link.run(warm_up) < 0 || floor.run(warm_up) < 0) {
+        std::printf("measurements: the simulated instrument or the pseudo-terminal pair does not answer\n");
+        return false;
     }
-    const double rate = median(link);
+    std::vector<double> linkRates, floorRates, ratios;
+    for (int run = 0; run < runs; ++run) {
+        double linkSeconds = 0, floorSeconds = 0;
+        for (int block = 0; block < blocks; ++block) {
+            const double linkTime = link.run(block_calls);
+            const double floorTime = floor.run(block_calls);
+            if (linkTime < 0 || floorTime < 0) {
+                std::printf("run %d: %s failed\n", run + 1, linkTime < 0 ? "a measurement" : "the ping-pong");
+                return false;
+            }
+            linkSeconds += linkTime;
+            floorSeconds += floorTime;
+        }
+        linkRates.push_back(blocks * block_calls / linkSeconds);
+        floorRates.push_back(blocks * block_calls / floorSeconds);
+        ratios.push_back(linkRates.back() / floorRates.back());
+        std::printf("run %d: qsMeasureStandard %.0f/s, pty ping-pong %.0f/s, ratio %.2f\n", run + 1, linkRates.back(),
+                    floorRates.back(), ratios.back());
+    }
+    const double rate = median(linkRates);
     const double ratio = median(ratios);
     std::printf("qsMeasureStandard: %.0f calls per second (goal 2000)\n", rate);
     std::printf("against the pty ping-pong of the same bytes: %.0f round trips per second, ratio %.2f (goal 0.80)\n",
-                median(floor), ratio);
+                median(floorRates), ratio);
     return rate >= 2000 && ratio >= 0.80;
 }
 
