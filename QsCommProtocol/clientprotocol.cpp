@@ -34,7 +34,7 @@ bool bytes_came_soon(SerialPort &port)
         if (port.wait_ready_read(0))
             return true;
         std::this_thread::yield();
-    } while (std::chrono::steady_clock::now() < give_up);
+    } while (port.is_open() && std::chrono::steady_clock::now() < give_up);
     return false;
 }
 

@@ -34,9 +34,16 @@ double secondsSince(Clock::time_point start)
 // Each run alternates blocks of the two sides, so that a load that comes and goes within a
 // run weighs on both alike; a run's figures are its blocks' calls over their summed times.
 constexpr int runs = 5;
-constexpr int blocks = 20;
-constexpr int block_calls = 250;
+constexpr int blocks = 10;
+constexpr int block_calls = 500;
 constexpr int warm_up = 200;
+
+// A pause between blocks: threads that just ran leave the scheduler's view of the processors
+// loaded for some tens of milliseconds, which would weigh on the next block's placement.
+void settle()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
 
 // Repeats a read or a write until count bytes went through; false on end or failure.
 template <typename Transfer>
@@ -188,7 +195,9 @@ bool measurements()
         double linkSeconds = 0, floorSeconds = 0;
         for (int block = 0; block < blocks; ++block) {
             const double linkTime = link.run(block_calls);
+            settle();
             const double floorTime = floor.run(block_calls);
+            settle();
             if (linkTime < 0 || floorTime < 0) {
                 std::printf("run %d: %s failed\n", run + 1, linkTime < 0 ? "a measurement" : "the ping-pong");
                 return false;
