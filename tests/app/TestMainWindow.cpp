@@ -990,9 +990,11 @@ void TestMainWindow::measurementWithAutoMatchStartsOneRun()
     emit model().autoColorMatching();
     QVERIFY(matching->isRunning());
     emit model().autoColorMatching();
-    QVERIFY(stops.wait(60000));
+    // toStop comes from the run's thread, possibly before a spy's wait would begin: wait
+    // for the window to see the run end instead.
+    QTRY_VERIFY_WITH_TIMEOUT(!matching->isRunning(), 60000);
+    QTRY_COMPARE(stops.count(), 1);
     QCOMPARE(starts.count(), 1);
-    QTRY_VERIFY(!matching->isRunning());
     QCOMPARE(matching->findChild<QTableWidget *>()->rowCount(), 1);
     QVERIFY(!automaticMatchingDock(window)->isVisible());
     QCOMPARE(stops.count(), 1);

@@ -161,7 +161,10 @@ void TestAutoFit::searchAtOneBandMatchesTheReference()
     qRegisterMetaType<AutoFitResult>();
     QSignalSpy finished(&worker, &AutoFitHander::finished);
     worker.startFit(copy, 1 + disturbedBand, 5.0, 2000, 3, 3, 550, &pool);
-    QVERIFY(finished.wait(60000));
+    // The job emits on the pool's thread and may be done before a spy's wait would begin:
+    // wait for the job itself instead.
+    QVERIFY(pool.waitForDone(60000));
+    QCOMPARE(finished.count(), 1);
     QCOMPARE(worker.state(), 2);
     const auto result = finished.at(0).at(0).value<AutoFitResult>();
     QCOMPARE(result.outcome, AutoFitResult::Searched);
