@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 namespace orv {
 
@@ -44,15 +43,6 @@ void AwaitedFrames::changed()
     m_changed.notify_all();
 }
 
-void AwaitedFrames::watch_while_unchanged()
-{
-    const std::uint32_t seen = m_news.load(std::memory_order_acquire);
-    const auto give_up = std::chrono::steady_clock::now() + watch_limit;
-    // Yielding, not spinning: on a busy machine the instrument's side may need this processor.
-    while (m_news.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < give_up)
-        std::this_thread::yield();
-}
-
 bool AwaitedFrames::closed() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -86,8 +76,9 @@ int AwaitedFrames::wait(std::uint8_t type, std::vector<std::uint8_t> &output, st
     std::unique_lock<std::mutex> lock(m_mutex);
     const auto arrived = [this] { return m_closed || !m_queue.empty(); };
     if (!arrived() && timeout_ms > 0) {
+        const std::uint32_t seen = m_news.load(std::memory_order_acquire);
         lock.unlock();
-        watch_while_unchanged();
+        watch([&] { return m_news.load(std::memory_order_acquire) != seen; });
         lock.lock();
     }
     if (timeout_ms >= SerialPort::no_limit / 2)

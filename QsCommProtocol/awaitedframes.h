@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace orv {
@@ -28,6 +29,21 @@ public:
     // wake-up costs about as much as the line itself: a waiter watches this long before it
     // sleeps. Longer waits sleep as before.
     static constexpr std::chrono::microseconds watch_limit{200};
+
+    // Asks done() until it holds or watch_limit has passed, yielding the processor between
+    // asks (on a busy machine the instrument's side may need it); done()'s last answer.
+    template <typename Done>
+    static bool watch(Done done)
+    {
+        const auto give_up = std::chrono::steady_clock::now() + watch_limit;
+        for (;;) {
+            if (done())
+                return true;
+            if (std::chrono::steady_clock::now() >= give_up)
+                return false;
+            std::this_thread::yield();
+        }
+    }
 
     // A port was opened: nothing is closed, armed or queued.
     void open();
@@ -59,7 +75,6 @@ public:
 
 private:
     void follow_acknowledgement(std::uint32_t word);
-    void watch_while_unchanged();
     void changed();
 
     mutable std::mutex m_mutex;

@@ -6,8 +6,6 @@
 #include "trace.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace orv {
 
@@ -29,13 +27,12 @@ std::int64_t now_ms()
 // the waiting caller does (see AwaitedFrames::watch_limit).
 bool bytes_came_soon(SerialPort &port)
 {
-    const auto give_up = std::chrono::steady_clock::now() + AwaitedFrames::watch_limit;
-    do {
-        if (port.wait_ready_read(0))
-            return true;
-        std::this_thread::yield();
-    } while (port.is_open() && std::chrono::steady_clock::now() < give_up);
-    return false;
+    bool ready = false;
+    AwaitedFrames::watch([&] {
+        ready = port.wait_ready_read(0);
+        return ready || !port.is_open();
+    });
+    return ready;
 }
 
 } // namespace
