@@ -22,17 +22,11 @@ QStringList names(const std::vector<orv::PortInfo> &ports)
 }
 
 // Lets the system's devices into the catalogue for the fixture's lifetime.
-class SystemDevicesListed
+// The system's devices join the listing while it lives.
+class SystemDevicesListed : public PortVariableScope
 {
 public:
-    SystemDevicesListed() : m_previous(orv::port_variable_setting(orv::PortVariable::PortsOnly))
-    {
-        orv::set_port_variable(orv::PortVariable::PortsOnly, {true, std::nullopt});
-    }
-    ~SystemDevicesListed() { orv::set_port_variable(orv::PortVariable::PortsOnly, m_previous); }
-
-private:
-    const orv::PortVariableSetting m_previous;
+    SystemDevicesListed() : PortVariableScope(orv::PortVariable::PortsOnly, std::nullopt) {}
 };
 
 // Listing k: k % 8 + 1 ports COM1, COM2, ..., all on /dev/pts/k, so that a listing made of

@@ -37,18 +37,18 @@ void TraceCapture::clear()
     m_lines.clear();
 }
 
-SerialPortsVariable::SerialPortsVariable(const std::string &entries)
-    : m_previous(orv::port_variable_setting(orv::PortVariable::Ports))
+PortVariableScope::PortVariableScope(orv::PortVariable variable, const std::optional<std::string> &value)
+    : m_variable(variable), m_previous(orv::port_variable_setting(variable))
 {
-    set(entries);
+    set(value);
 }
 
-void SerialPortsVariable::set(const std::string &entries)
+void PortVariableScope::set(const std::optional<std::string> &value)
 {
-    orv::set_port_variable(orv::PortVariable::Ports, {true, entries});
+    orv::set_port_variable(m_variable, {true, value});
 }
 
-SerialPortsVariable::~SerialPortsVariable()
+PortVariableScope::~PortVariableScope()
 {
-    orv::set_port_variable(orv::PortVariable::Ports, m_previous);
+    orv::set_port_variable(m_variable, m_previous);
 }

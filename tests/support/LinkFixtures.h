@@ -7,6 +7,7 @@
 #include "trace.h"
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,22 +28,36 @@ private:
     std::vector<std::string> m_lines;
 };
 
-// Sets TINTRIX_SERIAL_PORTS for its lifetime and restores the previous setting; set() lists
-// other ports meanwhile. The value goes to the process's one holder of the catalogue's
-// variables, never into the environment, so that listings running on other threads, in
-// QsApi and Meterlink as in the test, see each value whole.
-class SerialPortsVariable
+// Puts a value of one of the catalogue's variables in force for its lifetime (std::nullopt:
+// the variable is absent) and restores the setting it found; set() puts another meanwhile.
+// The value goes to the process's one holder of the catalogue's variables, never into the
+// environment, so that listings running on other threads, in QsApi and Meterlink as in the
+// test, see each value whole.
+class PortVariableScope
 {
 public:
-    explicit SerialPortsVariable(const std::string &entries = std::string());
-    ~SerialPortsVariable();
-    SerialPortsVariable(const SerialPortsVariable &) = delete;
-    SerialPortsVariable &operator=(const SerialPortsVariable &) = delete;
+    PortVariableScope(orv::PortVariable variable, const std::optional<std::string> &value);
+    ~PortVariableScope();
+    PortVariableScope(const PortVariableScope &) = delete;
+    PortVariableScope &operator=(const PortVariableScope &) = delete;
 
-    void set(const std::string &entries);
+    void set(const std::optional<std::string> &value);
 
 private:
+    const orv::PortVariable m_variable;
     const orv::PortVariableSetting m_previous;
+};
+
+// TINTRIX_SERIAL_PORTS for its lifetime; set() lists other ports meanwhile.
+class SerialPortsVariable : public PortVariableScope
+{
+public:
+    explicit SerialPortsVariable(const std::string &entries = std::string())
+        : PortVariableScope(orv::PortVariable::Ports, entries)
+    {
+    }
+
+    void set(const std::string &entries) { PortVariableScope::set(entries); }
 };
 
 // The one way tests shorten the link's time-outs: change() edits the current set for every
