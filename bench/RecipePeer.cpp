@@ -335,7 +335,7 @@ double match(const Setup &setup, const Colorant *const *colorants, int n, double
 }
 
 std::vector<Recipe> search(const Setup &setup, const std::vector<ColorantSet> &sets,
-                           const std::vector<int> &sizes, int threads, int keep)
+                           const std::vector<int> &sizes, int threads, int keep, Match call)
 {
     std::vector<Segment> segments;
     long long total = 0;
@@ -373,7 +373,7 @@ std::vector<Recipe> search(const Setup &setup, const std::vector<ColorantSet> &s
                         picked[j] = &set.colorants[size_t(positions[j])];
                     Recipe recipe;
                     recipe.number = number;
-                    recipe.dE = match(setup, picked, segment.size, set.k1, recipe.amounts);
+                    recipe.dE = call(setup, picked, segment.size, set.k1, recipe.amounts);
                     keepBest(best, recipe, keep);
                     advance(positions, segment.size, n);
                 }

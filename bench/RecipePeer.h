@@ -40,6 +40,16 @@ struct Setup
 double match(const Setup &setup, const Colorant *const *colorants, int n, double k1,
              double *amounts);
 
+// The same call with the speed-ups a careful hand adds to it (RecipePeerTuned.cpp): an inline
+// cube root, one division per quotient, elimination by a reciprocal per pivot, and one pass
+// over the 32 bands per stage (the prediction with its tristimulus sums, the slopes with the
+// products of the step), the recipe size fixed at compile time. The same results within
+// rounding.
+double matchTuned(const Setup &setup, const Colorant *const *colorants, int n, double k1,
+                  double *amounts);
+
+using Match = double (*)(const Setup &, const Colorant *const *, int, double, double *);
+
 struct Recipe
 {
     double dE = 0.0;
@@ -54,8 +64,9 @@ struct ColorantSet
 };
 
 // Every combination of the sizes within each set, on threads threads, the keep best by dE
-// (then by number) kept.
+// (then by number) kept; each call by match or matchTuned.
 std::vector<Recipe> search(const Setup &setup, const std::vector<ColorantSet> &sets,
-                           const std::vector<int> &sizes, int threads, int keep);
+                           const std::vector<int> &sizes, int threads, int keep,
+                           Match call = match);
 
 } // namespace peer

@@ -1,16 +1,17 @@
 // Automatic colour matching over a generated database of 5 colorant files of 30 colorants
 // each (a white, a black and 28 absorbers), under three different weighting tables (D65, A,
 // TL84): one complete run through the worker, the database read included, is
-// 5 x (C(30,4) + C(30,5) + C(30,6)) = 3,818,430 optimiser calls. Goal: under 0.3 s on 16
-// cores (best of five) and under 100 MB peak resident memory. Also the one-thread time,
-// the number of progress signals, whether both runs report the same recipes bit for bit and
-// a fingerprint of them to compare builds by (with the default kernel set the program's
-// fingerprint does not change from one kernel set build to the next; the wider sets may
-// round differently). Beside each run the peer (RecipePeer: plain C++ of the same
-// arithmetic, built for this processor) searches the same combinations on as many threads,
-// interleaved, and the ratio of the times is printed. Arguments: a thread count N runs one
-// run on N threads alone; "default" runs on the default kernel set; "peer" with N runs the
-// peer alone.
+// 5 x (C(30,4) + C(30,5) + C(30,6)) = 3,818,430 optimiser calls. Goals: best of five under
+// 0.15 s on 16 cores on a quiet machine, at most the time of the tuned peer on 16 threads
+// and on one, and under 100 MB peak resident memory. Also the number of progress signals,
+// whether both runs report the same recipes bit for bit and a fingerprint of them to compare
+// builds by (with the default kernel set the program's fingerprint does not change from one
+// kernel set build to the next; the wider sets may round differently). Beside each run two
+// peers search the same combinations on as many threads, interleaved with it: RecipePeer's
+// plain C++ of the same arithmetic and its tuned build, both built for this processor; the
+// ratios of the times are printed, and the machine's load before and after, since the
+// machine may be shared. Arguments: a thread count N runs one run on N threads alone;
+// "default" runs on the default kernel set; "peer" or "tuned" with N runs that peer alone.
 
 #include "AutoColorMatchEx.h"
 #include "ColorantFixtures.h"
@@ -154,20 +155,34 @@ struct PeerOutcome
     double bestDE = 0.0;
 };
 
-PeerOutcome timedPeer(const peer::Setup &setup, const std::vector<peer::ColorantSet> &sets, int threads)
+PeerOutcome timedPeer(const peer::Setup &setup, const std::vector<peer::ColorantSet> &sets, int threads,
+                      peer::Match call)
 {
     const Clock::time_point start = Clock::now();
-    const std::vector<peer::Recipe> best = peer::search(setup, sets, {4, 5, 6}, threads, 10);
+    const std::vector<peer::Recipe> best = peer::search(setup, sets, {4, 5, 6}, threads, 10, call);
     PeerOutcome outcome;
     outcome.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     outcome.bestDE = best.empty() ? -1.0 : best.front().dE;
     return outcome;
 }
 
-void reportPeer(int threads, const PeerOutcome &outcome, double projectSeconds)
+void reportPeer(const char *label, int threads, const PeerOutcome &outcome, double projectSeconds)
 {
-    std::printf("peer         on %2d thread(s): %7.3f s, %10.0f calls/s, best dE %.4f; ratio %.3f\n", threads,
+    std::printf("%-12s on %2d thread(s): %7.3f s, %10.0f calls/s, best dE %.4f; ratio %.3f\n", label, threads,
                 outcome.seconds, callsPerRun / outcome.seconds, outcome.bestDE, projectSeconds / outcome.seconds);
+}
+
+// The load averages over 1, 5 and 15 minutes, as uptime prints them.
+void reportLoad(const char *when)
+{
+    double load[3] = {-1.0, -1.0, -1.0};
+    if (std::FILE *file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3)
+            load[0] = load[1] = load[2] = -1.0;
+        std::fclose(file);
+    }
+    std::printf("load average %s: %.2f, %.2f, %.2f on %d processors\n", when, load[0], load[1], load[2],
+                QThread::idealThreadCount());
 }
 
 double median(std::vector<double> values)
@@ -191,12 +206,14 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     // The kernel set first: the standard is predicted with it too.
     int threadsAlone = 0;
-    bool peerAlone = false;
+    enum class PeerAlone { None, Careful, Tuned } peerAlone = PeerAlone::None;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "default") == 0)
             tx::setMixtureKernels(*tx::supportedMixtureKernels().front());
         else if (std::strcmp(argv[i], "peer") == 0)
-            peerAlone = true;
+            peerAlone = PeerAlone::Careful;
+        else if (std::strcmp(argv[i], "tuned") == 0)
+            peerAlone = PeerAlone::Tuned;
         else
             threadsAlone = std::atoi(argv[i]);
     }
@@ -217,8 +234,10 @@ int main(int argc, char **argv)
     AutoColorMatchEx worker;
     if (threadsAlone > 0) {
         // One run alone, for a profiler.
-        if (peerAlone) {
-            reportPeer(threadsAlone, timedPeer(setup, sets, threadsAlone), 0.0);
+        if (peerAlone != PeerAlone::None) {
+            const bool tuned = peerAlone == PeerAlone::Tuned;
+            reportPeer(tuned ? "tuned peer" : "peer", threadsAlone,
+                       timedPeer(setup, sets, threadsAlone, tuned ? peer::matchTuned : peer::match), 0.0);
             return 0;
         }
         const RunOutcome outcome = timedRun(worker, threadsAlone);
@@ -226,31 +245,42 @@ int main(int argc, char **argv)
         std::printf("top 10 fingerprint %016llx\n", fingerprint(outcome.best));
         return 0;
     }
+    reportLoad("before");
     const int cores = QThread::idealThreadCount();
     RunOutcome fastest;
-    std::vector<double> project, peers, ratios;
+    std::vector<double> project, peers, tunedPeers, ratios, tunedRatios;
     for (int attempt = 0; attempt < 5; ++attempt) {
         const RunOutcome outcome = timedRun(worker, 0);
         report("complete run", cores, outcome);
         if (attempt == 0 || outcome.seconds < fastest.seconds)
             fastest = outcome;
-        const PeerOutcome other = timedPeer(setup, sets, cores);
-        reportPeer(cores, other, outcome.seconds);
+        const PeerOutcome other = timedPeer(setup, sets, cores, peer::match);
+        reportPeer("peer", cores, other, outcome.seconds);
+        const PeerOutcome tuned = timedPeer(setup, sets, cores, peer::matchTuned);
+        reportPeer("tuned peer", cores, tuned, outcome.seconds);
         project.push_back(outcome.seconds);
         peers.push_back(other.seconds);
+        tunedPeers.push_back(tuned.seconds);
         ratios.push_back(outcome.seconds / other.seconds);
+        tunedRatios.push_back(outcome.seconds / tuned.seconds);
     }
     const RunOutcome serial = timedRun(worker, 1);
     report("complete run", 1, serial);
-    const PeerOutcome serialPeer = timedPeer(setup, sets, 1);
-    reportPeer(1, serialPeer, serial.seconds);
+    const PeerOutcome serialPeer = timedPeer(setup, sets, 1, peer::match);
+    reportPeer("peer", 1, serialPeer, serial.seconds);
+    const PeerOutcome serialTuned = timedPeer(setup, sets, 1, peer::matchTuned);
+    reportPeer("tuned peer", 1, serialTuned, serial.seconds);
+    reportLoad("after");
     const double bestPeer = *std::min_element(peers.begin(), peers.end());
-    std::printf("on %d threads: best of five %.3f s (goal 0.22 s), peer %.3f s, ratio of the bests %.3f "
-                "(goal 1.10); medians %.3f s and %.3f s, median ratio %.3f\n",
-                cores, fastest.seconds, bestPeer, fastest.seconds / bestPeer, median(project), median(peers),
-                median(ratios));
-    std::printf("on 1 thread: %.3f s, peer %.3f s, ratio %.3f (goal 1.05)\n", serial.seconds, serialPeer.seconds,
-                serial.seconds / serialPeer.seconds);
+    const double bestTuned = *std::min_element(tunedPeers.begin(), tunedPeers.end());
+    std::printf("on %d threads: best of five %.3f s (goal 0.15 s on a quiet machine); peer %.3f s, ratio of the "
+                "bests %.3f; tuned peer %.3f s, ratio of the bests %.3f (goal 1.00)\n",
+                cores, fastest.seconds, bestPeer, fastest.seconds / bestPeer, bestTuned, fastest.seconds / bestTuned);
+    std::printf("on %d threads: medians %.3f s, peer %.3f s, tuned peer %.3f s; median ratios %.3f and %.3f\n", cores,
+                median(project), median(peers), median(tunedPeers), median(ratios), median(tunedRatios));
+    std::printf("on 1 thread: %.3f s, peer %.3f s, ratio %.3f; tuned peer %.3f s, ratio %.3f (goal 1.00)\n",
+                serial.seconds, serialPeer.seconds, serial.seconds / serialPeer.seconds, serialTuned.seconds,
+                serial.seconds / serialTuned.seconds);
     std::printf("peak memory %ld MB (goal 100 MB); top 10 equal to one thread bit for bit: %s; top 10 fingerprint %016llx\n",
                 peakMegabytes(), colorantFixtures::sameRecipes(fastest.best, serial.best) ? "yes" : "NO",
                 fingerprint(serial.best));
