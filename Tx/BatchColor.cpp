@@ -245,14 +245,11 @@ void evaluatePrediction(sample &record, const sample *standard, sample *writable
     computeMeta(&record, standard);
 }
 
-void labUnder(const double *reflectancePercent, const illuminant &table,
-              const MixtureKernels &kernels, double *lab)
+void labOfTristimulus(const double *XYZ, const illuminant &table, const MixtureKernels &kernels,
+                      double *lab)
 {
-    const illuminant *tables[1] = {&table};
-    double sums[3];
-    kernels.tristimulusUnder(reflectancePercent, tables, 1, sums);
     LabRatios ratios;
-    ratios.add(sums[0], sums[1], sums[2], table);
+    ratios.add(XYZ[0], XYZ[1], XYZ[2], table);
     ratios.compute(kernels);
     ratios.lab(0, lab);
 }

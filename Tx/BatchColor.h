@@ -38,9 +38,9 @@ void evaluatePrediction(sample &record, const sample *standard, sample *writable
                         const letdown &prediction, const illuminant *const *tables, int system,
                         int formula, const MixtureKernels &kernels);
 
-// CIELAB L*, a*, b* of a reflectance in percent under one table, as evaluatePrediction
-// computes them under each of its tables: the kernels' X, Y, Z sums and cube roots.
-void labUnder(const double *reflectancePercent, const illuminant &table,
-              const MixtureKernels &kernels, double *lab);
+// CIELAB L*, a*, b* of X, Y, Z under one table, as evaluatePrediction computes them from the
+// kernels' tristimulus sums under each of its tables: the kernels' cube roots.
+void labOfTristimulus(const double *XYZ, const illuminant &table, const MixtureKernels &kernels,
+                      double *lab);
 
 } // namespace tx

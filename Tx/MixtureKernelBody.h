@@ -6,7 +6,8 @@
 // (products fused into multiply-adds, sums split into partial sums, the normal equations
 // solved by elimination and back substitution).
 
-#if !defined(TX_KERNEL_SET) || !defined(TX_KERNEL_LANES) || !defined(TX_KERNEL_EXACT)
+#if !defined(TX_KERNEL_SET) || !defined(TX_KERNEL_LANES) || !defined(TX_KERNEL_EXACT) \
+    || !defined(TX_KERNEL_ISA)
 #error "MixtureKernelBody.h is included by MixtureKernels.cpp only"
 #endif
 
@@ -20,7 +21,7 @@ typedef long long Mask __attribute__((vector_size(TX_KERNEL_LANES * sizeof(long 
 
 // The lanes added in adjacent pairs, then those sums in adjacent pairs, and so on: with
 // four lanes (s0 + s1) + (s2 + s3).
-double sumOf(const Lanes &partial)
+TX_INLINE double sumOf(const Lanes &partial)
 {
     double sums[lanes];
     for (int l = 0; l < lanes; ++l)
@@ -32,14 +33,74 @@ double sumOf(const Lanes &partial)
     return sums[0];
 }
 
-void load(Lanes &lanes, const double *values)
+#if TX_KERNEL_LANES == 8
+// lanes vectors of partial sums to the vector of their sums, each added as sumOf adds: the
+// vectors transposed in pairs, adjacent lanes added at each level.
+TX_INLINE void transposedSum(Lanes &total, const Lanes *x)
+{
+    const Mask evens = {0, 8, 2, 10, 4, 12, 6, 14}, odds = {1, 9, 3, 11, 5, 13, 7, 15};
+    const Mask lowPairs = {0, 1, 8, 9, 4, 5, 12, 13}, highPairs = {2, 3, 10, 11, 6, 7, 14, 15};
+    const Mask lowHalves = {0, 1, 2, 3, 8, 9, 10, 11}, highHalves = {4, 5, 6, 7, 12, 13, 14, 15};
+    Lanes y[4], z[2];
+    for (int k = 0; k < 4; ++k)
+        y[k] = __builtin_shuffle(x[2 * k], x[2 * k + 1], evens) + __builtin_shuffle(x[2 * k], x[2 * k + 1], odds);
+    for (int k = 0; k < 2; ++k)
+        z[k] = __builtin_shuffle(y[2 * k], y[2 * k + 1], lowPairs) + __builtin_shuffle(y[2 * k], y[2 * k + 1], highPairs);
+    total = __builtin_shuffle(z[0], z[1], lowHalves) + __builtin_shuffle(z[0], z[1], highHalves);
+}
+#else
+TX_INLINE void transposedSum(Lanes &total, const Lanes *x)
+{
+    const Mask evens = {0, 4, 2, 6}, odds = {1, 5, 3, 7};
+    const Mask lowPairs = {0, 1, 4, 5}, highPairs = {2, 3, 6, 7};
+    Lanes y[2];
+    for (int k = 0; k < 2; ++k)
+        y[k] = __builtin_shuffle(x[2 * k], x[2 * k + 1], evens) + __builtin_shuffle(x[2 * k], x[2 * k + 1], odds);
+    total = __builtin_shuffle(y[0], y[1], lowPairs) + __builtin_shuffle(y[0], y[1], highPairs);
+}
+#endif
+
+// sums[i] = sumOf(partials[i]) for count vectors, lanes of them at a time.
+template <int count>
+TX_INLINE void sumsOf(const Lanes *partials, double *sums)
+{
+#pragma GCC unroll 16
+    for (int first = 0; first < count; first += lanes) {
+        Lanes group[lanes];
+        constexpr int whole = lanes;
+        const int taken = count - first < whole ? count - first : whole;
+#pragma GCC unroll 16
+        for (int l = 0; l < lanes; ++l)
+            group[l] = l < taken ? partials[first + l] : Lanes{};
+        Lanes total;
+        transposedSum(total, group);
+#pragma GCC unroll 16
+        for (int l = 0; l < taken; ++l)
+            sums[first + l] = total[l];
+    }
+}
+
+TX_INLINE void load(Lanes &lanes, const double *values)
 {
     std::memcpy(&lanes, values, sizeof lanes);
 }
 
-void store(double *values, const Lanes &lanes)
+TX_INLINE void store(double *values, const Lanes &lanes)
 {
     std::memcpy(values, &lanes, sizeof lanes);
+}
+
+// The square root of each lane, by the instruction of the set where it has one.
+TX_INLINE void squareRoot(Lanes &root, const Lanes &value)
+{
+#if TX_KERNEL_ISA == 2
+    root = (Lanes)_mm512_sqrt_pd((__m512d)value);
+#elif TX_KERNEL_ISA == 1
+    root = (Lanes)_mm256_sqrt_pd((__m256d)value);
+#else
+    for (int l = 0; l < lanes; ++l)
+        root[l] = std::sqrt(value[l]);
+#endif
 }
 
 // ---- prediction ----
@@ -52,7 +113,7 @@ void addInto(const double *values, double *sum)
 
 // Twin of evaluateColorant at the four bands from b for a fit of degree 1 to 3 in every
 // band, in its expressions, so the same values; cs holds the concentration four times.
-void polynomialAt(Lanes &value, const double *coefficients, int degree, const Lanes &cs, int b)
+TX_INLINE void polynomialAt(Lanes &value, const double *coefficients, int degree, const Lanes &cs, int b)
 {
     Lanes x;
     load(x, coefficients + b);
@@ -274,15 +335,133 @@ void inverseSaunderson(letdown &whole, const double *c)
     }
 }
 
+void dotsWith(const double *x, const double *const *ys, int count, double *products);
+
+// The tristimulus sums of the weight rows, as tristimulusSums takes them from the reflectance
+// in percent: in the exact set over the bands in order, in the others as partial sums.
+void weightedSums(const double *reflectance, const WeightedSums &sums)
+{
+    double r[bandCount];
+    for (int b = 0; b < bandCount; ++b)
+        r[b] = 0.01 * (reflectance[b] * 100.0);
+    if constexpr (!TX_KERNEL_EXACT) {
+        dotsWith(r, sums.weights, sums.rows, sums.sums);
+        return;
+    }
+    for (int i = 0; i < sums.rows; ++i) {
+        double sum = 0.0;
+        for (int b = 0; b < bandCount; ++b)
+            sum += r[b] * sums.weights[i][b];
+        sums.sums[i] = sum;
+    }
+}
+
+// The prediction where every fit is a polynomial of one degree, without the batch factor, in
+// one pass: the sums of mixPolynomials, in the same order, then rintFromKS and
+// inverseSaunderson and the products of the reflectance with the weight rows, all 32 bands
+// in registers. Each stage takes every band before the next begins, so that the divisions
+// and square roots of different bands follow one another in the divider instead of each
+// waiting on the one before. The correction takes one division: with l = ka2 + kb2 rho and
+// m = kc2 + kd2 rho, (k1 + rho (1 - k1 - l / m)) / (1 - rho l / m) equals
+// (k1 m + rho ((1 - k1) m - l)) / (m - rho l). Returns false, with the sums of K and S
+// stored alone, where one is exactly zero: the bands are then taken again after the filling.
+template <bool storesElements, bool linear>
+bool predictInOnePass(const colorant *const *colorants, letdown *mixture, int n,
+                      const FitDegrees &degrees, const double *c, double *ratio,
+                      const WeightedSums *sums)
+{
+    constexpr int chunks = bandCount / lanes;
+    letdown &whole = mixture[0];
+    Lanes K[chunks], S[chunks];
+    const Lanes c0 = mixture[0].cc + Lanes{};
+#pragma GCC unroll 8
+    for (int h = 0; h < chunks; ++h) {
+        polynomialOf<linear>(K[h], colorants[0]->coefK, degrees.K[0], c0, h * lanes);
+        polynomialOf<linear>(S[h], colorants[0]->coefS, degrees.S[0], c0, h * lanes);
+    }
+    for (int k = 1; k < n; ++k) {
+        const Lanes ck = mixture[k].cc + Lanes{};
+#pragma GCC unroll 8
+        for (int h = 0; h < chunks; ++h) {
+            Lanes valueK, valueS;
+            polynomialOf<linear>(valueK, colorants[k]->coefK, degrees.K[k], ck, h * lanes);
+            polynomialOf<linear>(valueS, colorants[k]->coefS, degrees.S[k], ck, h * lanes);
+            if (storesElements) {
+                store(mixture[k].K + h * lanes, valueK);
+                store(mixture[k].S + h * lanes, valueS);
+            }
+            K[h] = K[h] + valueK;
+            S[h] = S[h] + valueS;
+        }
+    }
+    Mask zeros = {};
+#pragma GCC unroll 8
+    for (int h = 0; h < chunks; ++h) {
+        store(whole.K + h * lanes, K[h]);
+        store(whole.S + h * lanes, S[h]);
+        zeros |= (K[h] == 0.0) | (S[h] == 0.0);
+    }
+    long long any = 0;
+    for (int l = 0; l < lanes; ++l)
+        any |= zeros[l];
+    if (any != 0)
+        return false;
+    const double k1 = c[0], ka2 = c[1], kb2 = c[2], kc2 = c[3], kd2 = c[4];
+    Lanes a[chunks], rho[chunks], R[chunks];
+#pragma GCC unroll 8
+    for (int h = 0; h < chunks; ++h) {
+        a[h] = K[h] / S[h];
+        store(ratio + h * lanes, a[h]);
+    }
+#pragma GCC unroll 8
+    for (int h = 0; h < chunks; ++h) {
+        Lanes root;
+        squareRoot(root, a[h] * a[h] + 2 * a[h]);
+        rho[h] = 1 + a[h] - root;
+        store(whole.rint + h * lanes, rho[h]);
+    }
+#pragma GCC unroll 8
+    for (int h = 0; h < chunks; ++h) {
+        const Lanes l = ka2 + kb2 * rho[h];
+        const Lanes m = kc2 + kd2 * rho[h];
+        R[h] = (k1 * m + rho[h] * ((1 - k1) * m - l)) / (m - rho[h] * l);
+        store(whole.reflectance + h * lanes, R[h]);
+    }
+    const int rows = sums ? sums->rows : 0;
+    for (int i = 0; i < rows; ++i) {
+        Lanes partial = {};
+#pragma GCC unroll 8
+        for (int h = 0; h < chunks; ++h) {
+            Lanes weight;
+            load(weight, sums->weights[i] + h * lanes);
+            partial += 0.01 * (R[h] * 100.0) * weight;
+        }
+        sums->sums[i] = sumOf(partial);
+    }
+    return true;
+}
+
 // Twin of mixColorants, rintFromKS and inverseSaunderson in turn.
 template <bool storesElements>
 void predict(const colorant *const *colorants, letdown *mixture, int n, const ksFactor &factor,
              bool applyFactor, const double *coefficients, const FitDegrees &degrees,
-             double *ratio)
+             double *ratio, const WeightedSums *sums)
 {
-    mix<storesElements>(colorants, mixture, n, factor, applyFactor, degrees);
+    if (!TX_KERNEL_EXACT && !applyFactor && allPolynomials(degrees, n)) {
+        const bool done = allLinear(degrees, n)
+            ? predictInOnePass<storesElements, true>(colorants, mixture, n, degrees, coefficients, ratio, sums)
+            : predictInOnePass<storesElements, false>(colorants, mixture, n, degrees, coefficients, ratio, sums);
+        if (done)
+            return;
+        fillZeroBands(mixture[0].K);
+        fillZeroBands(mixture[0].S);
+    } else {
+        mix<storesElements>(colorants, mixture, n, factor, applyFactor, degrees);
+    }
     internalReflectance(mixture[0], ratio);
     inverseSaunderson(mixture[0], coefficients);
+    if (sums)
+        weightedSums(mixture[0].reflectance, *sums);
 }
 
 // ---- derivatives ----
@@ -369,8 +548,7 @@ void dots(const double *x, const double *const *ys, double *products)
             sums[j] += xs * y;
         }
     }
-    for (int j = 0; j < count; ++j)
-        products[j] = sumOf(sums[j]);
+    sumsOf<count>(sums, products);
 }
 
 // dots for count from 0 to maximumRecipeColorants.
@@ -412,14 +590,120 @@ void curveNormalEquations(const double *slopes, const double *residual, int m, d
 }
 
 // Twin of multiplyMatrices of the weight rows and D.
-void coordinateJacobian(const double *const *weights, const double *slopes, int m,
-                        double *normal)
+void jacobianOfSlopes(const double *const *weights, const double *slopes, int m, double *normal)
 {
     const double *columns[maximumRecipeColorants];
     for (int j = 0; j < m; ++j)
         columns[j] = slopes + j * bandCount;
     for (int i = 0; i < m; ++i)
         dotsWith(weights[i], columns, m, normal + i * m);
+}
+
+// chainFactors at the bands from b.
+TX_INLINE void chainAt(Lanes &chain, const letdown &whole, const double *c, int b)
+{
+    const double k1 = c[0], ka2 = c[1], kb2 = c[2], kc2 = c[3], kd2 = c[4];
+    Lanes rho, S;
+    load(rho, whole.rint + b);
+    load(S, whole.S + b);
+    if (ka2 == 0.0 && kb2 == 0.0) {
+        chain = (1 - k1) * (2 * rho * rho) / ((rho * rho - 1) * S);
+        return;
+    }
+    const Lanes l = ka2 + kb2 * rho;
+    const Lanes m = kc2 + kd2 * rho;
+    const Lanes q = kb2 * m - kd2 * l;
+    const Lanes p = (1 - k1) * m - l;
+    const Lanes o = m - rho * l;
+    const Lanes A = o * (p * m - rho * q) + (rho * q + l * m) * (k1 * m + rho * p);
+    chain = A * (2 * rho * rho) / (m * o * o * (rho * rho - 1) * S);
+}
+
+// slopes and jacobianOfSlopes in one pass over the bands, for a colorant 0 of polynomial
+// fits: each band's slopes go into the products as they come, m^2 partial sums side by side.
+template <int m>
+void slopeProducts(const colorant &first, signed char degreeK, signed char degreeS,
+                   const letdown *mixture, const double *factor, const double *coefficients,
+                   const double *ratio, const double *const *weights, double *normal)
+{
+    const letdown &whole = mixture[0];
+    const double perFirst = 1.0 / (whole.cc == 0.0 ? smallestConcentration : whole.cc);
+    double per[m];
+    for (int j = 0; j < m; ++j) {
+        const double c = mixture[j + 1].cc;
+        per[j] = 1.0 / (c == 0.0 ? smallestConcentration : c);
+    }
+    const Lanes cs = whole.cc + Lanes{};
+    Lanes sums[m * m];
+#pragma GCC unroll 81
+    for (int i = 0; i < m * m; ++i)
+        sums[i] = Lanes{};
+    // The chain factors of every band first, their divisions one after another.
+    constexpr int chunks = bandCount / lanes;
+    Lanes chains[chunks];
+#pragma GCC unroll 8
+    for (int h = 0; h < chunks; ++h)
+        chainAt(chains[h], whole, coefficients, h * lanes);
+#pragma GCC unroll 8
+    for (int h = 0; h < chunks; ++h) {
+        const int b = h * lanes;
+        const Lanes chain = chains[h];
+        Lanes u = chain, r, firstK, firstS;
+        if (factor) {
+            Lanes f;
+            load(f, factor + b);
+            u = chain * f;
+        }
+        load(r, ratio + b);
+        const Lanes v = chain * r;
+        polynomialAt(firstK, first.coefK, degreeK, cs, b);
+        polynomialAt(firstS, first.coefS, degreeS, cs, b);
+        const Lanes w = u * (firstK * perFirst) - v * (firstS * perFirst);
+#pragma GCC unroll 9
+        for (int j = 0; j < m; ++j) {
+            const letdown &element = mixture[j + 1];
+            Lanes K, S;
+            load(K, element.K + b);
+            load(S, element.S + b);
+            const Lanes slope = per[j] * (u * K - v * S) - w;
+#pragma GCC unroll 9
+            for (int i = 0; i < m; ++i) {
+                Lanes weight;
+                load(weight, weights[i] + b);
+                sums[i * m + j] += weight * slope;
+            }
+        }
+    }
+    sumsOf<m * m>(sums, normal);
+}
+
+// Twin of slopes and then multiplyMatrices of the weight rows and D: normal[i][j - 1] =
+// weights[i] . dR/dc_j for i, j - 1 < varied - 1.
+void coordinateJacobian(const colorant &first, signed char degreeK, signed char degreeS,
+                        const letdown *mixture, int varied, const double *factor,
+                        const double *coefficients, const double *ratio,
+                        const double *const *weights, double *normal)
+{
+    const int m = varied - 1;
+    if (!TX_KERNEL_EXACT && degreeK >= 1 && degreeS >= 1 && degreeK <= 3 && degreeS <= 3) {
+        switch (m) {
+        case 1: slopeProducts<1>(first, degreeK, degreeS, mixture, factor, coefficients, ratio, weights, normal); return;
+        case 2: slopeProducts<2>(first, degreeK, degreeS, mixture, factor, coefficients, ratio, weights, normal); return;
+        case 3: slopeProducts<3>(first, degreeK, degreeS, mixture, factor, coefficients, ratio, weights, normal); return;
+        case 4: slopeProducts<4>(first, degreeK, degreeS, mixture, factor, coefficients, ratio, weights, normal); return;
+        case 5: slopeProducts<5>(first, degreeK, degreeS, mixture, factor, coefficients, ratio, weights, normal); return;
+        case 6: slopeProducts<6>(first, degreeK, degreeS, mixture, factor, coefficients, ratio, weights, normal); return;
+        case 7: slopeProducts<7>(first, degreeK, degreeS, mixture, factor, coefficients, ratio, weights, normal); return;
+        case 8: slopeProducts<8>(first, degreeK, degreeS, mixture, factor, coefficients, ratio, weights, normal); return;
+        case 9: slopeProducts<9>(first, degreeK, degreeS, mixture, factor, coefficients, ratio, weights, normal); return;
+        default: break;
+        }
+    }
+    if (m < 1)
+        return;
+    double rows[(maximumRecipeColorants - 1) * bandCount];
+    slopes(first, degreeK, degreeS, mixture, varied, factor, coefficients, ratio, rows);
+    jacobianOfSlopes(weights, rows, m, normal);
 }
 
 // ---- colour ----
@@ -456,17 +740,6 @@ void tristimulusSums(const double *reflectance, const illuminant *const *tables,
 void tristimulus(const double *reflectance, const illuminant *const *tables, double *sums)
 {
     tristimulusSums<3>(reflectance, tables, sums);
-}
-
-void tristimulusUnder(const double *reflectance, const illuminant *const *tables, int count,
-                      double *sums)
-{
-    if (count == 1)
-        tristimulusSums<1>(reflectance, tables, sums);
-    else if (count == 2)
-        tristimulusSums<2>(reflectance, tables, sums);
-    else if (count == 3)
-        tristimulusSums<3>(reflectance, tables, sums);
 }
 
 bool takesCubeRoot(double x)
@@ -539,20 +812,71 @@ bool eliminate(const double *a, const double *rhs, double *x)
     return true;
 }
 
+// eliminate where every pivot is on the diagonal, as in nearly every step: with no row
+// exchanged every index is known once the loops are laid out in full, and the system stays
+// in registers. The multipliers are quotients of their own, so that only one division lies
+// on the path from one pivot to the next; the reciprocals of the back substitution come
+// beside them. False, with x untouched, where a diagonal entry falls below pivotThreshold:
+// eliminate then takes the system from the start.
+template <int n>
+bool eliminateInPlace(const double *a, const double *rhs, double *x)
+{
+    double m[n][n], y[n], reciprocal[n];
+#pragma GCC unroll 16
+    for (int i = 0; i < n; ++i) {
+#pragma GCC unroll 16
+        for (int j = 0; j < n; ++j)
+            m[i][j] = a[i * n + j];
+        y[i] = rhs[i];
+    }
+#pragma GCC unroll 16
+    for (int i = 0; i < n; ++i) {
+        if (!(std::fabs(m[i][i]) >= pivotThreshold))
+            return false;
+        reciprocal[i] = 1.0 / m[i][i];
+#pragma GCC unroll 16
+        for (int l = i + 1; l < n; ++l) {
+            const double f = m[l][i] / m[i][i];
+#pragma GCC unroll 16
+            for (int j = i + 1; j < n; ++j)
+                m[l][j] -= f * m[i][j];
+            y[l] -= f * y[i];
+        }
+    }
+#pragma GCC unroll 16
+    for (int i = n - 1; i >= 0; --i) {
+        double sum = y[i];
+#pragma GCC unroll 16
+        for (int j = i + 1; j < n; ++j)
+            sum -= m[i][j] * y[j];
+        y[i] = sum * reciprocal[i];
+    }
+#pragma GCC unroll 16
+    for (int i = 0; i < n; ++i)
+        x[i] = y[i];
+    return true;
+}
+
+template <int n>
+bool eliminateAny(const double *a, const double *rhs, double *x)
+{
+    return eliminateInPlace<n>(a, rhs, x) || eliminate<n>(a, rhs, x);
+}
+
 // Twin of solveAsInverse.
 bool solve(const double *a, const double *rhs, double *x, int n, double *work)
 {
     if constexpr (!TX_KERNEL_EXACT) {
         switch (n) {
-        case 1: return eliminate<1>(a, rhs, x);
-        case 2: return eliminate<2>(a, rhs, x);
-        case 3: return eliminate<3>(a, rhs, x);
-        case 4: return eliminate<4>(a, rhs, x);
-        case 5: return eliminate<5>(a, rhs, x);
-        case 6: return eliminate<6>(a, rhs, x);
-        case 7: return eliminate<7>(a, rhs, x);
-        case 8: return eliminate<8>(a, rhs, x);
-        case 9: return eliminate<9>(a, rhs, x);
+        case 1: return eliminateAny<1>(a, rhs, x);
+        case 2: return eliminateAny<2>(a, rhs, x);
+        case 3: return eliminateAny<3>(a, rhs, x);
+        case 4: return eliminateAny<4>(a, rhs, x);
+        case 5: return eliminateAny<5>(a, rhs, x);
+        case 6: return eliminateAny<6>(a, rhs, x);
+        case 7: return eliminateAny<7>(a, rhs, x);
+        case 8: return eliminateAny<8>(a, rhs, x);
+        case 9: return eliminateAny<9>(a, rhs, x);
         default: break;
         }
     }
@@ -560,7 +884,7 @@ bool solve(const double *a, const double *rhs, double *x, int n, double *work)
 }
 
 const MixtureKernels kernels = {TX_KERNEL_NAME, predict<true>, predict<false>, slopes, curveNormalEquations,
-                                coordinateJacobian, tristimulus, tristimulusUnder, labFunctions,
+                                coordinateJacobian, tristimulus, labFunctions,
                                 solve};
 
 } // namespace TX_KERNEL_SET

@@ -6,6 +6,7 @@
 #include "Matrix.h"
 
 #include <atomic>
+#include <immintrin.h>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -25,15 +26,21 @@ constexpr double smallestConcentration = 1e-7;
 // The pivot threshold of invertMatrix and solveAsInverse, absolute.
 constexpr double pivotThreshold = 1e-6;
 
+// The helpers of the band loops that work on a few vectors: inlined into the loops, so that
+// their vectors stay in registers.
+#define TX_INLINE inline __attribute__((always_inline))
+
 #define TX_KERNEL_SET portable
 #define TX_KERNEL_NAME "default"
 #define TX_KERNEL_LANES 4
 #define TX_KERNEL_EXACT 1
+#define TX_KERNEL_ISA 0
 #include "MixtureKernelBody.h"
 #undef TX_KERNEL_SET
 #undef TX_KERNEL_NAME
 #undef TX_KERNEL_LANES
 #undef TX_KERNEL_EXACT
+#undef TX_KERNEL_ISA
 
 #pragma GCC push_options
 #pragma GCC target("avx2,fma")
@@ -42,11 +49,13 @@ constexpr double pivotThreshold = 1e-6;
 #define TX_KERNEL_NAME "AVX2"
 #define TX_KERNEL_LANES 4
 #define TX_KERNEL_EXACT 0
+#define TX_KERNEL_ISA 1
 #include "MixtureKernelBody.h"
 #undef TX_KERNEL_SET
 #undef TX_KERNEL_NAME
 #undef TX_KERNEL_LANES
 #undef TX_KERNEL_EXACT
+#undef TX_KERNEL_ISA
 #pragma GCC pop_options
 
 #pragma GCC push_options
@@ -56,12 +65,16 @@ constexpr double pivotThreshold = 1e-6;
 #define TX_KERNEL_NAME "AVX-512"
 #define TX_KERNEL_LANES 8
 #define TX_KERNEL_EXACT 0
+#define TX_KERNEL_ISA 2
 #include "MixtureKernelBody.h"
 #undef TX_KERNEL_SET
 #undef TX_KERNEL_NAME
 #undef TX_KERNEL_LANES
 #undef TX_KERNEL_EXACT
+#undef TX_KERNEL_ISA
 #pragma GCC pop_options
+
+#undef TX_INLINE
 
 // Polynomial degree of fit types 0..4; 0 for any other type, which keeps the value.
 int degreeOf(char type)

@@ -32,6 +32,16 @@ void classify(const colorant *colorants, int n, FitDegrees &degrees);
 // metamerism pairs.
 constexpr int maximumLabRatios = 21;
 
+// Products of a prediction's reflectance with weight rows, taken with the prediction:
+// sums[i] = the tristimulus sum of weights[i] (weights[i] . reflectance, as computeXYZ adds it
+// from the reflectance in percent) for i < rows (at most nine).
+struct WeightedSums
+{
+    const double *const *weights = nullptr;
+    int rows = 0;
+    double *sums = nullptr;
+};
+
 struct MixtureKernels
 {
     const char *name;
@@ -39,15 +49,16 @@ struct MixtureKernels
     // Twin of mixColorants, rintFromKS and inverseSaunderson on the same records, the colorants
     // by pointer: the first n colorants mixed at their elements' cc into mixture[0] (K, S, rint, reflectance),
     // every element getting its colorant's K and S, the mixture's K times the factor when
-    // applyFactor is set. ratio receives the mixture's K/S.
+    // applyFactor is set. ratio receives the mixture's K/S; sums, unless null, the products of
+    // the predicted reflectance with its rows, as tristimulus takes them.
     void (*predict)(const colorant *const *colorants, letdown *mixture, int n,
                     const ksFactor &factor, bool applyFactor, const double *coefficients,
-                    const FitDegrees &degrees, double *ratio);
+                    const FitDegrees &degrees, double *ratio, const WeightedSums *sums);
     // The same for a caller that reads element 0 alone: where every fit is a polynomial the
     // other elements keep their K and S.
     void (*predictMixture)(const colorant *const *colorants, letdown *mixture, int n,
                            const ksFactor &factor, bool applyFactor, const double *coefficients,
-                           const FitDegrees &degrees, double *ratio);
+                           const FitDegrees &degrees, double *ratio, const WeightedSums *sums);
 
     // Twin of saundersonDerivative, rintFromKSDerivative and mixtureKSDerivatives after a
     // prediction (ratio its K/S, factor null without the batch factor): row j - 1 of slopes
@@ -62,17 +73,17 @@ struct MixtureKernels
     void (*curveNormalEquations)(const double *slopes, const double *residual, int m,
                                  double *normal, double *rightHandSide);
 
-    // Twin of multiplyMatrices of the weight rows and D: normal[i][j] = weights[i] . slope j.
-    void (*coordinateJacobian)(const double *const *weights, const double *slopes, int m,
-                               double *normal);
+    // Twin of slopes (same arguments) and then multiplyMatrices of the weight rows and D:
+    // normal[i][j - 1] = weights[i] . dR/dc_j for i, j - 1 < varied - 1, the slopes not kept.
+    void (*coordinateJacobian)(const colorant &first, signed char degreeK, signed char degreeS,
+                               const letdown *mixture, int varied, const double *factor,
+                               const double *coefficients, const double *ratio,
+                               const double *const *weights, double *normal);
 
     // Twin of computeXYZ: sums[3k..3k+2] = X, Y, Z of the reflectance (percent) under
     // tables[k], k = 0..2.
     void (*tristimulus)(const double *reflectance, const illuminant *const *tables,
                         double *sums);
-    // The same under the first count (1 to 3) tables only: sums[0..3 count - 1].
-    void (*tristimulusUnder)(const double *reflectance, const illuminant *const *tables,
-                             int count, double *sums);
 
     // Twin of the CIELAB function of xyzToLab: t[i] = values[i] / whites[i] and f[i] = f(t[i])
     // for count (at most maximumLabRatios) ratios, the cube roots to within an ulp or two of std::cbrt.

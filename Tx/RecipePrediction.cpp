@@ -71,14 +71,38 @@ bool isServed(int size, int varied, double &dE, double &meta)
     return false;
 }
 
+const double *weightRow(const kq::ModelSnapshot &model, int row)
+{
+    const illuminant *tables[3] = {&model.illuminant1, &model.illuminant2, &model.illuminant3};
+    const illuminant &table = *tables[row / 3];
+    const double *rows[3] = {table.xs, table.ys, table.zs};
+    return rows[row % 3];
+}
+
+// The weight rows 0..rows - 1: X, Y, Z of the first table, then of the second and third.
+WeightedSums tristimulusRows(const Optimisation &run, int rows, const double **weights)
+{
+    for (int i = 0; i < rows; ++i)
+        weights[i] = weightRow(run.model, i);
+    return {weights, rows, run.work.tristimulus};
+}
+
+// Before a step. A search step that evaluates dE alone by coordinates takes the tristimulus
+// values of its residual with the prediction.
 void predict(const Optimisation &run)
 {
     const PickedRecipe &recipe = run.recipe;
+    const double *weights[9];
+    const int rows = run.varied - 1;
+    const bool takesSums = !run.out && run.aim == Aim::Coordinates && rows > 0;
+    const WeightedSums sums = tristimulusRows(run, takesSums ? rows : 0, weights);
     run.kernels.predict(recipe.colorants, recipe.mixture, recipe.size, *recipe.factor,
-                        run.applyFactor, recipe.coefficients, *recipe.degrees, run.work.ratio);
+                        run.applyFactor, recipe.coefficients, *recipe.degrees, run.work.ratio,
+                        takesSums ? &sums : nullptr);
 }
 
-// The prediction after a step, which the slopes of the next step do not read.
+// The prediction after a step, which the slopes of the next step do not read; dE alone takes
+// X, Y, Z under the first table with it.
 void predictAfterStep(const Optimisation &run)
 {
     if (!run.searchStep) {
@@ -86,9 +110,11 @@ void predictAfterStep(const Optimisation &run)
         return;
     }
     const PickedRecipe &recipe = run.recipe;
+    const double *weights[3];
+    const WeightedSums sums = tristimulusRows(run, 3, weights);
     run.kernels.predictMixture(recipe.colorants, recipe.mixture, recipe.size, *recipe.factor,
                                run.applyFactor, recipe.coefficients, *recipe.degrees,
-                               run.work.ratio);
+                               run.work.ratio, run.out ? nullptr : &sums);
 }
 
 // The colour of the prediction in out, as the colour functions give it.
@@ -113,21 +139,13 @@ bool differenceComesAlone(const PickedRecipe &recipe, const kq::ModelSnapshot &m
            && model.hasStandard() && model.cieSystem == CieLab && allInUse(tables);
 }
 
-// The reflectance in percent, as the evaluation stores it and computes X, Y, Z from it.
-void percentReflectance(const Optimisation &run)
-{
-    const double *fraction = run.recipe.mixture[0].reflectance;
-    for (int b = 0; b < bandCount; ++b)
-        run.work.percent[b] = fraction[b] * 100.0;
-}
-
 // ΔE*ab under the first table, as evaluatePrediction stores it in res1[6]: its CIELAB
-// values under that table, the difference from the standard's coordinates.
+// values under that table (from the X, Y, Z the prediction took), the difference from the
+// standard's coordinates.
 double differenceUnderFirstTable(const Optimisation &run)
 {
-    percentReflectance(run);
     double lab[3];
-    labUnder(run.work.percent, run.model.illuminant1, run.kernels, lab);
+    labOfTristimulus(run.work.tristimulus, run.model.illuminant1, run.kernels, lab);
     const double *standard = standardOf(run.model)->res1;
     double dL, da, db, dE;
     euclideanDifference(lab[0], lab[1], lab[2], standard[0], standard[1], standard[2], dL, da, db, dE);
@@ -164,14 +182,9 @@ void coordinateResidual(const Optimisation &run)
     const kq::ModelSnapshot &model = run.model;
     const illuminant *tables[3] = {&model.illuminant1, &model.illuminant2, &model.illuminant3};
     if (!run.out) {
-        // The tables of the rows the step takes, and nothing of a record.
-        const int rows = run.varied - 1;
-        double predicted[9];
-        percentReflectance(run);
-        if (rows > 0)
-            run.kernels.tristimulusUnder(run.work.percent, tables, (rows + 2) / 3, predicted);
-        for (int i = 0; i < rows; ++i)
-            run.work.rightHandSide[i] = -(predicted[i] - run.work.reference[i]);
+        // The rows the step takes, as the prediction took them, and nothing of a record.
+        for (int i = 0; i < run.varied - 1; ++i)
+            run.work.rightHandSide[i] = -(run.work.tristimulus[i] - run.work.reference[i]);
         return;
     }
     sample &out = *run.out;
@@ -188,23 +201,20 @@ void coordinateResidual(const Optimisation &run)
         run.work.rightHandSide[i] = -(predicted[i] - run.work.reference[i]);
 }
 
-const double *weightRow(const kq::ModelSnapshot &model, int row)
-{
-    const illuminant *tables[3] = {&model.illuminant1, &model.illuminant2, &model.illuminant3};
-    const illuminant &table = *tables[row / 3];
-    const double *rows[3] = {table.xs, table.ys, table.zs};
-    return rows[row % 3];
-}
-
-// Newton step on the tristimulus values: J[i][j - 1] = sum over b of w_i[b] dR_j[b].
+// Newton step on the tristimulus values: J[i][j - 1] = sum over b of w_i[b] dR_j[b], the
+// slopes taken as the products need them.
 bool coordinateStep(const Optimisation &run)
 {
     RecipeWorkspace &work = run.work;
+    const PickedRecipe &recipe = run.recipe;
     const int m = run.varied - 1;
     const double *weights[9];
     for (int i = 0; i < m; ++i)
         weights[i] = weightRow(run.model, i);
-    run.kernels.coordinateJacobian(weights, work.slopes, m, work.normal);
+    run.kernels.coordinateJacobian(*recipe.colorants[0], recipe.degrees->K[0], recipe.degrees->S[0],
+                                   recipe.mixture, run.varied,
+                                   run.applyFactor ? recipe.factor->factor : nullptr,
+                                   recipe.coefficients, work.ratio, weights, work.normal);
     return run.kernels.solve(work.normal, work.rightHandSide, work.step, m, work.inversionWork);
 }
 
@@ -253,7 +263,8 @@ bool iterate(const Optimisation &run, double &dE)
         coordinateResidual(run);
     else
         curveResidual(run);
-    slopes(run);
+    if (run.aim == Aim::Curve)
+        slopes(run);
     const bool solved = run.aim == Aim::Coordinates ? coordinateStep(run) : curveStep(run);
     if (solved)
         updateConcentrations(run.recipe.mixture, run.work.step, run.varied, run.share);
@@ -401,7 +412,7 @@ void predictReflectance(const colorant *colorants, letdown *mixture, int n, cons
         picked[k] = &colorants[k];
     double ratio[bandCount];
     mixtureKernels().predict(picked, mixture, n, factor, applyFactor, coefficients, degrees,
-                             ratio);
+                             ratio, nullptr);
 }
 
 void evaluateMixture(sample &record, sample *standard, const letdown &prediction,

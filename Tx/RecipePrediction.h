@@ -75,8 +75,9 @@ struct RecipeWorkspace
     // A Recipe's colorants in the picked form.
     const colorant *picked[maximumRecipeColorants];
     FitDegrees degrees;
-    // A search step's reflectance in percent, for dE alone, and its record otherwise.
-    double percent[bandCount];
+    // A search step's tristimulus values for dE alone (the rows of its step, then X, Y, Z
+    // under the first table), and its record otherwise.
+    double tristimulus[9];
     sample record;
 };
 

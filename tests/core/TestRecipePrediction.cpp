@@ -284,7 +284,10 @@ private slots:
     void singularSystemKeepsTheFractions();
     void nonFiniteValuesGiveNonFiniteDE();
     void threadsAgreeWithSerialCalls();
+    void kernelSetsAgreeWithTheDefault_data();
     void kernelSetsAgreeWithTheDefault();
+    void solveAgreesWithTheDefault_data();
+    void solveAgreesWithTheDefault();
     void optimisersAgreeAcrossKernelSets();
     void pickedColorantsGiveTheSameRecords_data();
     void pickedColorantsGiveTheSameRecords();
@@ -1150,9 +1153,31 @@ void compareWithin(const double *values, const double *expected, int count, doub
 }
 
 // Every loop of every kernel set the processor runs against the default set's, on the same
-// inputs: within 1e-12 relative (absolute below 1). A singular system is singular in each.
+// inputs: within 1e-12 relative (absolute below 1); the solve has a test of its own. The wider
+// sets take some recipes by other paths than the rest: linear fits without the batch factor
+// in one pass over the bands, fits of one degree in every band with fused slopes, fits that
+// differ from band to band and mixtures with a band of no absorption (filled from its
+// neighbours) by the loops of the default set's shape. The products of a prediction with
+// weight rows are those the tristimulus kernel takes from its reflectance in percent.
+void TestRecipePrediction::kernelSetsAgreeWithTheDefault_data()
+{
+    QTest::addColumn<bool>("applyFactor");
+    QTest::addColumn<int>("fitType"); // of colorants 2 onwards; -1: differing from band to band
+    QTest::addColumn<bool>("zeroBand");
+
+    QTest::newRow("linear, batch factor") << true << 0 << false;
+    QTest::newRow("linear") << false << 0 << false;
+    QTest::newRow("quadratic") << false << 1 << false;
+    QTest::newRow("cubic, batch factor") << true << 3 << false;
+    QTest::newRow("differing by band") << false << -1 << false;
+    QTest::newRow("band without absorption") << false << 0 << true;
+}
+
 void TestRecipePrediction::kernelSetsAgreeWithTheDefault()
 {
+    QFETCH(bool, applyFactor);
+    QFETCH(int, fitType);
+    QFETCH(bool, zeroBand);
     constexpr double tolerance = 1e-12;
     const std::vector<const tx::MixtureKernels *> sets = tx::supportedMixtureKernels();
     QCOMPARE(QByteArray(sets.front()->name), QByteArray("default"));
@@ -1161,6 +1186,22 @@ void TestRecipePrediction::kernelSetsAgreeWithTheDefault()
     constexpr int m = size - 1;
     RecipeData data(size);
     data.setFractions({0.4, 0.1, 0.2, 0.15, 0.1, 0.05});
+    for (int k = 2; k < size; ++k) {
+        tx::colorant &colorant = data.colorants[k];
+        for (int b = 0; b < tx::bandCount; ++b) {
+            const char type = char(fitType >= 0 ? fitType : b % 2);
+            colorant.typek[b] = colorant.typeS[b] = type;
+            colorant.coefK[tx::bandCount + b] = 0.3 * colorant.coefK[b];
+            colorant.coefK[2 * tx::bandCount + b] = -0.1 * colorant.coefK[b];
+            colorant.coefS[tx::bandCount + b] = 0.2 * colorant.coefS[b];
+            colorant.coefS[2 * tx::bandCount + b] = 0.05 * colorant.coefS[b];
+        }
+    }
+    if (zeroBand) {
+        for (tx::colorant &colorant : data.colorants)
+            colorant.coefK[7] = 0.0;
+    }
+    const tx::ksFactor *factor = applyFactor ? &data.factor : nullptr;
     std::vector<const tx::colorant *> picked;
     for (const tx::colorant &colorant : data.colorants)
         picked.push_back(&colorant);
@@ -1174,68 +1215,150 @@ void TestRecipePrediction::kernelSetsAgreeWithTheDefault()
     // The default set's values, and its prediction as the input of the later loops.
     QVector<tx::letdown> mixture = data.mixture;
     double ratio[tx::bandCount], slopes[m * tx::bandCount], normal[m * m], rightHandSide[m];
-    exact.predict(picked.data(), mixture.data(), size, data.factor, true, saunderson.constData(),
-                  degrees, ratio);
+    double weighted[9];
+    const tx::WeightedSums rows {weights, 9, weighted};
+    exact.predict(picked.data(), mixture.data(), size, data.factor, applyFactor,
+                  saunderson.constData(), degrees, ratio, &rows);
     const tx::letdown predicted = mixture[0];
     exact.slopes(data.colorants[0], degrees.K[0], degrees.S[0], mixture.data(), size,
-                 data.factor.factor, saunderson.constData(), ratio, slopes);
+                 factor ? factor->factor : nullptr, saunderson.constData(), ratio, slopes);
     double residual[tx::bandCount], percent[tx::bandCount];
     for (int b = 0; b < tx::bandCount; ++b) {
         residual[b] = 0.3 - predicted.reflectance[b];
         percent[b] = 100.0 * predicted.reflectance[b];
     }
     exact.curveNormalEquations(slopes, residual, m, normal, rightHandSide);
-    double jacobian[m * m], sums[9], firstTwo[6], step[m], work[m * m];
-    exact.coordinateJacobian(weights, slopes, m, jacobian);
+    double jacobian[m * m], sums[9];
+    exact.coordinateJacobian(data.colorants[0], degrees.K[0], degrees.S[0], mixture.data(), size,
+                             factor ? factor->factor : nullptr, saunderson.constData(), ratio,
+                             weights, jacobian);
     exact.tristimulus(percent, three, sums);
-    exact.tristimulusUnder(percent, three, 2, firstTwo);
-    QVERIFY(exact.solve(normal, rightHandSide, step, m, work));
+    for (int i = 0; i < 9; ++i)
+        QCOMPARE(weighted[i], sums[i]);
+    // The Jacobian is the weight rows' products with the slopes.
+    for (int i = 0; i < m; ++i) {
+        for (int j = 0; j < m; ++j) {
+            double product = 0.0;
+            for (int b = 0; b < tx::bandCount; ++b)
+                product += weights[i][b] * slopes[j * tx::bandCount + b];
+            TX_COMPARE_NEAR(jacobian[i * m + j], product, 1e-14);
+        }
+    }
     // Ratios about the threshold, where f changes from the straight line to the cube root.
     const double values[6] = {0.0, 0.5, 0.008856, 0.0088561, 95.0, 150.0};
     const double whites[6] = {95.047, 100.0, 1.0, 1.0, 100.0, 108.883};
     double ratios[6], lab[6];
     exact.labFunctions(values, whites, 6, ratios, lab);
 
-    double singular[m * m] = {};
-    for (int i = 0; i < m; ++i)
-        for (int j = 0; j < m; ++j)
-            singular[i * m + j] = j == 2 ? 0.0 : 1.0 + i * j;
-
     for (const tx::MixtureKernels *kernels : sets) {
         qInfo("%s", kernels->name); // names the set a failure comes from
         for (auto predict : {kernels->predict, kernels->predictMixture}) {
             QVector<tx::letdown> own = data.mixture;
-            double ownRatio[tx::bandCount];
-            predict(picked.data(), own.data(), size, data.factor, true, saunderson.constData(),
-                    degrees, ownRatio);
+            double ownRatio[tx::bandCount], ownWeighted[9];
+            const tx::WeightedSums ownRows {weights, 9, ownWeighted};
+            predict(picked.data(), own.data(), size, data.factor, applyFactor,
+                    saunderson.constData(), degrees, ownRatio, &ownRows);
             compareWithin(own[0].K, predicted.K, tx::bandCount, tolerance);
             compareWithin(own[0].S, predicted.S, tx::bandCount, tolerance);
             compareWithin(own[0].rint, predicted.rint, tx::bandCount, tolerance);
             compareWithin(own[0].reflectance, predicted.reflectance, tx::bandCount, tolerance);
             compareWithin(ownRatio, ratio, tx::bandCount, tolerance);
+            compareWithin(ownWeighted, weighted, 9, tolerance);
         }
         double ownSlopes[m * tx::bandCount];
         kernels->slopes(data.colorants[0], degrees.K[0], degrees.S[0], mixture.data(), size,
-                        data.factor.factor, saunderson.constData(), ratio, ownSlopes);
+                        factor ? factor->factor : nullptr, saunderson.constData(), ratio, ownSlopes);
         compareWithin(ownSlopes, slopes, m * tx::bandCount, tolerance);
-        double ownNormal[m * m], ownRight[m], ownJacobian[m * m], ownSums[9], ownTwo[6];
+        double ownNormal[m * m], ownRight[m], ownJacobian[m * m], ownSums[9];
         kernels->curveNormalEquations(slopes, residual, m, ownNormal, ownRight);
         compareWithin(ownNormal, normal, m * m, tolerance);
         compareWithin(ownRight, rightHandSide, m, tolerance);
-        kernels->coordinateJacobian(weights, slopes, m, ownJacobian);
+        kernels->coordinateJacobian(data.colorants[0], degrees.K[0], degrees.S[0], mixture.data(),
+                                    size, factor ? factor->factor : nullptr, saunderson.constData(),
+                                    ratio, weights, ownJacobian);
         compareWithin(ownJacobian, jacobian, m * m, tolerance);
         kernels->tristimulus(percent, three, ownSums);
         compareWithin(ownSums, sums, 9, tolerance);
-        kernels->tristimulusUnder(percent, three, 2, ownTwo);
-        compareWithin(ownTwo, firstTwo, 6, tolerance);
-        double ownStep[m], ownWork[m * m];
-        QVERIFY(kernels->solve(normal, rightHandSide, ownStep, m, ownWork));
-        compareWithin(ownStep, step, m, tolerance);
-        QVERIFY(!kernels->solve(singular, rightHandSide, ownStep, m, ownWork));
         double ownRatios[6], ownLab[6];
         kernels->labFunctions(values, whites, 6, ownRatios, ownLab);
         compareWithin(ownRatios, ratios, 6, tolerance);
         compareWithin(ownLab, lab, 6, tolerance);
+    }
+}
+
+// The solve of every kernel set against the default set's Gauss-Jordan, and the default's
+// solution against its system. The wider sets eliminate and substitute back, which rounds
+// otherwise; both take as pivot the first row at or above 1e-6 rather than the largest, so
+// a pivot small beside the rest of its column magnifies the rounding by their ratio even
+// where the system is well conditioned. In the "small first pivot" row (ratio 1e5) the
+// solutions are 1.6e-12 relative apart and the default's own residual is 1.2e-11, so the
+// solve is held to 1e-10 relative rather than the 1e-12 of the other kernels: a ratio of 1e5
+// times some hundred roundings. A row exchange and a singular system take the same course in
+// each: the same verdict.
+void TestRecipePrediction::solveAgreesWithTheDefault_data()
+{
+    QTest::addColumn<QVector<double>>("system"); // row by row
+    QTest::addColumn<QVector<double>>("rightHandSide");
+    QTest::addColumn<bool>("solvable");
+
+    QTest::newRow("normal equations") << QVector<double>{4.1, 1.2, 0.3, 0.2, 0.1,
+                                                         1.2, 3.7, 0.9, 0.4, 0.3,
+                                                         0.3, 0.9, 5.2, 1.1, 0.6,
+                                                         0.2, 0.4, 1.1, 2.9, 0.8,
+                                                         0.1, 0.3, 0.6, 0.8, 3.3}
+                                      << QVector<double>{1.0, -2.0, 0.5, 3.0, -1.5} << true;
+    QTest::newRow("small first pivot") << QVector<double>{1e-5, 1.0, 0.3, 0.2, 0.1,
+                                                          1.0, 1.1, 0.9, 0.4, 0.3,
+                                                          0.3, 0.9, 5.2, 1.1, 0.6,
+                                                          0.2, 0.4, 1.1, 2.9, 0.8,
+                                                          0.1, 0.3, 0.6, 0.8, 3.3}
+                                       << QVector<double>{1.0, -2.0, 0.5, 3.0, -1.5} << true;
+    QTest::newRow("row exchange") << QVector<double>{0.0, 2.0, 1.0,
+                                                     3.0, 1.0, 0.5,
+                                                     1.0, 0.5, 4.0}
+                                  << QVector<double>{1.0, 2.0, 3.0} << true;
+    QTest::newRow("one colorant") << QVector<double>{2.5e-3} << QVector<double>{7.0} << true;
+    QTest::newRow("nine rows") << [] {
+        QVector<double> a;
+        for (int i = 0; i < 9; ++i)
+            for (int j = 0; j < 9; ++j)
+                a.append(i == j ? 10.0 + i : 1.0 / (1 + i + j));
+        return a;
+    }() << QVector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9} << true;
+    QTest::newRow("singular") << QVector<double>{1.0, 2.0, 0.0,
+                                                 2.0, 4.0, 0.0,
+                                                 1.0, 1.0, 0.0}
+                              << QVector<double>{1.0, 2.0, 3.0} << false;
+    QTest::newRow("pivot under the threshold") << QVector<double>{1.0, 1.0,
+                                                                  1.0, 1.0 + 5e-7}
+                                               << QVector<double>{1.0, 2.0} << false;
+}
+
+void TestRecipePrediction::solveAgreesWithTheDefault()
+{
+    QFETCH(QVector<double>, system);
+    QFETCH(QVector<double>, rightHandSide);
+    QFETCH(bool, solvable);
+    constexpr double tolerance = 1e-10;
+    const int n = rightHandSide.size();
+    const std::vector<const tx::MixtureKernels *> sets = tx::supportedMixtureKernels();
+    double expected[9], work[81];
+    QCOMPARE(sets.front()->solve(system.constData(), rightHandSide.constData(), expected, n, work), solvable);
+    if (solvable) {
+        // The default's solution solves the system.
+        for (int i = 0; i < n; ++i) {
+            double product = 0.0;
+            for (int j = 0; j < n; ++j)
+                product += system[i * n + j] * expected[j];
+            TX_COMPARE_NEAR(product, rightHandSide[i], tolerance);
+        }
+    }
+    for (const tx::MixtureKernels *kernels : sets) {
+        qInfo("%s", kernels->name);
+        double own[9];
+        QCOMPARE(kernels->solve(system.constData(), rightHandSide.constData(), own, n, work), solvable);
+        if (solvable)
+            compareWithin(own, expected, n, tolerance);
     }
 }
 
