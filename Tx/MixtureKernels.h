@@ -11,7 +11,10 @@
 // pick another. The default set gives the bits of the one-record functions: its loops are
 // written element by element and built without fused multiply-adds. The wider sets give
 // the same values to within 1e-12 relative: they fuse multiply-adds, take partial sums and
-// solve the step without Gauss-Jordan. Each set gives the same bits on any thread.
+// run a prediction's stages, or a step's slopes and products, in one pass over the bands.
+// Their solve eliminates and substitutes back where the default runs Gauss-Jordan, with the
+// same pivots: within 1e-12 on well-pivoted systems, more where a pivot is small beside its
+// column. Each set gives the same bits on any thread.
 namespace tx {
 
 // Nine tristimulus rows (three illuminants) give a recipe at most nine colorants besides
