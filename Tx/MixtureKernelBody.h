@@ -94,7 +94,7 @@ TX_INLINE void store(double *values, const Lanes &lanes)
 TX_INLINE void squareRoot(Lanes &root, const Lanes &value)
 {
 #if TX_KERNEL_ISA == 2
-    root = (Lanes)_mm512_sqrt_pd((__m512d)value);
+    root = (Lanes)_mm512_maskz_sqrt_pd(__mmask8(0xFF), (__m512d)value);
 #elif TX_KERNEL_ISA == 1
     root = (Lanes)_mm256_sqrt_pd((__m256d)value);
 #else
@@ -466,6 +466,27 @@ void predict(const colorant *const *colorants, letdown *mixture, int n, const ks
 
 // ---- derivatives ----
 
+// chainFactors (below) at the bands from b; in the exact set the same operations in each
+// lane as a double alone.
+TX_INLINE void chainAt(Lanes &chain, const letdown &whole, const double *c, int b)
+{
+    const double k1 = c[0], ka2 = c[1], kb2 = c[2], kc2 = c[3], kd2 = c[4];
+    Lanes rho, S;
+    load(rho, whole.rint + b);
+    load(S, whole.S + b);
+    if (ka2 == 0.0 && kb2 == 0.0) {
+        chain = (1 - k1) * (2 * rho * rho) / ((rho * rho - 1) * S);
+        return;
+    }
+    const Lanes l = ka2 + kb2 * rho;
+    const Lanes m = kc2 + kd2 * rho;
+    const Lanes q = kb2 * m - kd2 * l;
+    const Lanes p = (1 - k1) * m - l;
+    const Lanes o = m - rho * l;
+    const Lanes A = o * (p * m - rho * q) + (rho * q + l * m) * (k1 * m + rho * p);
+    chain = A * (2 * rho * rho) / (m * o * o * (rho * rho - 1) * S);
+}
+
 // chain[b] = dR/drho * drho/d(K/S) / S of the prediction. With l = ka2 + kb2 rho,
 // m = kc2 + kd2 rho and q = kb2 m - kd2 l (so k2 = l / m and dk2/drho = q / m^2), the
 // derivative of the inverse Saunderson correction is A / (m (m - rho l)^2) with
@@ -474,23 +495,10 @@ void predict(const colorant *const *colorants, letdown *mixture, int n, const ks
 // Without internal reflection (ka2 and kb2 both zero) dR/drho is the constant 1 - k1.
 void chainFactors(const letdown &whole, const double *c, double *chain)
 {
-    const double k1 = c[0], ka2 = c[1], kb2 = c[2], kc2 = c[3], kd2 = c[4];
-    if (ka2 == 0.0 && kb2 == 0.0) {
-        for (int b = 0; b < bandCount; ++b) {
-            const double rho = whole.rint[b];
-            chain[b] = (1 - k1) * (2 * rho * rho) / ((rho * rho - 1) * whole.S[b]);
-        }
-        return;
-    }
-    for (int b = 0; b < bandCount; ++b) {
-        const double rho = whole.rint[b];
-        const double l = ka2 + kb2 * rho;
-        const double m = kc2 + kd2 * rho;
-        const double q = kb2 * m - kd2 * l;
-        const double p = (1 - k1) * m - l;
-        const double o = m - rho * l;
-        const double A = o * (p * m - rho * q) + (rho * q + l * m) * (k1 * m + rho * p);
-        chain[b] = A * (2 * rho * rho) / (m * o * o * (rho * rho - 1) * whole.S[b]);
+    for (int b = 0; b < bandCount; b += lanes) {
+        Lanes factors;
+        chainAt(factors, whole, c, b);
+        store(chain + b, factors);
     }
 }
 
@@ -597,26 +605,6 @@ void jacobianOfSlopes(const double *const *weights, const double *slopes, int m,
         columns[j] = slopes + j * bandCount;
     for (int i = 0; i < m; ++i)
         dotsWith(weights[i], columns, m, normal + i * m);
-}
-
-// chainFactors at the bands from b.
-TX_INLINE void chainAt(Lanes &chain, const letdown &whole, const double *c, int b)
-{
-    const double k1 = c[0], ka2 = c[1], kb2 = c[2], kc2 = c[3], kd2 = c[4];
-    Lanes rho, S;
-    load(rho, whole.rint + b);
-    load(S, whole.S + b);
-    if (ka2 == 0.0 && kb2 == 0.0) {
-        chain = (1 - k1) * (2 * rho * rho) / ((rho * rho - 1) * S);
-        return;
-    }
-    const Lanes l = ka2 + kb2 * rho;
-    const Lanes m = kc2 + kd2 * rho;
-    const Lanes q = kb2 * m - kd2 * l;
-    const Lanes p = (1 - k1) * m - l;
-    const Lanes o = m - rho * l;
-    const Lanes A = o * (p * m - rho * q) + (rho * q + l * m) * (k1 * m + rho * p);
-    chain = A * (2 * rho * rho) / (m * o * o * (rho * rho - 1) * S);
 }
 
 // slopes and jacobianOfSlopes in one pass over the bands, for a colorant 0 of polynomial
