@@ -2,6 +2,7 @@
 #include "AutoColorMatchEx.h"
 #include "AutomaticColorMatching.h"
 #include "CIEYxyDiagram.h"
+#include "CIEYxyView.h"
 #include "ColorantFixtures.h"
 #include "ColorStrengthDialog.h"
 #include "ColorSystem.h"
@@ -127,6 +128,15 @@ QVector<QWidget *> visibleWindowsBesides(const QWidget *window)
     return windows;
 }
 
+void verifyPictureFillsTheView(QGraphicsView *view)
+{
+    const QRectF drawn = view->scene()->itemsBoundingRect();
+    QCOMPARE(drawn.size(), QSizeF(view->viewport()->size()));
+    QCOMPARE(view->viewportTransform().mapRect(drawn), QRectF(view->viewport()->rect()));
+    QVERIFY(!view->horizontalScrollBar()->isVisible());
+    QVERIFY(!view->verticalScrollBar()->isVisible());
+}
+
 kq::SampleEx spectrumEntry(const QString &name, double level)
 {
     tx::sample record;
@@ -226,6 +236,7 @@ private slots:
     void strengthAndLabCrossNeedAStandardAndASample();
     void strengthAndLabCrossOpenTheirDialogs();
     void cieDiagramNeedsTheYxySystem();
+    void cieDiagramFirstShowsTheWholePicture();
     void subWindowsAreCentredInTheChartArea_data();
     void subWindowsAreCentredInTheChartArea();
     void opacityStartsAMeasurementEachTime();
@@ -698,6 +709,28 @@ void TestMainWindow::cieDiagramNeedsTheYxySystem()
     QPointer<QMdiSubWindow> first = area->subWindowList().first();
     first->close();
     QTRY_VERIFY(!first);
+}
+
+// The first picture fills the view as it first shows: the view maps the drawn scene onto
+// its whole viewport, with nothing scrolled away or pushed aside.
+void TestMainWindow::cieDiagramFirstShowsTheWholePicture()
+{
+    QSettings(configFilePath(), QSettings::IniFormat).setValue(QStringLiteral("Cie/system"), CieYxy);
+    MainWindow window;
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    action(window, QStringLiteral("actionCIE_Yxy_Diagram"))->trigger();
+    QMdiArea *area = chartArea();
+    QVERIFY(QTest::qWaitForWindowExposed(area));
+    QCOMPARE(area->subWindowList().size(), 1);
+    auto *view = area->subWindowList().first()->widget()->findChild<CIEYxyView *>(QStringLiteral("graphicsView"));
+    QVERIFY(view);
+    QTRY_COMPARE(view->QGraphicsView::scene()->items().size(), 1);
+    verifyPictureFillsTheView(view);
+    // So does the picture of another illuminant.
+    QTest::mouseClick(area->findChild<QRadioButton *>(QStringLiteral("radioButton_illum2")), Qt::LeftButton);
+    // The view paints once its queued request arrives.
+    QCoreApplication::sendPostedEvents(view, QEvent::MetaCall);
+    verifyPictureFillsTheView(view);
 }
 
 void TestMainWindow::subWindowsAreCentredInTheChartArea_data()
