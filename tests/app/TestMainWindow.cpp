@@ -45,8 +45,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
@@ -93,7 +95,8 @@ QDockWidget *spectralDock(MainWindow &window)
 
 QSplitter *mainSplitterOf(MainWindow &window)
 {
-    return qobject_cast<QSplitter *>(window.centralWidget()->layout()->itemAt(0)->widget());
+    return qobject_cast<QSplitter *>(
+        window.findChild<QScrollArea *>(QStringLiteral("centralScrollArea"))->widget());
 }
 
 QMdiArea *chartArea()
@@ -135,6 +138,40 @@ void verifyPictureFillsTheView(QGraphicsView *view)
     QCOMPARE(view->viewportTransform().mapRect(drawn), QRectF(view->viewport()->rect()));
     QVERIFY(!view->horizontalScrollBar()->isVisible());
     QVERIFY(!view->verticalScrollBar()->isVisible());
+}
+
+// A maximized window on a 1366 x 768 screen: a 40 px task bar and a title bar of 38 leave
+// it this much.
+const QSize laptopWindow(1366, 768 - 40 - 38);
+
+void showOnLaptopScreen(MainWindow &window)
+{
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.showNormal();
+    window.resize(laptopWindow);
+    QTRY_COMPARE(window.size(), laptopWindow);
+}
+
+void verifyFitsLaptopScreen(MainWindow &window)
+{
+    const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
+    QVERIFY2(least.width() <= laptopWindow.width() && least.height() <= laptopWindow.height(),
+             qPrintable(QStringLiteral("least size %1 x %2").arg(least.width()).arg(least.height())));
+    QCOMPARE(window.size(), laptopWindow);
+}
+
+// Every column of the table can be scrolled into its viewport, which shows in the window.
+void verifyColumnsReachable(MainWindow &window, QTableWidget *table)
+{
+    QVERIFY(table->isVisible());
+    QVERIFY(table->rowCount() > 0);
+    for (int column = 0; column < table->columnCount(); ++column) {
+        table->scrollTo(table->model()->index(0, column));
+        const int left = table->columnViewportPosition(column);
+        QVERIFY2(left >= 0 && left < table->viewport()->width(), qPrintable(QString::number(column)));
+    }
+    const QRect shown(table->viewport()->mapTo(&window, QPoint(0, 0)), table->viewport()->size());
+    QVERIFY(QRect(QPoint(0, 0), window.size()).intersects(shown));
 }
 
 kq::SampleEx spectrumEntry(const QString &name, double level)
@@ -257,6 +294,12 @@ private slots:
     void languageAtStart();
     void languageSwitchIsKeptForTheNextStart();
     void closingClosesWindowsWithoutParent();
+    void everyDockFitsALaptopScreen_data();
+    void everyDockFitsALaptopScreen();
+    void matchingResultsShowOnALaptopScreen_data();
+    void matchingResultsShowOnALaptopScreen();
+    void floatedDocksStayOnTheScreen_data();
+    void floatedDocksStayOnTheScreen();
 
 private:
     std::unique_ptr<DatabaseFixture> m_database;
@@ -1141,4 +1184,113 @@ void TestMainWindow::closingClosesWindowsWithoutParent()
 }
 
 QTEST_MAIN(TestMainWindow)
+
+void TestMainWindow::everyDockFitsALaptopScreen_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QStringList>("actions");
+    const QVector<QPair<const char *, QStringList>> opened = {
+        {"first start", {}},
+        {"matching", {"action_automatic_color_matching"}},
+        {"characterization", {"action_characterization"}},
+        {"correction", {"action_correction_formula"}},
+        {"matching and characterization", {"action_automatic_color_matching", "action_characterization"}},
+        {"matching and correction", {"action_automatic_color_matching", "action_correction_formula"}},
+        {"curves floated", {"action_spectralCurve"}},
+    };
+    for (int language : {0, 1}) {
+        for (const auto &row : opened)
+            QTest::addRow("%s, %s", language == 0 ? "English" : "Chinese", row.first) << language << row.second;
+    }
+}
+
+// Each dock opened from the Formula and Display menus leaves the window's least size
+// within a laptop screen, and the quality-control table's columns within reach.
+void TestMainWindow::everyDockFitsALaptopScreen()
+{
+    QFETCH(int, language);
+    QFETCH(QStringList, actions);
+    setLanguageType(language);
+    model().setStandarSample(spectrumEntry(QStringLiteral("Sunflower batch 12"), 40));
+    MainWindow window;
+    showOnLaptopScreen(window);
+    for (const QString &name : actions) {
+        QAction *opener = action(window, name);
+        QVERIFY(window.findChild<QMenu *>(QStringLiteral("menu_module"))->actions().contains(opener)
+                || window.findChild<QMenu *>(QStringLiteral("menu_display"))->actions().contains(opener));
+        opener->trigger();
+    }
+    QCoreApplication::processEvents();
+    verifyFitsLaptopScreen(window);
+    verifyColumnsReachable(window, qualityTable(window));
+}
+
+void TestMainWindow::matchingResultsShowOnALaptopScreen_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("English") << 0;
+    QTest::newRow("Chinese") << 1;
+}
+
+// After a run at least five recipes show in the matching dock, inside the window.
+void TestMainWindow::matchingResultsShowOnALaptopScreen()
+{
+    QFETCH(int, language);
+    setLanguageType(language);
+    for (int i = 0; i < 6; ++i)
+        QVERIFY(m_database->insertColorant(QStringLiteral("Paints"), i + 1, QStringLiteral("Colorant %1").arg(i),
+                                           colorantFixtures::synthetic(i)));
+    model().setStandarSample(kq::SampleEx(QStringLiteral("measured"),
+                                          colorantFixtures::mixedStandard({0, 2, 3}, {0.6, 0.3, 0.1}),
+                                          kq::OriginMeasurement));
+    MainWindow window;
+    showOnLaptopScreen(window);
+    action(window, QStringLiteral("action_automatic_color_matching"))->trigger();
+    auto *matching = qobject_cast<AutomaticColorMatching *>(automaticMatchingDock(window)->widget());
+    QTest::mouseClick(matching->findChild<QPushButton *>(QStringLiteral("pushButton_automatic_color_matching")),
+                      Qt::LeftButton);
+    QVERIFY(matching->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!matching->isRunning(), 60000);
+    auto *table = matching->findChild<QTableWidget *>(QStringLiteral("tableWidget_result_show"));
+    QVERIFY(table->rowCount() >= 5);
+    QCoreApplication::processEvents();
+    verifyFitsLaptopScreen(window);
+    for (int row = 0; row < 5; ++row) {
+        const QRect cell = table->visualRect(table->model()->index(row, 0));
+        QVERIFY2(table->viewport()->rect().contains(cell), qPrintable(QString::number(row)));
+        const QPoint bottom = table->viewport()->mapTo(&window, cell.bottomLeft());
+        QVERIFY2(bottom.y() < window.height(), qPrintable(QString::number(row)));
+    }
+}
+
+
+void TestMainWindow::floatedDocksStayOnTheScreen_data()
+{
+    QTest::addColumn<QString>("actionName");
+    QTest::addColumn<QString>("dockName");
+    QTest::newRow("matching") << "action_automatic_color_matching" << "automaticColorMatchingDock";
+    QTest::newRow("characterization") << "action_characterization" << "characterizationDock";
+    QTest::newRow("correction") << "action_correction_formula" << "correctionFormulaDock";
+}
+
+// A dock floated from the bottom of the window opens inside the screen, whole.
+void TestMainWindow::floatedDocksStayOnTheScreen()
+{
+    QFETCH(QString, actionName);
+    QFETCH(QString, dockName);
+    MainWindow window;
+    // Taller than the offscreen screen, as a maximized window is on a small one with a
+    // dock at its bottom edge.
+    showOnLaptopScreen(window);
+    const QRect screen = window.screen()->availableGeometry();
+    action(window, actionName)->trigger();
+    auto *dock = window.findChild<QDockWidget *>(dockName);
+    QTRY_VERIFY(dock->isVisible());
+    dock->setFloating(true);
+    QTRY_VERIFY(dock->isFloating());
+    QTRY_VERIFY2(screen.contains(dock->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3 x %4").arg(dock->frameGeometry().left())
+                                .arg(dock->frameGeometry().top()).arg(dock->width()).arg(dock->height())));
+}
+
 #include "TestMainWindow.moc"
