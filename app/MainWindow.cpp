@@ -278,8 +278,14 @@ void MainWindow::createCharacterizationDock()
     // Without a name the saved window state cannot bring the dock back.
     characterizationDock->setObjectName(QStringLiteral("characterizationDock"));
     logStep("MainWindow Init Character ");
-    auto *window = new Characterization(characterizationDock);
-    characterizationDock->setWidget(window);
+    // Its form needs more than the dock's 640 pixels in some fonts: it scrolls rather
+    // than cutting its labels.
+    auto *scroll = new QScrollArea(characterizationDock);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *window = new Characterization(scroll);
+    scroll->setWidget(window);
+    characterizationDock->setWidget(scroll);
     characterizationDock->setTitleBarWidget(new QWidget(characterizationDock));
     addDockWidget(Qt::RightDockWidgetArea, characterizationDock);
     characterizationDock->setMaximumWidth(640);
@@ -288,7 +294,7 @@ void MainWindow::createCharacterizationDock()
 
 Characterization *MainWindow::characterization() const
 {
-    return characterizationDock ? qobject_cast<Characterization *>(characterizationDock->widget()) : nullptr;
+    return characterizationDock ? characterizationDock->findChild<Characterization *>() : nullptr;
 }
 
 void MainWindow::createCorrectionFormulaDock()

@@ -240,6 +240,7 @@ void AutomaticColorMatching::showResults(QVector<kq::FormulaEx> *list)
     const int width = table->horizontalHeader()->defaultSectionSize();
     for (int column = 0; column < 2 * colorants + 1; column += 2)
         fitColumnToTexts(table, column, width);
+    fitHeaderTexts(table);
     m_results = recipes;
 }
 

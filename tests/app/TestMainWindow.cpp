@@ -29,6 +29,7 @@
 #include "TxSql.h"
 #include "Warehouse.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QDataStream>
@@ -174,6 +175,52 @@ void verifyColumnsReachable(MainWindow &window, QTableWidget *table)
     QVERIFY(QRect(QPoint(0, 0), window.size()).intersects(shown));
 }
 
+// The window's own labels, buttons and table headers that show less than their text.
+// Widgets held at a size of 1 or less are hidden by design and do not count.
+QStringList cutTexts(QWidget *window)
+{
+    QStringList cut;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!widget->isVisible() || widget->maximumWidth() <= 1)
+            continue;
+        QString text;
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            text = label->wordWrap() ? QString() : label->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            text = button->text();
+        if (!text.isEmpty() && widget->sizeHint().width() > widget->width())
+            cut << QStringLiteral("%1 \"%2\" %3 < %4").arg(widget->objectName(), text).arg(widget->width())
+                       .arg(widget->sizeHint().width());
+        auto *header = qobject_cast<QHeaderView *>(widget);
+        if (!header || header->orientation() != Qt::Horizontal)
+            continue;
+        for (int section = 0; section < header->count(); ++section) {
+            if (!header->isSectionHidden(section) && header->sectionSizeHint(section) > header->sectionSize(section))
+                cut << QStringLiteral("%1 header \"%2\"").arg(header->parent()->objectName(),
+                                                              header->model()->headerData(section, Qt::Horizontal).toString());
+        }
+    }
+    return cut;
+}
+
+// Names of the table's column that its item delegate cannot show whole, or that carry no
+// tool tip with the whole name.
+QStringList cutNames(QTableWidget *table, int column)
+{
+    QStringList cut;
+    QStyleOptionViewItem option;
+    option.initFrom(table->viewport());
+    option.font = table->font();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QModelIndex index = table->model()->index(row, column);
+        const QString name = index.data().toString();
+        if (table->itemDelegate()->sizeHint(option, index).width() > table->columnWidth(column)
+            || index.data(Qt::ToolTipRole).toString() != name)
+            cut << name;
+    }
+    return cut;
+}
+
 kq::SampleEx spectrumEntry(const QString &name, double level)
 {
     tx::sample record;
@@ -300,6 +347,8 @@ private slots:
     void matchingResultsShowOnALaptopScreen();
     void floatedDocksStayOnTheScreen_data();
     void floatedDocksStayOnTheScreen();
+    void namesAndLabelsShowWhole_data();
+    void namesAndLabelsShowWhole();
 
 private:
     std::unique_ptr<DatabaseFixture> m_database;
@@ -1291,6 +1340,50 @@ void TestMainWindow::floatedDocksStayOnTheScreen()
     QTRY_VERIFY2(screen.contains(dock->frameGeometry()),
                  qPrintable(QStringLiteral("%1,%2 %3 x %4").arg(dock->frameGeometry().left())
                                 .arg(dock->frameGeometry().top()).arg(dock->width()).arg(dock->height())));
+}
+
+
+void TestMainWindow::namesAndLabelsShowWhole_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("dockAction");
+    for (int language : {0, 1}) {
+        const char *name = language == 0 ? "English" : "Chinese";
+        QTest::addRow("%s, no dock", name) << language << QString();
+        QTest::addRow("%s, matching", name) << language << "action_automatic_color_matching";
+        QTest::addRow("%s, characterization", name) << language << "action_characterization";
+        QTest::addRow("%s, correction", name) << language << "action_correction_formula";
+    }
+}
+
+// On a laptop screen, in either language and beside any dock, the quality-control table
+// shows every name whole, the longest one far down the list too, and the window's own
+// labels and headers are not cut.
+void TestMainWindow::namesAndLabelsShowWhole()
+{
+    QFETCH(int, language);
+    QFETCH(QString, dockAction);
+    setLanguageType(language);
+    MainWindow window;
+    showOnLaptopScreen(window);
+    if (!dockAction.isEmpty())
+        action(window, dockAction)->trigger();
+    QCoreApplication::processEvents();
+    // Measured one after the other while the window shows, the longest last, far below
+    // the rows in view.
+    model().setStandarSample(spectrumEntry(QStringLiteral("Sunflower batch 1"), 40));
+    for (int entry = 2; entry < 40; ++entry)
+        model().addSample(spectrumEntry(QStringLiteral("Sunflower batch %1").arg(entry), 40));
+    model().addSample(spectrumEntry(QStringLiteral("Sunflower batch 40 of the second mill, 向日葵"), 40));
+    // The language chosen again re-applies every text, the table's labels too.
+    action(window, language == 0 ? "action_english" : "action_chinese")->trigger();
+    QCoreApplication::processEvents();
+    QTableWidget *table = qualityTable(window);
+    QCOMPARE(table->rowCount(), 40);
+    const QStringList names = cutNames(table, headerLabels(table).indexOf(language == 0 ? "Name" : "名称"));
+    QVERIFY2(names.isEmpty(), qPrintable(names.join(QStringLiteral("; "))));
+    const QStringList texts = cutTexts(&window);
+    QVERIFY2(texts.isEmpty(), qPrintable(texts.join(QStringLiteral("; "))));
 }
 
 #include "TestMainWindow.moc"
