@@ -42,6 +42,8 @@ private slots:
     void cleanup();
     void eachBoxHasItsTitlePictureAndOneOk_data();
     void eachBoxHasItsTitlePictureAndOneOk();
+    void titleShowsWholeAboveAShortText_data();
+    void titleShowsWholeAboveAShortText();
     void givenTitleIsShownUntranslated_data();
     void givenTitleIsShownUntranslated();
     void unexpectedBoxFailsTheTest();
@@ -118,6 +120,30 @@ void TestMessageBox::eachBoxHasItsTitlePictureAndOneOk()
     QCOMPARE(m_boxes->seen().size(), 1);
     QCOMPARE(m_boxes->seen().first().title, title);
     verifyLook(m_boxes->seen().first(), helpers[helper].picture, QStringLiteral("No items selected!"));
+}
+
+void TestMessageBox::titleShowsWholeAboveAShortText_data()
+{
+    eachBoxHasItsTitlePictureAndOneOk_data();
+}
+
+// A short text makes a narrow box, but not narrower than its title beside the window
+// manager's icon and three buttons (24 pixels each, bold title text).
+void TestMessageBox::titleShowsWholeAboveAShortText()
+{
+    QFETCH(int, helper);
+    QFETCH(bool, chinese);
+    QFETCH(QString, title);
+    if (chinese)
+        installChinese();
+    m_boxes->expect(QMessageBox::Ok);
+    helpers[helper].box(QStringLiteral("OK!"));
+    QCOMPARE(m_boxes->seen().size(), 1);
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const int titleBar = QFontMetrics(bold).horizontalAdvance(title) + 4 * 24;
+    QVERIFY2(m_boxes->seen().first().width >= titleBar,
+             qPrintable(QStringLiteral("%1 < %2").arg(m_boxes->seen().first().width).arg(titleBar)));
 }
 
 void TestMessageBox::givenTitleIsShownUntranslated_data()
