@@ -175,7 +175,8 @@ void verifyColumnsReachable(MainWindow &window, QTableWidget *table)
     QVERIFY(QRect(QPoint(0, 0), window.size()).intersects(shown));
 }
 
-// The window's own labels, buttons and table headers that show less than their text.
+// The window's own labels, buttons and table headers, and the names in its boxes, that
+// show less than their text.
 // Widgets held at a size of 1 or less are hidden by design and do not count.
 QStringList cutTexts(QWidget *window)
 {
@@ -188,6 +189,8 @@ QStringList cutTexts(QWidget *window)
             text = label->wordWrap() ? QString() : label->text();
         else if (auto *button = qobject_cast<QAbstractButton *>(widget))
             text = button->text();
+        else if (auto *box = qobject_cast<QComboBox *>(widget))
+            text = box->currentText();
         if (!text.isEmpty() && widget->sizeHint().width() > widget->width())
             cut << QStringLiteral("%1 \"%2\" %3 < %4").arg(widget->objectName(), text).arg(widget->width())
                        .arg(widget->sizeHint().width());
@@ -1364,6 +1367,8 @@ void TestMainWindow::namesAndLabelsShowWhole()
     QFETCH(int, language);
     QFETCH(QString, dockAction);
     setLanguageType(language);
+    QVERIFY(m_database->insertColorant(QStringLiteral("Demo colorants of the spring series"), 1,
+                                       QStringLiteral("Titanium white, rutile"), colorantFixtures::synthetic(0)));
     MainWindow window;
     showOnLaptopScreen(window);
     if (!dockAction.isEmpty())
