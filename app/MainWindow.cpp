@@ -286,6 +286,8 @@ void MainWindow::createCharacterizationDock()
     auto *window = new Characterization(scroll);
     scroll->setWidget(window);
     characterizationDock->setWidget(scroll);
+    // Shown, the dock takes the width of the form, up to its 640 pixels.
+    scroll->setMinimumWidth(std::min(window->minimumSizeHint().width(), 640));
     characterizationDock->setTitleBarWidget(new QWidget(characterizationDock));
     addDockWidget(Qt::RightDockWidgetArea, characterizationDock);
     characterizationDock->setMaximumWidth(640);

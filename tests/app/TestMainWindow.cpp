@@ -1275,6 +1275,15 @@ void TestMainWindow::everyDockFitsALaptopScreen()
     QCoreApplication::processEvents();
     verifyFitsLaptopScreen(window);
     verifyColumnsReachable(window, qualityTable(window));
+    // The screen has room for the docks' own sizes.
+    QDockWidget *matching = automaticMatchingDock(window);
+    if (matching->isVisible())
+        QVERIFY(matching->widget()->width() >= 640 && matching->widget()->height() >= 240);
+    auto *characterization = window.findChild<QDockWidget *>(QStringLiteral("characterizationDock"));
+    if (characterization->isVisible()) {
+        const QWidget *form = qobject_cast<QScrollArea *>(characterization->widget())->widget();
+        QVERIFY(characterization->width() >= std::min(form->minimumSizeHint().width(), 640));
+    }
 }
 
 void TestMainWindow::matchingResultsShowOnALaptopScreen_data()
