@@ -1299,7 +1299,8 @@ void TestMainWindow::matchingResultsShowOnALaptopScreen()
     QFETCH(int, language);
     setLanguageType(language);
     for (int i = 0; i < 6; ++i)
-        QVERIFY(m_database->insertColorant(QStringLiteral("Paints"), i + 1, QStringLiteral("Colorant %1").arg(i),
+        QVERIFY(m_database->insertColorant(QStringLiteral("Paints of the spring series"), i + 1,
+                                           QStringLiteral("Colorant %1 of the spring series").arg(i),
                                            colorantFixtures::synthetic(i)));
     model().setStandarSample(kq::SampleEx(QStringLiteral("measured"),
                                           colorantFixtures::mixedStandard({0, 2, 3}, {0.6, 0.3, 0.1}),
@@ -1316,6 +1317,10 @@ void TestMainWindow::matchingResultsShowOnALaptopScreen()
     QVERIFY(table->rowCount() >= 5);
     QCoreApplication::processEvents();
     verifyFitsLaptopScreen(window);
+    for (int column : {0, 1}) {
+        const QStringList names = cutNames(table, column);
+        QVERIFY2(names.isEmpty(), qPrintable(names.join(QStringLiteral("; "))));
+    }
     for (int row = 0; row < 5; ++row) {
         const QRect cell = table->visualRect(table->model()->index(row, 0));
         QVERIFY2(table->viewport()->rect().contains(cell), qPrintable(QString::number(row)));
