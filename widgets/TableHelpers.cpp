@@ -1,7 +1,7 @@
 #include "TableHelpers.h"
 
 #include <QComboBox>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QPainter>
@@ -10,6 +10,7 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <cmath>
 
 QVector<int> selectedRows(const QList<QTableWidgetItem *> &items)
 {
@@ -54,10 +55,11 @@ QImage stackPictures(const QList<QImage> &pictures)
 // beside a dock, or a name further down the list, would be cut.
 void fitColumnToTexts(QTableWidget *table, int column, int minimumWidth)
 {
-    const QFontMetrics metrics(table->font());
-    // The item delegate's padding on either side of its text, and the grid line.
+    const QFontMetricsF metrics(table->font());
+    // The item delegate's padding on either side of its text, the grid line, and a pixel
+    // for the fraction the delegate's own size hint rounds away before it elides.
     const int padding = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1)
-                        + (table->showGrid() ? 1 : 0);
+                        + (table->showGrid() ? 1 : 0) + 1;
     const int iconSide = table->iconSize().isValid()
                              ? table->iconSize().width()
                              : table->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, table);
@@ -68,7 +70,8 @@ void fitColumnToTexts(QTableWidget *table, int column, int minimumWidth)
             continue;
         item->setToolTip(item->text());
         const int iconWidth = item->icon().isNull() ? 0 : iconSide + padding;
-        widest = std::max(widest, metrics.horizontalAdvance(item->text()) + padding + iconWidth);
+        const int textWidth = static_cast<int>(std::ceil(metrics.horizontalAdvance(item->text())));
+        widest = std::max(widest, textWidth + padding + iconWidth);
     }
     table->setColumnWidth(column, widest);
 }
