@@ -6,8 +6,11 @@
 //   poll time-out;
 // and qsMeasureStandard's round trips against the floor: the same bytes exchanged over a
 // pseudo-terminal pair with blocking reads (13, 8, 8, 8 bytes out; 136, 128, 37 in), the
-// ratio at least 0.80. Run interleaved in short blocks, so that a busy machine weighs on
-// both alike.
+// ratio at least 0.80 on a quiet machine and 0.60 beside a load on every processor
+// (--loaded), and the processor time of a call at most 1.5 times that of a floor round
+// trip. Both sides run in this process, instrument included, so the process's processor
+// clock counts each side whole. Run interleaved in short blocks, so that a busy machine
+// weighs on both alike.
 #include "LinkFixtures.h"
 #include "QsApi.h"
 #include "SimulatedLinkInstrument.h"
@@ -16,6 +19,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdint>
+#include <cstring>
+#include <ctime>
 #include <pty.h>
 #include <termios.h>
 #include <thread>
@@ -30,6 +35,21 @@ double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+// Processor seconds of every thread of this process so far.
+double processorSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// What a block of calls took: wall-clock and processor seconds; negative when a call failed.
+struct BlockTime
+{
+    double seconds = -1;
+    double processor = 0;
+};
 
 // Each run alternates blocks of the two sides, so that a load that comes and goes within a
 // run weighs on both alike; a run's figures are its blocks' calls over their summed times.
@@ -71,12 +91,14 @@ bool writeAll(int fd, const std::uint8_t *bytes, std::size_t count)
 // Runs a timed block on a thread of its own: the scheduler then judges each block's caller
 // afresh, so that neither side inherits what the other's threads did before it.
 template <typename Block>
-double onFreshThread(Block block)
+BlockTime onFreshThread(Block block)
 {
-    double seconds = -1;
-    std::thread caller([&] { seconds = block(); });
+    BlockTime time;
+    const double processorStart = processorSeconds();
+    std::thread caller([&] { time.seconds = block(); });
     caller.join();
-    return seconds;
+    time.processor = processorSeconds() - processorStart;
+    return time;
 }
 
 // qsMeasureStandard on the simulated instrument.
@@ -96,8 +118,8 @@ public:
     ~LinkSide() { qsClose(m_handle); }
 
     bool ok() const { return m_handle != 0; }
-    // Seconds for count calls; negative when a call fails.
-    double run(int count)
+    // The time of count calls; negative seconds when a call fails.
+    BlockTime run(int count)
     {
         return onFreshThread([&] {
             QsMeasurementResult record;
@@ -151,8 +173,8 @@ public:
     }
 
     bool ok() const { return m_instrument.joinable(); }
-    // Seconds for count round trips; negative when the exchange breaks.
-    double run(int count)
+    // The time of count round trips; negative seconds when the exchange breaks.
+    BlockTime run(int count)
     {
         return onFreshThread([&] {
             std::uint8_t buffer[256] = {};
@@ -182,41 +204,61 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-bool measurements()
+// A side's figures over one run of blocks.
+struct Tally
 {
+    double seconds = 0;
+    double processor = 0;
+    bool add(const BlockTime &time)
+    {
+        seconds += time.seconds;
+        processor += time.processor;
+        return time.seconds >= 0;
+    }
+    double rate() const { return blocks * block_calls / seconds; }
+    double microsecondsPerCall() const { return processor * 1e6 / (blocks * block_calls); }
+};
+
+bool measurements(bool loaded)
+{
+    const double ratioGoal = loaded ? 0.60 : 0.80;
     LinkSide link;
     FloorSide floor;
-    if (!link.ok() || !floor.ok() || link.run(warm_up) < 0 || floor.run(warm_up) < 0) {
+    if (!link.ok() || !floor.ok() || link.run(warm_up).seconds < 0 || floor.run(warm_up).seconds < 0) {
         std::printf("measurements: the simulated instrument or the pseudo-terminal pair does not answer\n");
         return false;
     }
-    std::vector<double> linkRates, floorRates, ratios;
+    std::vector<double> linkRates, floorRates, ratios, processorRatios;
     for (int run = 0; run < runs; ++run) {
-        double linkSeconds = 0, floorSeconds = 0;
+        Tally linkTally, floorTally;
         for (int block = 0; block < blocks; ++block) {
-            const double linkTime = link.run(block_calls);
+            const bool linkRan = linkTally.add(link.run(block_calls));
             settle();
-            const double floorTime = floor.run(block_calls);
+            const bool floorRan = floorTally.add(floor.run(block_calls));
             settle();
-            if (linkTime < 0 || floorTime < 0) {
-                std::printf("run %d: %s failed\n", run + 1, linkTime < 0 ? "a measurement" : "the ping-pong");
+            if (!linkRan || !floorRan) {
+                std::printf("run %d: %s failed\n", run + 1, !linkRan ? "a measurement" : "the ping-pong");
                 return false;
             }
-            linkSeconds += linkTime;
-            floorSeconds += floorTime;
         }
-        linkRates.push_back(blocks * block_calls / linkSeconds);
-        floorRates.push_back(blocks * block_calls / floorSeconds);
+        linkRates.push_back(linkTally.rate());
+        floorRates.push_back(floorTally.rate());
         ratios.push_back(linkRates.back() / floorRates.back());
-        std::printf("run %d: qsMeasureStandard %.0f/s, pty ping-pong %.0f/s, ratio %.2f\n", run + 1, linkRates.back(),
-                    floorRates.back(), ratios.back());
+        processorRatios.push_back(linkTally.microsecondsPerCall() / floorTally.microsecondsPerCall());
+        std::printf("run %d: qsMeasureStandard %.0f/s, pty ping-pong %.0f/s, ratio %.2f; processor %.0f us a call, "
+                    "%.0f us a round trip, ratio %.2f\n",
+                    run + 1, linkRates.back(), floorRates.back(), ratios.back(), linkTally.microsecondsPerCall(),
+                    floorTally.microsecondsPerCall(), processorRatios.back());
     }
     const double rate = median(linkRates);
     const double ratio = median(ratios);
-    std::printf("qsMeasureStandard: %.0f calls per second (goal 2000)\n", rate);
-    std::printf("against the pty ping-pong of the same bytes: %.0f round trips per second, ratio %.2f (goal 0.80)\n",
-                median(floorRates), ratio);
-    return rate >= 2000 && ratio >= 0.80;
+    const double processorRatio = median(processorRatios);
+    std::printf("qsMeasureStandard: %.0f calls per second (goal 2000 on a quiet machine)\n", rate);
+    std::printf("against the pty ping-pong of the same bytes: %.0f round trips per second, ratio %.2f (goal %.2f)\n",
+                median(floorRates), ratio, ratioGoal);
+    std::printf("processor time of a call against a round trip of the ping-pong: ratio %.2f (goal 1.50 at most)\n",
+                processorRatio);
+    return (loaded || rate >= 2000) && ratio >= ratioGoal && processorRatio <= 1.5;
 }
 
 bool openCloseCycles()
@@ -240,9 +282,12 @@ bool openCloseCycles()
 
 } // namespace
 
-int main()
+// --loaded: the machine runs a load on every processor beside the benchmark, which the
+// ratio to the floor must withstand at 0.60; the calls per second are then no goal.
+int main(int argc, char **argv)
 {
-    const bool measuringFast = measurements();
+    const bool loaded = argc > 1 && std::strcmp(argv[1], "--loaded") == 0;
+    const bool measuringFast = measurements(loaded);
     const bool cyclingFast = openCloseCycles();
     return measuringFast && cyclingFast ? 0 : 1;
 }
