@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <pthread.h>
 #include <pty.h>
 #include <termios.h>
 #include <thread>
@@ -36,19 +37,27 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Processor seconds of every thread of this process so far.
-double processorSeconds()
+double secondsOf(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-// What a block of calls took: wall-clock and processor seconds; negative when a call failed.
+// Processor seconds of every thread of this process so far.
+double processorSeconds()
+{
+    return secondsOf(CLOCK_PROCESS_CPUTIME_ID);
+}
+
+// What a block of calls took: wall-clock seconds (negative when a call failed), processor
+// seconds of the whole process, and of the host's side alone: the whole less the
+// instrument's thread, which stands for the device.
 struct BlockTime
 {
     double seconds = -1;
     double processor = 0;
+    double host = 0;
 };
 
 // Each run alternates blocks of the two sides, so that a load that comes and goes within a
@@ -90,14 +99,16 @@ bool writeAll(int fd, const std::uint8_t *bytes, std::size_t count)
 
 // Runs a timed block on a thread of its own: the scheduler then judges each block's caller
 // afresh, so that neither side inherits what the other's threads did before it.
-template <typename Block>
-BlockTime onFreshThread(Block block)
+template <typename Block, typename InstrumentClock>
+BlockTime onFreshThread(Block block, InstrumentClock instrumentSeconds)
 {
     BlockTime time;
     const double processorStart = processorSeconds();
+    const double instrumentStart = instrumentSeconds();
     std::thread caller([&] { time.seconds = block(); });
     caller.join();
     time.processor = processorSeconds() - processorStart;
+    time.host = time.processor - (instrumentSeconds() - instrumentStart);
     return time;
 }
 
@@ -129,7 +140,7 @@ public:
                     return -1.0;
             }
             return secondsSince(start);
-        });
+        }, [this] { return m_simulated.processorSeconds(); });
     }
 
 private:
@@ -187,10 +198,16 @@ public:
                 }
             }
             return secondsSince(start);
-        });
+        }, [this] { return instrumentSeconds(); });
     }
 
 private:
+    double instrumentSeconds()
+    {
+        clockid_t clock;
+        return pthread_getcpuclockid(m_instrument.native_handle(), &clock) == 0 ? secondsOf(clock) : 0;
+    }
+
     const std::vector<std::size_t> out{13, 8, 8, 8};
     const std::vector<std::size_t> in{136, 128, 37};
     int m_master = -1;
@@ -209,14 +226,17 @@ struct Tally
 {
     double seconds = 0;
     double processor = 0;
+    double host = 0;
     bool add(const BlockTime &time)
     {
         seconds += time.seconds;
         processor += time.processor;
+        host += time.host;
         return time.seconds >= 0;
     }
     double rate() const { return blocks * block_calls / seconds; }
     double microsecondsPerCall() const { return processor * 1e6 / (blocks * block_calls); }
+    double hostMicrosecondsPerCall() const { return host * 1e6 / (blocks * block_calls); }
 };
 
 bool measurements(bool loaded)
@@ -228,7 +248,7 @@ bool measurements(bool loaded)
         std::printf("measurements: the simulated instrument or the pseudo-terminal pair does not answer\n");
         return false;
     }
-    std::vector<double> linkRates, floorRates, ratios, processorRatios;
+    std::vector<double> linkRates, floorRates, ratios, processorRatios, hostRatios;
     for (int run = 0; run < runs; ++run) {
         Tally linkTally, floorTally;
         for (int block = 0; block < blocks; ++block) {
@@ -245,10 +265,12 @@ bool measurements(bool loaded)
         floorRates.push_back(floorTally.rate());
         ratios.push_back(linkRates.back() / floorRates.back());
         processorRatios.push_back(linkTally.microsecondsPerCall() / floorTally.microsecondsPerCall());
-        std::printf("run %d: qsMeasureStandard %.0f/s, pty ping-pong %.0f/s, ratio %.2f; processor %.0f us a call, "
-                    "%.0f us a round trip, ratio %.2f\n",
+        hostRatios.push_back(linkTally.hostMicrosecondsPerCall() / floorTally.hostMicrosecondsPerCall());
+        std::printf("run %d: qsMeasureStandard %.0f/s, pty ping-pong %.0f/s, ratio %.2f; processor per call "
+                    "%.0f us (host %.0f), per round trip %.0f us (host %.0f), ratio %.2f (host %.2f)\n",
                     run + 1, linkRates.back(), floorRates.back(), ratios.back(), linkTally.microsecondsPerCall(),
-                    floorTally.microsecondsPerCall(), processorRatios.back());
+                    linkTally.hostMicrosecondsPerCall(), floorTally.microsecondsPerCall(),
+                    floorTally.hostMicrosecondsPerCall(), processorRatios.back(), hostRatios.back());
     }
     const double rate = median(linkRates);
     const double ratio = median(ratios);
@@ -256,8 +278,9 @@ bool measurements(bool loaded)
     std::printf("qsMeasureStandard: %.0f calls per second (goal 2000 on a quiet machine)\n", rate);
     std::printf("against the pty ping-pong of the same bytes: %.0f round trips per second, ratio %.2f (goal %.2f)\n",
                 median(floorRates), ratio, ratioGoal);
-    std::printf("processor time of a call against a round trip of the ping-pong: ratio %.2f (goal 1.50 at most)\n",
-                processorRatio);
+    std::printf("processor time of a call against a round trip of the ping-pong, instruments included: ratio %.2f "
+                "(goal 1.50 at most); the host's side alone: ratio %.2f\n",
+                processorRatio, median(hostRatios));
     return (loaded || rate >= 2000) && ratio >= ratioGoal && processorRatio <= 1.5;
 }
 
