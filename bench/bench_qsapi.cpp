@@ -1,18 +1,19 @@
-// QsApi's two speed goals, through the shared library against a simulated instrument on a
-// pseudo-terminal (trace off):
+// QsApi's two speed goals, through the shared library on a pseudo-terminal (trace off):
 // - qsMeasureStandard: at least 2,000 calls a second (256 data bytes in three fragments
 //   at packet size 128, each acknowledged, plus the handle lookup and the exchange lock);
-// - qsOpen and qsClose: at least 500 cycles a second, so closing must never wait out a
-//   poll time-out;
+// - qsOpen and qsClose against the simulated instrument: at least 500 cycles a second, so
+//   closing must never wait out a poll time-out;
 // and qsMeasureStandard's round trips against the floor: the same bytes exchanged over a
 // pseudo-terminal pair with blocking reads (13, 8, 8, 8 bytes out; 136, 128, 37 in), the
 // ratio at least 0.80 on a quiet machine and 0.60 beside a load on every processor
 // (--loaded), and the processor time of a call at most 1.5 times that of a floor round
-// trip. Both sides run in this process, instrument included, so the process's processor
-// clock counts each side whole. Run interleaved in short blocks, so that a busy machine
-// weighs on both alike.
+// trip. The instrument of both sides is the same lean loop of blocking reads and writes,
+// so the sides differ only in the host; both run in this process, and the process's
+// processor clock counts each side whole, instrument included. Run interleaved in short
+// blocks, so that a busy machine weighs on both alike.
 #include "LinkFixtures.h"
 #include "QsApi.h"
+#include "datapacket.h"
 #include "SimulatedLinkInstrument.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include <ctime>
 #include <pthread.h>
 #include <pty.h>
+#include <string>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -112,18 +114,99 @@ BlockTime onFreshThread(Block block, InstrumentClock instrumentSeconds)
     return time;
 }
 
-// qsMeasureStandard on the simulated instrument.
+// The instrument of the link side: as lean as the floor's, blocking reads of exactly the
+// bytes the host sends and writes of answers made once, so that the two sides differ only
+// in the host. It answers the connect handshake (session 7, packet size 128, device type 2)
+// and then every measurement with the acknowledgement and the first of three response
+// fragments in one write, as the floor sends its 136 bytes. It checks nothing: a host that
+// sent other bytes would lose step and its calls would fail.
+class ScriptedInstrument
+{
+public:
+    ScriptedInstrument()
+    {
+        termios raw{};
+        cfmakeraw(&raw);
+        char name[256] = {};
+        if (openpty(&m_master, &m_slave, name, &raw, nullptr) != 0)
+            return;
+        m_path = name;
+        m_instrument = std::thread([this] { serve(); });
+    }
+    ~ScriptedInstrument()
+    {
+        // The host has closed its side; the instrument's blocking read ends with the last slave.
+        if (m_slave >= 0)
+            ::close(m_slave);
+        if (m_instrument.joinable())
+            m_instrument.join();
+        if (m_master >= 0)
+            ::close(m_master);
+    }
+
+    std::string catalogueEntry() const
+    {
+        return "COM7=" + m_path + "|STMicroelectronics Virtual COM Port|STMicroelectronics";
+    }
+    double processorSeconds()
+    {
+        clockid_t clock;
+        return pthread_getcpuclockid(m_instrument.native_handle(), &clock) == 0 ? secondsOf(clock) : 0;
+    }
+
+private:
+    using Bytes = std::vector<std::uint8_t>;
+
+    static Bytes answers()
+    {
+        Bytes record(257);
+        record[0] = 35;
+        for (std::size_t i = 1; i < record.size(); ++i)
+            record[i] = std::uint8_t(i * 7);
+        Bytes bytes{0xAA, 0x55, 0xA7, 0x07, 0x01, 0x00, 0x00, 0x00};
+        const std::uint32_t words[] = {0x40000000, 0x40000001, 0x00000002};
+        for (std::size_t fragment = 0; fragment < 3; ++fragment) {
+            const std::size_t offset = fragment * 116;
+            const Bytes frame = orv::frame::instrument_data(
+                7, words[fragment], record.data() + offset, std::min<std::size_t>(116, record.size() - offset));
+            bytes.insert(bytes.end(), frame.begin(), frame.end());
+        }
+        return bytes;   // 136, 128 and 37 bytes
+    }
+
+    void serve()
+    {
+        const Bytes connectReply{0xAA, 0x55, 0xA2, 0x07, 0x01, 0x80, 0x00, 0x05, 0x02, 0x00, 0x00, 0x00, 0x00};
+        const Bytes measurement = answers();
+        const std::size_t cut[] = {0, 136, 264, 301};
+        std::uint8_t buffer[64];
+        if (!readExactly(m_master, buffer, 9) || !writeAll(m_master, connectReply.data(), connectReply.size()) ||
+            !readExactly(m_master, buffer, 4))
+            return;
+        for (;;) {
+            if (!readExactly(m_master, buffer, 13))
+                return;
+            for (std::size_t step = 0; step < 3; ++step) {
+                if (!writeAll(m_master, measurement.data() + cut[step], cut[step + 1] - cut[step]) ||
+                    !readExactly(m_master, buffer, 8))
+                    return;
+            }
+        }
+    }
+
+    int m_master = -1;
+    int m_slave = -1;
+    std::string m_path;
+    std::thread m_instrument;
+};
+
+// qsMeasureStandard on the scripted instrument.
 class LinkSide
 {
 public:
     LinkSide()
     {
-        // The acknowledgement of the request and the first response fragment in one write,
-        // as the floor sends its 136 bytes.
-        SimulatedLinkInstrument::Switches switches;
-        switches.merge = true;
-        m_simulated.set_switches(switches);
-        m_ports.set(m_simulated.catalogue_entry("COM7"));
+        m_ports.set(m_instrument.catalogueEntry());
         m_handle = qsOpen("COM7");
     }
     ~LinkSide() { qsClose(m_handle); }
@@ -140,11 +223,11 @@ public:
                     return -1.0;
             }
             return secondsSince(start);
-        }, [this] { return m_simulated.processorSeconds(); });
+        }, [this] { return m_instrument.processorSeconds(); });
     }
 
 private:
-    SimulatedLinkInstrument m_simulated;
+    ScriptedInstrument m_instrument;
     SerialPortsVariable m_ports;
     QsHandle m_handle = 0;
 };
