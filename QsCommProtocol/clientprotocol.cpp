@@ -472,8 +472,9 @@ void ClientProtocol::receiving_loop()
         if (turn == AwaitedFrames::Turn::stop)
             break;
         if (turn == AwaitedFrames::Turn::dispatch) {
-            for (std::vector<std::uint8_t> &frame : handed) {
-                if (!dispatch_pushed(assembler, frame))
+            // A dispatcher that closed the session leaves the rest undelivered.
+            for (std::size_t i = 0; i < handed.size() && current->is_open(); ++i) {
+                if (!dispatch_pushed(assembler, handed[i]))
                     return;
             }
             continue;

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <ctime>
 #include <pthread.h>
 #include <pty.h>
@@ -114,6 +115,51 @@ BlockTime onFreshThread(Block block, InstrumentClock instrumentSeconds)
     return time;
 }
 
+// A raw pseudo-terminal pair whose master side a thread of its own serves as the
+// instrument, with blocking reads; its processor time is the instrument's share. The
+// instrument's blocking read ends when the last slave handle goes.
+class InstrumentPty
+{
+public:
+    template <typename Serve>
+    explicit InstrumentPty(Serve serve)
+    {
+        termios raw{};
+        cfmakeraw(&raw);
+        char name[256] = {};
+        if (openpty(&m_master, &m_slave, name, &raw, nullptr) != 0)
+            return;
+        m_path = name;
+        m_instrument = std::thread([this, serve] { serve(m_master); });
+    }
+    ~InstrumentPty()
+    {
+        if (m_slave >= 0)
+            ::close(m_slave);
+        if (m_instrument.joinable())
+            m_instrument.join();
+        if (m_master >= 0)
+            ::close(m_master);
+    }
+    InstrumentPty(const InstrumentPty &) = delete;
+    InstrumentPty &operator=(const InstrumentPty &) = delete;
+
+    bool ok() const { return m_instrument.joinable(); }
+    int slave() const { return m_slave; }
+    const std::string &path() const { return m_path; }
+    double processorSeconds()
+    {
+        clockid_t clock;
+        return pthread_getcpuclockid(m_instrument.native_handle(), &clock) == 0 ? secondsOf(clock) : 0;
+    }
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    std::string m_path;
+    std::thread m_instrument;
+};
+
 // The instrument of the link side: as lean as the floor's, blocking reads of exactly the
 // bytes the host sends and writes of answers made once, so that the two sides differ only
 // in the host. It answers the connect handshake (session 7, packet size 128, device type 2)
@@ -123,36 +169,11 @@ BlockTime onFreshThread(Block block, InstrumentClock instrumentSeconds)
 class ScriptedInstrument
 {
 public:
-    ScriptedInstrument()
-    {
-        termios raw{};
-        cfmakeraw(&raw);
-        char name[256] = {};
-        if (openpty(&m_master, &m_slave, name, &raw, nullptr) != 0)
-            return;
-        m_path = name;
-        m_instrument = std::thread([this] { serve(); });
-    }
-    ~ScriptedInstrument()
-    {
-        // The host has closed its side; the instrument's blocking read ends with the last slave.
-        if (m_slave >= 0)
-            ::close(m_slave);
-        if (m_instrument.joinable())
-            m_instrument.join();
-        if (m_master >= 0)
-            ::close(m_master);
-    }
-
     std::string catalogueEntry() const
     {
-        return "COM7=" + m_path + "|STMicroelectronics Virtual COM Port|STMicroelectronics";
+        return "COM7=" + m_pty.path() + "|STMicroelectronics Virtual COM Port|STMicroelectronics";
     }
-    double processorSeconds()
-    {
-        clockid_t clock;
-        return pthread_getcpuclockid(m_instrument.native_handle(), &clock) == 0 ? secondsOf(clock) : 0;
-    }
+    double processorSeconds() { return m_pty.processorSeconds(); }
 
 private:
     using Bytes = std::vector<std::uint8_t>;
@@ -174,30 +195,27 @@ private:
         return bytes;   // 136, 128 and 37 bytes
     }
 
-    void serve()
+    static void serve(int master)
     {
         const Bytes connectReply{0xAA, 0x55, 0xA2, 0x07, 0x01, 0x80, 0x00, 0x05, 0x02, 0x00, 0x00, 0x00, 0x00};
         const Bytes measurement = answers();
         const std::size_t cut[] = {0, 136, 264, 301};
         std::uint8_t buffer[64];
-        if (!readExactly(m_master, buffer, 9) || !writeAll(m_master, connectReply.data(), connectReply.size()) ||
-            !readExactly(m_master, buffer, 4))
+        if (!readExactly(master, buffer, 9) || !writeAll(master, connectReply.data(), connectReply.size()) ||
+            !readExactly(master, buffer, 4))
             return;
         for (;;) {
-            if (!readExactly(m_master, buffer, 13))
+            if (!readExactly(master, buffer, 13))
                 return;
             for (std::size_t step = 0; step < 3; ++step) {
-                if (!writeAll(m_master, measurement.data() + cut[step], cut[step + 1] - cut[step]) ||
-                    !readExactly(m_master, buffer, 8))
+                if (!writeAll(master, measurement.data() + cut[step], cut[step + 1] - cut[step]) ||
+                    !readExactly(master, buffer, 8))
                     return;
             }
         }
     }
 
-    int m_master = -1;
-    int m_slave = -1;
-    std::string m_path;
-    std::thread m_instrument;
+    InstrumentPty m_pty{&ScriptedInstrument::serve};
 };
 
 // qsMeasureStandard on the scripted instrument.
@@ -237,36 +255,7 @@ private:
 class FloorSide
 {
 public:
-    FloorSide()
-    {
-        termios raw{};
-        cfmakeraw(&raw);
-        if (openpty(&m_master, &m_slave, nullptr, &raw, nullptr) != 0)
-            return;
-        m_instrument = std::thread([this] {
-            std::uint8_t buffer[256] = {};
-            for (;;) {
-                for (std::size_t step = 0; step < out.size(); ++step) {
-                    if (!readExactly(m_master, buffer, out[step]))
-                        return;
-                    if (step < in.size() && !writeAll(m_master, buffer, in[step]))
-                        return;
-                }
-            }
-        });
-    }
-    ~FloorSide()
-    {
-        // The instrument's blocking read ends when the other side goes.
-        if (m_slave >= 0)
-            ::close(m_slave);
-        if (m_instrument.joinable())
-            m_instrument.join();
-        if (m_master >= 0)
-            ::close(m_master);
-    }
-
-    bool ok() const { return m_instrument.joinable(); }
+    bool ok() const { return m_pty.ok(); }
     // The time of count round trips; negative seconds when the exchange breaks.
     BlockTime run(int count)
     {
@@ -274,28 +263,34 @@ public:
             std::uint8_t buffer[256] = {};
             const auto start = Clock::now();
             for (int round = 0; round < count; ++round) {
-                for (std::size_t step = 0; step < out.size(); ++step) {
-                    if (!writeAll(m_slave, buffer, out[step]) ||
-                        (step < in.size() && !readExactly(m_slave, buffer, in[step])))
+                for (std::size_t step = 0; step < std::size(out); ++step) {
+                    if (!writeAll(m_pty.slave(), buffer, out[step]) ||
+                        (step < std::size(in) && !readExactly(m_pty.slave(), buffer, in[step])))
                         return -1.0;
                 }
             }
             return secondsSince(start);
-        }, [this] { return instrumentSeconds(); });
+        }, [this] { return m_pty.processorSeconds(); });
     }
 
 private:
-    double instrumentSeconds()
+    static constexpr std::size_t out[] = {13, 8, 8, 8};
+    static constexpr std::size_t in[] = {136, 128, 37};
+
+    static void serve(int master)
     {
-        clockid_t clock;
-        return pthread_getcpuclockid(m_instrument.native_handle(), &clock) == 0 ? secondsOf(clock) : 0;
+        std::uint8_t buffer[256] = {};
+        for (;;) {
+            for (std::size_t step = 0; step < std::size(out); ++step) {
+                if (!readExactly(master, buffer, out[step]))
+                    return;
+                if (step < std::size(in) && !writeAll(master, buffer, in[step]))
+                    return;
+            }
+        }
     }
 
-    const std::vector<std::size_t> out{13, 8, 8, 8};
-    const std::vector<std::size_t> in{136, 128, 37};
-    int m_master = -1;
-    int m_slave = -1;
-    std::thread m_instrument;
+    InstrumentPty m_pty{&FloorSide::serve};
 };
 
 double median(std::vector<double> values)
