@@ -315,6 +315,8 @@ void TestAwaitedFrames::messagesReadByACallerReachTheReceiverInOrder()
     QCOMPARE(taken, data(1));
     QCOMPARE(frames.wait(orv::frame::acknowledge, taken, 1000, reads.reader()), int(orv::code::unexpected_frame));
     QCOMPARE(frames.wait(orv::frame::acknowledge, taken, 1000, reads.reader()), int(orv::code::success));
+    // With the exchange over the port is free too: the messages come first.
+    frames.clear();
     std::vector<Frame> pushed;
     QCOMPARE(frames.next_turn(pushed), Turn::dispatch);
     QCOMPARE(pushed, (std::vector<Frame>{data(1), data(2)}));
