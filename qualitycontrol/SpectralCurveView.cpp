@@ -1,6 +1,7 @@
 #include "SpectralCurveView.h"
 
 #include "AppFolder.h"
+#include "CheckedFileWrite.h"
 #include "Chromaticity.h"
 #include "Graphics_view_zoom.h"
 #include "MessageBox.h"
@@ -9,6 +10,7 @@
 #include "SpectralCurveScene.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsProxyWidget>
@@ -16,7 +18,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTimer>
 #include <QtCharts/QChart>
 #include <QtCharts/QLegend>
@@ -385,8 +386,16 @@ void SpectralCurveView::saveChart()
     painter.end();
 
     const QString path = tx::applicationFolder() + QStringLiteral("/chart.png");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
+    // Encoded in memory first: Qt's PNG writer loses memory when the device fails mid-image.
+    auto writePng = [&image](QIODevice &device) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        return buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG") && device.write(png) == png.size();
+    };
+    QString error;
+    if (!tx::writeFileWhole(path, writePng, &error)) {
+        warningBox(tr("The chart could not be saved:") + QStringLiteral("\r\n") + path + QStringLiteral("\r\n") + error);
         return;
+    }
     informationBox(tr("save success!") + QStringLiteral("\r\n") + tr("path:") + path);
 }

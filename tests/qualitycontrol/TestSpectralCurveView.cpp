@@ -1,4 +1,5 @@
 #include "AppFolderFixture.h"
+#include "FileSizeLimit.h"
 #include "MessageBoxFixture.h"
 #include "QualityControlEx.h"
 #include "SpectralCurveView.h"
@@ -11,6 +12,7 @@
 #include <QGraphicsTextItem>
 #include <QLabel>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -21,7 +23,9 @@
 #include <QtCharts/QValueAxis>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 using namespace QtCharts;
@@ -136,6 +140,7 @@ private slots:
     void anchorFollowsMovesBeyondFivePixels();
     void escapeGoesToParent();
     void saveWritesChartWithCurves();
+    void failedSaveKeepsThePreviousChart();
     void spectrumBarColours_data();
     void spectrumBarColours();
     void spectrumBarSitsUnderThePlotArea();
@@ -547,6 +552,31 @@ void TestSpectralCurveView::saveWritesChartWithCurves()
     QCOMPARE(boxes.seen().size(), 2);
     const QImage second(path);
     QVERIFY(second != picture);
+}
+
+// A full disk: the chart in place stays as it was, and the operator is told which file failed.
+void TestSpectralCurveView::failedSaveKeepsThePreviousChart()
+{
+    MessageBoxFixture boxes;
+    SpectralCurveView view;
+    view.resize(1000, 700);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view)); // its empty chart takes several kilobytes as a picture
+    const QString path = m_folder->filePath(QStringLiteral("chart.png"));
+    const QByteArray previous(3000, 'p');
+    QVERIFY(m_folder->writeFile(QStringLiteral("chart.png"), previous));
+    boxes.expect();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("chart\\.png: not written, ")));
+    {
+        FileSizeLimit full(1024);
+        QVERIFY(full.isSet());
+        view.actions().first()->trigger();
+    }
+    QCOMPARE(boxes.seen().size(), 1);
+    QCOMPARE(boxes.seen().first().title, QStringLiteral("Warning"));
+    QCOMPARE(boxes.seen().first().text, QStringLiteral("The chart could not be saved:\r\n") + path
+                                            + QStringLiteral("\r\n") + QString::fromLocal8Bit(std::strerror(EFBIG)));
+    QCOMPARE(fileBytes(path), previous);
 }
 
 void TestSpectralCurveView::spectrumBarColours_data()
