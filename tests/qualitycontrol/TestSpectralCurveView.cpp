@@ -166,6 +166,7 @@ private slots:
     void fullWidthKeepsDecimalsAndLegendPlace_data();
     void fullWidthKeepsDecimalsAndLegendPlace();
     void legendShowsNamesAsPlainText();
+    void longLegendScrollsByDrag();
     void hoverTipShowsNameAndPoint();
     void mouseOnCurveShowsTip();
     void wheelZoomsAroundMouse();
@@ -506,6 +507,45 @@ void TestSpectralCurveView::legendShowsNamesAsPlainText()
 
     QCOMPARE(legendTexts(view), (QStringList{"<u>", "#123456"}));
     QCOMPARE(curvesOf(view).at(0).name, QStringLiteral("<u>"));
+}
+
+// A list longer than the legend shows its first names; dragging the legend up brings the
+// later ones, never past the last.
+void TestSpectralCurveView::longLegendScrollsByDrag()
+{
+    SpectralCurveView view;
+    view.resize(1000, 700);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVector<kq::SampleEx> entries;
+    QStringList names;
+    for (int i = 0; i < 200; ++i) {
+        names << QStringLiteral("Lot %1").arg(i);
+        entries << flatEntry(names.last(), i % 100);
+    }
+    view.drawCurves(entries);
+    QCoreApplication::processEvents();
+    auto *legend = itemOf<SpectralLegendItem>(view);
+    const QStringList first = legendTexts(view);
+    QVERIFY(first.size() > 5 && first.size() < names.size());
+    QCOMPARE(first, names.mid(0, first.size()));
+
+    auto mouse = [&](QEvent::Type type, QPointF chartPoint) {
+        const QPoint at = view.mapFromScene(legend->mapToScene(chartPoint));
+        QMouseEvent event(type, at, view.viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &event);
+    };
+    const QPointF start = legend->rect().center();
+    mouse(QEvent::MouseButtonPress, start);
+    mouse(QEvent::MouseMove, start - QPointF(0, 3 * legend->rowHeight() + 1));
+    mouse(QEvent::MouseButtonRelease, start - QPointF(0, 3 * legend->rowHeight() + 1));
+    QCOMPARE(legendTexts(view), names.mid(3, first.size()));
+
+    mouse(QEvent::MouseButtonPress, start);
+    mouse(QEvent::MouseMove, start - QPointF(0, 1000 * legend->rowHeight()));
+    mouse(QEvent::MouseButtonRelease, start - QPointF(0, 1000 * legend->rowHeight()));
+    QCOMPARE(legendTexts(view), names.mid(names.size() - first.size()));
 }
 
 // The tip names the topmost curve under the mouse, the last drawn, and gives the point of
