@@ -221,7 +221,7 @@ void SpectralCurveView::setupAxes()
     // a small one labels every 100 nm and 20 % so that no two labels overlap.
     const bool narrow = isNarrow();
     const bool low = chart->size().height() < lowChartHeight;
-    const bool full = isPartSize();
+    const bool full = isFullWidth();
     for (QAbstractAxis *axis : chart->axes(Qt::Horizontal)) {
         auto *values = static_cast<QValueAxis *>(axis);
         values->setRange(380, 780);
@@ -248,7 +248,7 @@ bool SpectralCurveView::isNarrow() const
     return chart->size().width() < wideChartWidth;
 }
 
-bool SpectralCurveView::isPartSize() const
+bool SpectralCurveView::isFullWidth() const
 {
     return chart->size().width() >= fullChartWidth;
 }
@@ -264,7 +264,7 @@ void SpectralCurveView::placeLegend()
     const QFontMetricsF metrics(chart->legend()->font());
     QRectF place;
     QMargins margins = wideMargins;
-    if (isPartSize()) {
+    if (isFullWidth()) {
         const qreal height = qMin(fullLegendHeight, size.height() - fullLegendTop - fullLegendBottomGap);
         place = QRectF(size.width() - fullLegendRightGap - fullLegendWidth, fullLegendTop, fullLegendWidth, height);
         margins.setBottom(margins.bottom() + barHeight);

@@ -63,7 +63,7 @@ private:
     // width; its axes and legend follow that size.
     void fitChartToView();
     bool isNarrow() const;
-    bool isPartSize() const;
+    bool isFullWidth() const;
     void placeSpectrumBar();
     void placeCurves();
     void fitWavelengthLabels();
