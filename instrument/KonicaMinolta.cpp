@@ -113,8 +113,13 @@ int KonicaMinolta::status()
 int KonicaMinolta::measure()
 {
     QVector<double> values;
-    if (!cm2600d::parseMeasurement(exchange("MES\r\n", measurementReply), values, cm2600d::olderWindowRules))
+    QString refusal;
+    if (!cm2600d::parseMeasurement(exchange("MES\r\n", measurementReply), values, cm2600d::olderWindowRules,
+                                   &refusal)) {
+        if (!refusal.isEmpty())
+            qDebug("kq::KonicaMinolta: measurement refused: %s", qPrintable(refusal));
         return -1;
+    }
     emit newData(values);
     return 0;
 }

@@ -44,7 +44,7 @@ protected:
         waits.firstBytesMs = 200;
         waits.calibrationSettleMs = 50;
         waits.measurementSettleMs = 50;
-        waits.lateReplyQuietMs = 50;
+        waits.resyncMs = 500;
         return waits;
     }
 
