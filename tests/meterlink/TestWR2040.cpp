@@ -158,56 +158,26 @@ void TestWR2040::replyInPieces()
 
 void TestWR2040::lateReplyIsNeverTheNextMeasurement_data()
 {
-    QTest::addColumn<int>("callsGivingUp");
-    QTest::addColumn<bool>("releasedBeforeTheCall");
-    // The instrument answers in order, so a late reply comes before the answers to every
-    // later request. At the real waits (12 s for a reply, 4 s for the status query after a
-    // failure) and a user who measures again at once and then every 4 s: a reply 3 s after
-    // the time-out comes during the next call, one 6 s after it once the next call gave up,
-    // one 10 s after it once two calls gave up. Here the reply is held until the test lets
-    // it go, not timed.
-    QTest::newRow("3 s, measured again after it came") << 0 << true;
-    QTest::newRow("3 s, measured again at once") << 0 << false;
-    QTest::newRow("6 s, one call gave up before it") << 1 << false;
-    QTest::newRow("10 s, two calls gave up before it") << 2 << false;
+    lateReplyRows();
 }
 
 // A measurement times out; its reply comes later, ahead of the answers to everything asked
 // after it. The next measurement that succeeds gives its own spectrum, never the late one.
 void TestWR2040::lateReplyIsNeverTheNextMeasurement()
 {
-    QFETCH(int, callsGivingUp);
-    QFETCH(bool, releasedBeforeTheCall);
-    SerialTimeouts waits = shortWaits();
-    waits.resyncMs = 2000;   // the status query, answered at once when it succeeds
-    setWaits(waits);
+    setWaits(lateReplyWaits());
     openDriver();
     DebugCapture log;
-    PtyInstrument::Switches held;
-    held.holdAnswers = true;
-    m_instrument->setSwitches(held);
     answerWithRamp(*m_instrument);
-    QVector<double> values{7.0};
-    QVERIFY(!m_driver->measure(values));
-
-    m_instrument->setAnswer(0xA6, SimulatedWr2040::measurementReply(SimulatedWr2040::defaultValues()));
-    for (int call = 0; call < callsGivingUp; ++call) {
-        QVERIFY(!m_driver->measure(values));
-        QCOMPARE(values, QVector<double>{7.0});
-    }
-    const int sent = m_instrument->answersSent();
-    if (releasedBeforeTheCall) {
-        m_instrument->setSwitches(PtyInstrument::Switches());
-        m_instrument->releaseHeld();
-        QTRY_VERIFY(m_instrument->answersSent() > sent);
-    } else {
-        PtyInstrument::Switches releasedByTheRequest;
-        releasedByTheRequest.releaseHeldOnRequest = true;
-        m_instrument->setSwitches(releasedByTheRequest);
-    }
-    QVERIFY(m_driver->measure(values));
+    bool measured = false;
+    QVector<double> values;
+    measureAfterALateReply([this] {
+        m_instrument->setAnswer(0xA6, SimulatedWr2040::measurementReply(SimulatedWr2040::defaultValues()));
+    }, measured, values);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(measured);
     QCOMPARE(values, defaultPercent());
-    QVERIFY(m_instrument->answersSent() > sent);
     QVERIFY(log.contains("WR2040: in step again"));
 }
 
