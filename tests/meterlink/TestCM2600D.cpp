@@ -142,7 +142,7 @@ void TestCM2600D::silenceFails()
 
 void TestCM2600D::lateCalibrationReplyIsNotTheNextAnswer()
 {
-    setWaits(shortWaits());
+    setWaits(lateReplyWaits());
     PtyInstrument::Switches held;
     held.holdAnswers = true;
     m_instrument->setSwitches(held);
