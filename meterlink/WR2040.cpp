@@ -88,10 +88,12 @@ bool WR2040::measure(QVector<double> &values)
 {
     if (!port->isOpen())
         return false;
-    // The buffers are cleared only once the line is in step: a status reply that a
+    // The buffers are cleared only while the line is in step: a status reply that a
     // resynchronisation still waits for must be counted, not cleared away.
     const QByteArray reply = exchange(wr2040::measurementRequest(), wr2040::measurementReplyComplete, true);
-    port->clear(QSerialPort::AllDirections);
+    // Not sent because the line is still out of step: what arrives now is to be counted.
+    if (m_lateReplies.inStep())
+        port->clear(QSerialPort::AllDirections);
     wr2040::Measurement measurement;
     const bool complete = wr2040::parseMeasurement(reply, measurement);
     qDebug() << measurement.read;
