@@ -42,8 +42,6 @@ private slots:
     void cleanup();
     void eachBoxHasItsTitlePictureAndOneOk_data();
     void eachBoxHasItsTitlePictureAndOneOk();
-    void titleShowsWholeAboveAShortText_data();
-    void titleShowsWholeAboveAShortText();
     void givenTitleIsShownUntranslated_data();
     void givenTitleIsShownUntranslated();
     void unexpectedBoxFailsTheTest();
@@ -105,7 +103,7 @@ void TestMessageBox::eachBoxHasItsTitlePictureAndOneOk_data()
 }
 
 // The box is on screen when the fixture sees it, and the helper returns only after the
-// fixture has pressed OK.
+// fixture has pressed OK. Its title shows whole.
 void TestMessageBox::eachBoxHasItsTitlePictureAndOneOk()
 {
     QFETCH(int, helper);
@@ -115,30 +113,13 @@ void TestMessageBox::eachBoxHasItsTitlePictureAndOneOk()
         installChinese();
 
     m_boxes->expect(QMessageBox::Ok);
-    helpers[helper].box(QStringLiteral("No items selected!"));
+    helpers[helper].box(QStringLiteral("Saved!"));
 
     QCOMPARE(m_boxes->seen().size(), 1);
     QCOMPARE(m_boxes->seen().first().title, title);
-    verifyLook(m_boxes->seen().first(), helpers[helper].picture, QStringLiteral("No items selected!"));
-}
-
-void TestMessageBox::titleShowsWholeAboveAShortText_data()
-{
-    eachBoxHasItsTitlePictureAndOneOk_data();
-}
-
-// A short text makes a narrow box, but not narrower than its title beside the window
-// manager's icon and three buttons (24 pixels each, bold title text).
-void TestMessageBox::titleShowsWholeAboveAShortText()
-{
-    QFETCH(int, helper);
-    QFETCH(bool, chinese);
-    QFETCH(QString, title);
-    if (chinese)
-        installChinese();
-    m_boxes->expect(QMessageBox::Ok);
-    helpers[helper].box(QStringLiteral("OK!"));
-    QCOMPARE(m_boxes->seen().size(), 1);
+    verifyLook(m_boxes->seen().first(), helpers[helper].picture, QStringLiteral("Saved!"));
+    // A short text makes a narrow box, but not narrower than its title beside the window
+    // manager's icon and three buttons (24 pixels each, bold title text).
     QFont bold = QApplication::font();
     bold.setBold(true);
     const int titleBar = QFontMetrics(bold).horizontalAdvance(title) + 4 * 24;
