@@ -14,6 +14,7 @@ class FormulationByCombinations;
 class QDockWidget;
 class QMdiArea;
 class QMessageBox;
+class QScrollArea;
 class QSplitter;
 class QualityControl;
 class Spectrometernew;
@@ -99,6 +100,8 @@ private:
     void initLanguage();
     void switchLanguage(int type);
     void initGui();
+    QScrollArea *createCentralScrollArea();
+    void keepFloatingDocksOnScreen();
     void createMdiArea();
     void createWarehouse(QSplitter *leftSplitter);
     void createSpectrometer(QSplitter *panelSplitter);

@@ -230,7 +230,7 @@ void TestProgramProcess::logOutlivesTheListWrite()
     const QDir logs(path(QStringLiteral("log")));
     for (const QString &name : logs.entryList(QDir::Files))
         log += fileBytes(logs.filePath(name));
-    QVERIFY2(log.contains("err,qc.dat: the list was not saved"), log.constData());
+    QVERIFY2(log.contains("/qc.dat: not written, the previous file is kept: "), log.constData());
 }
 
 // Before the window exists there is nothing to save: the signal ends the program at once.
