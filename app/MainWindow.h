@@ -99,6 +99,7 @@ private:
     void initLanguage();
     void switchLanguage(int type);
     void initGui();
+    void showDatabaseHolds();
     void createMdiArea();
     void createWarehouse(QSplitter *leftSplitter);
     void createSpectrometer(QSplitter *panelSplitter);

@@ -50,6 +50,7 @@ DataBaseManager::~DataBaseManager() = default;
 // connection are the settings read again.
 void DataBaseManager::openConnection()
 {
+    kq::TxSql::instance().reopenRefusedConnection();
     QSqlDatabase &database = kq::TxSql::instance().database;
     if (database.isOpen() || (database.isValid() && database.open()))
         return;
@@ -106,18 +107,20 @@ void DataBaseManager::vheaderChoose(int)
 // in the grid for Save once it is filled in.
 void DataBaseManager::on_pushButton_add_clicked()
 {
+    openConnection();
     m_model->appendEmptyRow();
     if (!m_model->submitAll()) {
         qDebug() << "add error";
-        showWriteFailure(m_model->lastError().text());
+        showWriteFailure(kq::TxSql::instance().failureText(m_model->lastError()));
     }
 }
 
 void DataBaseManager::on_pushButton_save_clicked()
 {
-    QString error;
+    openConnection();
+    QSqlError error;
     if (!m_model->submitAllInTransaction(&error))
-        showWriteFailure(error);
+        showWriteFailure(kq::TxSql::instance().failureText(error));
 }
 
 // A row counts as selected when its first cell is; a click on the row header selects it.
@@ -133,7 +136,7 @@ void DataBaseManager::on_pushButton_del_clicked()
     for (int row : rows)
         m_model->removeRow(row);
     if (!m_model->submitAll())
-        showWriteFailure(m_model->lastError().text());
+        showWriteFailure(kq::TxSql::instance().failureText(m_model->lastError()));
     m_model->select();
 }
 
@@ -199,7 +202,7 @@ void DataBaseManager::on_pushButton_back_clicked()
         return;
     }
     if (!m_model->submitAll()) {
-        showWriteFailure(m_model->lastError().text());
+        showWriteFailure(kq::TxSql::instance().failureText(m_model->lastError()));
         return;
     }
     QString error;

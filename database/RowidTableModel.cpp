@@ -4,6 +4,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlIndex>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace kq {
@@ -63,18 +64,20 @@ QString RowidTableModel::selectStatement() const
     return statement;
 }
 
-bool RowidTableModel::submitAllInTransaction(QString *failure)
+bool RowidTableModel::submitAllInTransaction(QSqlError *failure)
 {
     QSqlDatabase connection = database();
-    if (connection.transaction()) {
-        const bool submitted = submitAll();
-        if (submitted && connection.commit())
-            return true;
-        *failure = submitted ? connection.lastError().text() : lastError().text();
-        connection.rollback();
-    } else {
-        *failure = connection.lastError().text();
+    QSqlQuery begin(connection);
+    if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        *failure = begin.lastError();
+        revertAll();
+        return false;
     }
+    const bool submitted = submitAll();
+    if (submitted && connection.commit())
+        return true;
+    *failure = submitted ? connection.lastError() : lastError();
+    connection.rollback();
     // Rows written before the failure were rolled back, so the model reads them again.
     revertAll();
     select();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 
@@ -26,8 +27,10 @@ public:
 
     // Writes every unsaved change in one transaction. After a failure nothing is written,
     // the unsaved changes are dropped and the model shows the stored rows again; the error
-    // is in failure.
-    bool submitAllInTransaction(QString *failure);
+    // is in failure. The transaction takes the file for writing before the first row, so a
+    // file that another program holds fails there, with nothing submitted, and the rows
+    // shown need no second read.
+    bool submitAllInTransaction(QSqlError *failure);
 
 protected:
     QString selectStatement() const override;

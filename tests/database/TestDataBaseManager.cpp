@@ -43,6 +43,7 @@ private slots:
     void identicalRowsStayApart_data();
     void identicalRowsStayApart();
     void failedSaveStoresNothing();
+    void heldDatabaseSaveKeepsTheRows();
     void addWritesEmptyRow();
     void refusedAddStaysUnsaved();
     void deleteNeedsFirstColumn();
@@ -273,6 +274,40 @@ void TestDataBaseManager::failedSaveStoresNothing()
     QCOMPARE(snapshot(), before);
     QCOMPARE(model->data(model->index(0, name)).toString(), QString("First"));
     QVERIFY(!model->isDirty());
+}
+
+// Another program holding the file: Save says which file and why, drops the edit and keeps
+// the stored rows in the grid; once the file is free the same edit saves.
+void TestDataBaseManager::heldDatabaseSaveKeepsTheRows()
+{
+    QVERIFY(m_fixture->insertSpectrum("SPECTRES", "Batch", 1, "First", 10));
+    QVERIFY(m_fixture->insertSpectrum("SPECTRES", "Batch", 2, "Second", 20));
+    const auto before = snapshot();
+    DataBaseManager editor;
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    chooseTable(editor, "SPECTRES");
+    QSqlTableModel *model = gridModel(editor);
+    const int name = model->fieldIndex("nom");
+    auto lock = std::make_unique<DatabaseLock>(m_fixture->path());
+    QVERIFY(lock->isHeld());
+    QVERIFY(model->setData(model->index(0, name), "Changed"));
+    m_boxes->expect();
+    click(editor, "pushButton_save");
+
+    QCOMPARE(m_boxes->seen().size(), 1);
+    const QString text = m_boxes->seen().first().text;
+    QVERIFY2(text.contains(m_fixture->path()) && text.contains("database is locked"), qPrintable(text));
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(model->data(model->index(0, name)).toString(), QString("First"));
+    QVERIFY(!model->isDirty());
+    lock.reset();
+    QCOMPARE(snapshot(), before);
+
+    QVERIFY(model->setData(model->index(1, name), "Changed"));
+    click(editor, "pushButton_save");
+    QCOMPARE(m_fixture->value("SELECT nom FROM SPECTRES WHERE numero = 2").toString(), QString("Changed"));
+    QCOMPARE(model->rowCount(), 2);
 }
 
 void TestDataBaseManager::addWritesEmptyRow()
