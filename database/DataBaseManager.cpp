@@ -47,7 +47,8 @@ DataBaseManager::DataBaseManager(QWidget *parent)
 DataBaseManager::~DataBaseManager() = default;
 
 // A plain reopen keeps the file the table models of other windows are on; only without a
-// connection are the settings read again.
+// connection are the settings read again. Before each write as well: a connection that
+// refused a write as read-only opens the file afresh.
 void DataBaseManager::openConnection()
 {
     kq::TxSql::instance().reopenRefusedConnection();
@@ -131,6 +132,7 @@ void DataBaseManager::on_pushButton_del_clicked()
         if (index.column() == 0)
             rows << index.row();
     }
+    openConnection();
     std::sort(rows.begin(), rows.end(), std::greater<int>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     for (int row : rows)
@@ -201,6 +203,7 @@ void DataBaseManager::on_pushButton_back_clicked()
         warningBox(tr("no back to roll back"));
         return;
     }
+    openConnection();
     if (!m_model->submitAll()) {
         showWriteFailure(kq::TxSql::instance().failureText(m_model->lastError()));
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QSqlTableModel>
@@ -34,8 +35,18 @@ public:
 
 protected:
     QString selectStatement() const override;
+    // Each write prepares its statement afresh on the connection as it is now: a connection
+    // opened again (after it refused a write as read-only) has none of the old statements,
+    // which the base class would go on using.
+    bool updateRowInTable(int row, const QSqlRecord &values) override;
+    bool insertRowIntoTable(const QSqlRecord &values) override;
+    bool deleteRowFromTable(int row) override;
 
 private:
+    QString statement(QSqlDriver::StatementType type, const QSqlRecord &values) const;
+    // Runs the statement with the generated values of values, then the non-null ones of key.
+    bool write(const QString &statement, const QSqlRecord &values, const QSqlRecord &key);
+
     // The table's own columns; once a select ran, the model's record also holds the rowid.
     QSqlRecord m_columns;
 };

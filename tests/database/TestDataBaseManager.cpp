@@ -44,6 +44,7 @@ private slots:
     void identicalRowsStayApart();
     void failedSaveStoresNothing();
     void heldDatabaseSaveKeepsTheRows();
+    void writeProtectedFileSavesOnceWritable();
     void addWritesEmptyRow();
     void refusedAddStaysUnsaved();
     void deleteNeedsFirstColumn();
@@ -308,6 +309,33 @@ void TestDataBaseManager::heldDatabaseSaveKeepsTheRows()
     click(editor, "pushButton_save");
     QCOMPARE(m_fixture->value("SELECT nom FROM SPECTRES WHERE numero = 2").toString(), QString("Changed"));
     QCOMPARE(model->rowCount(), 2);
+}
+
+// The editor opened while the file was write-protected: Save says so, and the first Save after
+// the file became writable stores.
+void TestDataBaseManager::writeProtectedFileSavesOnceWritable()
+{
+    QVERIFY(m_fixture->insertSpectrum("SPECTRES", "Batch", 1, "First", 10));
+    kq::TxSql::instance().close();
+    auto protection = std::make_unique<WriteProtection>(m_fixture->path());
+    QVERIFY(protection->isProtected());
+    DataBaseManager editor;
+    chooseTable(editor, "SPECTRES");
+    QSqlTableModel *model = gridModel(editor);
+    const int name = model->fieldIndex("nom");
+    QVERIFY(model->setData(model->index(0, name), "Changed"));
+    m_boxes->expect();
+    click(editor, "pushButton_save");
+    QCOMPARE(m_boxes->seen().size(), 1);
+    QVERIFY2(m_boxes->seen().first().text.contains("readonly database"), qPrintable(m_boxes->seen().first().text));
+    QCOMPARE(model->data(model->index(0, name)).toString(), QString("First"));
+    protection.reset();
+
+    QVERIFY(model->setData(model->index(0, name), "Changed"));
+    click(editor, "pushButton_save");
+    QCOMPARE(m_boxes->seen().size(), 1);
+    QCOMPARE(m_fixture->value("SELECT nom FROM SPECTRES").toString(), QString("Changed"));
+    QCOMPARE(model->data(model->index(0, name)).toString(), QString("Changed"));
 }
 
 void TestDataBaseManager::addWritesEmptyRow()
