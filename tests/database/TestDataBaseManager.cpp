@@ -65,6 +65,10 @@ private:
     QMap<QString, QStringList> snapshot() const;
     QSqlTableModel *gridModel(DataBaseManager &editor);
     void chooseTable(DataBaseManager &editor, const QString &table);
+    // Spectra First and Second of file Batch.
+    void seedTwoSpectra();
+    // The editor on screen with the table chosen; its grid's model, null when it did not show.
+    QSqlTableModel *showTable(DataBaseManager &editor, const QString &table);
     void chooseColorant(DataBaseManager &editor, const QString &file, const QString &colorant);
     void click(DataBaseManager &editor, const char *button);
     QStringList seenTexts() const;
@@ -140,6 +144,21 @@ void TestDataBaseManager::chooseTable(DataBaseManager &editor, const QString &ta
     auto *tables = editor.findChild<QComboBox *>("comboBox_tables");
     tables->setCurrentIndex(tables->findText(table));
     QCOMPARE(gridModel(editor)->tableName(), table);
+}
+
+void TestDataBaseManager::seedTwoSpectra()
+{
+    QVERIFY(m_fixture->insertSpectrum("SPECTRES", "Batch", 1, "First", 10));
+    QVERIFY(m_fixture->insertSpectrum("SPECTRES", "Batch", 2, "Second", 20));
+}
+
+QSqlTableModel *TestDataBaseManager::showTable(DataBaseManager &editor, const QString &table)
+{
+    editor.show();
+    if (!QTest::qWaitForWindowExposed(&editor))
+        return nullptr;
+    chooseTable(editor, table);
+    return gridModel(editor)->tableName() == table ? gridModel(editor) : nullptr;
 }
 
 void TestDataBaseManager::chooseColorant(DataBaseManager &editor, const QString &file, const QString &colorant)
@@ -249,16 +268,13 @@ void TestDataBaseManager::identicalRowsStayApart()
 
 void TestDataBaseManager::failedSaveStoresNothing()
 {
-    QVERIFY(m_fixture->insertSpectrum("SPECTRES", "Batch", 1, "First", 10));
-    QVERIFY(m_fixture->insertSpectrum("SPECTRES", "Batch", 2, "Second", 20));
+    seedTwoSpectra();
     QVERIFY(m_fixture->exec("CREATE TRIGGER refuse BEFORE UPDATE ON SPECTRES WHEN NEW.nom = 'bad' "
                             "BEGIN SELECT RAISE(ABORT, 'name refused'); END"));
     const auto before = snapshot();
     DataBaseManager editor;
-    editor.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&editor));
-    chooseTable(editor, "SPECTRES");
-    QSqlTableModel *model = gridModel(editor);
+    QSqlTableModel *model = showTable(editor, "SPECTRES");
+    QVERIFY(model);
     const int name = model->fieldIndex("nom");
     QVERIFY(model->setData(model->index(0, name), "fine"));
     QVERIFY(model->setData(model->index(1, name), "bad"));
@@ -281,14 +297,11 @@ void TestDataBaseManager::failedSaveStoresNothing()
 // the stored rows in the grid; once the file is free the same edit saves.
 void TestDataBaseManager::heldDatabaseSaveKeepsTheRows()
 {
-    QVERIFY(m_fixture->insertSpectrum("SPECTRES", "Batch", 1, "First", 10));
-    QVERIFY(m_fixture->insertSpectrum("SPECTRES", "Batch", 2, "Second", 20));
+    seedTwoSpectra();
     const auto before = snapshot();
     DataBaseManager editor;
-    editor.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&editor));
-    chooseTable(editor, "SPECTRES");
-    QSqlTableModel *model = gridModel(editor);
+    QSqlTableModel *model = showTable(editor, "SPECTRES");
+    QVERIFY(model);
     const int name = model->fieldIndex("nom");
     auto lock = std::make_unique<DatabaseLock>(m_fixture->path());
     QVERIFY(lock->isHeld());
