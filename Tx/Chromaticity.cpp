@@ -2,8 +2,8 @@
 
 #include "ColorSystem.h"
 #include "Colorimetry.h"
+#include "CurveFitting.h"
 #include "IlluminantSlots.h"
-#include "QualityControlEx.h"
 #include "Records.h"
 
 #include <algorithm>
@@ -117,10 +117,10 @@ void computeSpectralLocus(SpectralLocus *locus, const illuminant *w1, const illu
     bandStimuli(locus, w1, w2, w3, shown);
     for (int i = 0; i < bandCount; ++i)
         locus->wavelengths[i] = wavelengthOf(i);
-    kq::QualityControlEx::splineSecondDerivatives(bandCount, locus->wavelengths, locus->locusX,
-                                                  locus->locusXSecond, locus->locusXSteps);
-    kq::QualityControlEx::splineSecondDerivatives(bandCount, locus->wavelengths, locus->locusY,
-                                                  locus->locusYSecond, locus->locusYSteps);
+    splineSecondDerivatives(bandCount, locus->wavelengths, locus->locusX, locus->locusXSecond,
+                            locus->locusXSteps);
+    splineSecondDerivatives(bandCount, locus->wavelengths, locus->locusY, locus->locusYSecond,
+                            locus->locusYSteps);
 }
 
 QPointF spectralLocusPoint(const SpectralLocus &locus, int interval, int step, int steps)

@@ -1,5 +1,6 @@
 #include "CurveFitting.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -298,6 +299,39 @@ void fitColorantArrays(const double *K, const double *S, const double *concentra
 {
     fitBothCoefficients(LetdownArrays{K, S, concentrations, useK, useS}, n, typeK, typeS, fallback,
                         Output{coefK, typesK}, Output{coefS, typesS});
+}
+
+void splineSecondDerivatives(int n, const double *x, const double *y, double *m, double *h)
+{
+    constexpr int maximumSweeps = 50;
+    constexpr double tolerance = 0.001;
+    if (n < 2)
+        return;
+    std::vector<double> slope(n, 0.0), diagonal(n, 0.0), rhs(n, 0.0), offDiagonal(n, 0.0);
+    for (int i = 1; i < n; ++i) {
+        h[i] = x[i] - x[i - 1];
+        slope[i] = (y[i] - y[i - 1]) / h[i];
+        m[i] = 0.0;
+    }
+    if (n < 3)
+        return;
+    for (int i = 1; i < n - 1; ++i) {
+        diagonal[i] = (h[i] + h[i + 1]) / 3.0;
+        offDiagonal[i] = h[i + 1] / 6.0;
+        rhs[i] = slope[i + 1] - slope[i];
+    }
+    // The system is diagonally dominant, so Gauss-Seidel converges in a few sweeps.
+    for (int sweep = 0; sweep < maximumSweeps; ++sweep) {
+        double largestChange = 0.0;
+        for (int i = 1; i < n - 1; ++i) {
+            const double updated =
+                (rhs[i] - offDiagonal[i - 1] * m[i - 1] - offDiagonal[i] * m[i + 1]) / diagonal[i];
+            largestChange = std::max(largestChange, std::fabs(updated - m[i]));
+            m[i] = updated;
+        }
+        if (largestChange <= tolerance)
+            break;
+    }
 }
 
 } // namespace tx

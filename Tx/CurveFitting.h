@@ -45,4 +45,8 @@ void fitColorantArrays(const double *K, const double *S, const double *concentra
                        const char *useK, const char *useS, int n, char typeK, char typeS,
                        int fallback, double *coefK, double *coefS, char *typesK, char *typesS);
 
+// Second derivatives m of the natural cubic spline through n points with rising x, and
+// the interval widths h; m[0] and h[0] are left as the caller set them.
+void splineSecondDerivatives(int n, const double *x, const double *y, double *m, double *h);
+
 } // namespace tx

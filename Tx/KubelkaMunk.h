@@ -14,6 +14,15 @@
 // band's output, so an output may be the same array as an input.
 namespace tx {
 
+// The coefficients the program starts from until a colorant file brings its own.
+namespace saundersonDefaults {
+constexpr double k1 = 0.04;
+constexpr double ka2 = 0.65;
+constexpr double kb2 = 0.06;
+constexpr double kc2 = 1.0;
+constexpr double kd2 = 0.4;
+} // namespace saundersonDefaults
+
 // K/S of an internal reflectance: (1 - rho)^2 / (2 rho), and 0 at rho = 0.
 double kubelkaMunk(double rho);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FormulaEx.h"
+#include "KubelkaMunk.h"
 #include "ModelSnapshot.h"
 #include "Records.h"
 
@@ -49,7 +50,8 @@ struct RecipeSearchJob
     QVector<int> recipeSizes;
     MatchMode mode = MatchMode::Coordinates;
     // ka2, kb2, kc2, kd2, behind each set's K1 in the Saunderson coefficients.
-    double internalReflection[4] = {0.65, 0.06, 1.0, 0.4};
+    double internalReflection[4] = {saundersonDefaults::ka2, saundersonDefaults::kb2, saundersonDefaults::kc2,
+                                    saundersonDefaults::kd2};
     int keep = 20;   // recipes kept, the best first
     int threads = 0; // 0: one per processor core
 };

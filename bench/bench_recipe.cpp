@@ -10,6 +10,7 @@
 #include "AllocationCounter.h"
 #include "ColorFixtures.h"
 #include "ColorSystem.h"
+#include "ColorantFixtures.h"
 #include "MixtureKernels.h"
 #include "PeerSetup.h"
 #include "RecipePrediction.h"
@@ -30,32 +31,7 @@ namespace {
 
 using colorFixtures::builtTable;
 
-double band(double peak, double width, int b)
-{
-    const double offset = (400.0 + 10.0 * b - peak) / width;
-    return std::exp(-offset * offset);
-}
-
-// Linear colorants: a white, a black and four absorbing in different parts of the spectrum.
-tx::colorant syntheticColorant(int which)
-{
-    static const double peaks[] = {0.0, 0.0, 440.0, 520.0, 600.0, 660.0};
-    tx::colorant colorant;
-    for (int b = 0; b < tx::bandCount; ++b) {
-        double K = 0.05, S = 0.3;
-        if (which == 0) {
-            K = 0.01;
-            S = 1.5;
-        } else if (which == 1) {
-            K = 3.0 - 0.004 * b;
-        } else {
-            K += 2.5 * band(peaks[which], 40.0, b);
-        }
-        colorant.coefK[b] = K;
-        colorant.coefS[b] = S;
-    }
-    return colorant;
-}
+using colorantFixtures::synthetic;
 
 struct Case
 {
@@ -68,7 +44,7 @@ double callsPerSecond(const Case &test, const kq::ModelSnapshot &model, long &al
     tx::colorant colorants[tx::maximumRecipeColorants];
     tx::letdown mixture[tx::maximumRecipeColorants];
     for (int k = 0; k < test.colorants; ++k)
-        colorants[k] = syntheticColorant(k);
+        colorants[k] = synthetic(k);
     const double coefficients[5] = {0.04, 0.65, 0.06, 1.0, 0.4};
     const tx::ksFactor factor;
     const tx::Recipe recipe {colorants, mixture, test.colorants, &factor, coefficients};
@@ -127,7 +103,7 @@ double stepsPerSecond(const Case &test, const kq::ModelSnapshot &model, double &
     const tx::colorant *picked[tx::maximumRecipeColorants];
     tx::letdown mixture[tx::maximumRecipeColorants];
     for (int k = 0; k < test.colorants; ++k) {
-        colorants[k] = syntheticColorant(k);
+        colorants[k] = synthetic(k);
         picked[k] = &colorants[k];
     }
     tx::FitDegrees degrees;
@@ -151,7 +127,7 @@ double peerPerSecond(const Case &test, const kq::ModelSnapshot &model, double &d
     peer::Colorant colorants[peer::largestRecipe];
     const peer::Colorant *picked[peer::largestRecipe];
     for (int k = 0; k < test.colorants; ++k) {
-        colorants[k] = peerSetup::colorant(syntheticColorant(k));
+        colorants[k] = peerSetup::colorant(synthetic(k));
         picked[k] = &colorants[k];
     }
     double amounts[peer::largestRecipe];
@@ -169,7 +145,7 @@ kq::ModelSnapshot benchModel()
     model.quantityForFormulation = 100.0;
 
     // The standard: three of the colorants mixed, as the model holds it after recalculating.
-    tx::colorant colorants[3] = {syntheticColorant(0), syntheticColorant(3), syntheticColorant(4)};
+    tx::colorant colorants[3] = {synthetic(0), synthetic(3), synthetic(4)};
     tx::letdown mixture[3];
     mixture[0].cc = 0.7;
     mixture[1].cc = 0.2;

@@ -2,12 +2,15 @@
 
 #include "CurveFitting.h"
 #include "KubelkaMunk.h"
+#include "QualityControlEx.h"
 #include "Records.h"
 #include "RunGate.h"
 
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -109,20 +112,22 @@ void AutoFitHander::run(int wavelength_)
     testGate().pass(wavelength_);
     AutoFitResult result;
     result.wavelength = wavelength_;
+    const int b = tx::bandOf(wavelength_);
+    if (m_copy.letdowns.size() < 2)
+        result.outcome = AutoFitResult::Unchanged;
+    else if (comparable(errorSum(b, predict(wavelength_))) < tolerance)
+        result.outcome = AutoFitResult::Accepted;
+    else
+        result.outcome = search(wavelength_, result.best);
+    m_state.store(2);
+    emit finished(result);
+}
+
+AutoFitResult::Outcome AutoFitHander::search(int wavelength_, FitCandidate &best)
+{
     QVector<tx::letdown> &letdowns = m_copy.letdowns;
     const int n = letdowns.size();
     const int b = tx::bandOf(wavelength_);
-    if (n < 2) {
-        m_state.store(2);
-        emit finished(result);
-        return;
-    }
-    if (comparable(errorSum(b, predict(wavelength_))) < tolerance) {
-        result.outcome = AutoFitResult::Accepted;
-        m_state.store(2);
-        emit finished(result);
-        return;
-    }
     for (tx::letdown &l : letdowns) {
         l.flag_use_K[b] = 1;
         l.flag_use_S[b] = 1;
@@ -134,16 +139,12 @@ void AutoFitHander::run(int wavelength_)
 
     // Only the best candidate is ever read again, so only it is kept; an equal error does
     // not replace it.
-    FitCandidate &best = result.best;
     best.K.resize(n);
     best.S.resize(n);
     bool haveCandidate = false;
-    bool stopped = false;
     for (qint64 iteration = 0; iteration <= iterationBudget; ++iteration) {
-        if (m_stop && iteration % stopCheckInterval == 0 && m_stop->load(std::memory_order_relaxed)) {
-            stopped = true;
-            break;
-        }
+        if (m_stop && iteration % stopCheckInterval == 0 && m_stop->load(std::memory_order_relaxed))
+            return AutoFitResult::Unchanged;
         for (int i = 0; i < n; ++i) {
             perturb(letdowns[i].K[b], best.K.at(i), haveCandidate);
             perturb(letdowns[i].S[b], best.S.at(i), haveCandidate);
@@ -158,8 +159,37 @@ void AutoFitHander::run(int wavelength_)
             haveCandidate = true;
         }
     }
-    if (!stopped && std::isfinite(best.error))
-        result.outcome = AutoFitResult::Searched;
-    m_state.store(2);
-    emit finished(result);
+    return std::isfinite(best.error) ? AutoFitResult::Searched : AutoFitResult::Unchanged;
+}
+
+AutoFitCopy AutoFitHander::snapshot(const kq::QualityControlEx &model)
+{
+    AutoFitCopy copy;
+    copy.letdowns = model.letdowns();
+    copy.colorant = model.colorant();
+    const double saunderson[] = {model.k1(), model.ka2(), model.kb2(), model.kc2(), model.kd2()};
+    std::copy(std::begin(saunderson), std::end(saunderson), copy.saunderson);
+    return copy;
+}
+
+std::vector<std::unique_ptr<AutoFitHander>> AutoFitHander::startBands(const AutoFitCopy &copy, const AutoFitBands &bands,
+                                                                     QThreadPool *pool, const std::atomic<bool> *stop,
+                                                                     QObject *receiver,
+                                                                     std::function<void(const AutoFitResult &)> onFinished)
+{
+    qRegisterMetaType<AutoFitResult>();
+    std::vector<std::unique_ptr<AutoFitHander>> workers;
+    for (int i = 0; i < bands.count; ++i) {
+        auto worker = std::make_unique<AutoFitHander>();
+        connect(worker.get(), &AutoFitHander::finished, receiver, onFinished, Qt::QueuedConnection);
+        workers.push_back(std::move(worker));
+    }
+    // Every worker is in the list before the first one starts, so a quick finish never
+    // meets a list that is still growing.
+    for (int i = 0; i < bands.count; ++i) {
+        const int band = bands.first + i;
+        workers[i]->startFit(copy, 1u + static_cast<unsigned>(band), bands.tolerance, bands.iterations,
+                             bands.fitType, bands.fitType, tx::wavelengthOf(band), pool, stop);
+    }
+    return workers;
 }

@@ -10,9 +10,15 @@
 #include <atomic>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <random>
+#include <vector>
 
 class QThreadPool;
+
+namespace kq {
+class QualityControlEx;
+}
 
 // What one band's search reads, copied from the working set when a run starts, so that
 // no worker touches the live letdowns or colorant.
@@ -45,6 +51,16 @@ struct AutoFitResult
 };
 Q_DECLARE_METATYPE(AutoFitResult)
 
+// The bands one run searches, from first on, and what each band's search takes.
+struct AutoFitBands
+{
+    int first = 0;
+    int count = 0;
+    double tolerance = 5.0;
+    int iterations = 100000;
+    int fitType = 3;
+};
+
 // The random search for better K and S of the letdowns at one band, run as a job on a
 // thread pool on a copy of the working set. Each job draws from its own generator, so a
 // run gives the same result whatever the number of threads.
@@ -60,6 +76,16 @@ public:
     void startFit(const AutoFitCopy &copy, unsigned seed, double tolerance, int iterationBudget,
                   int kFitType, int sFitType, int wavelength, QThreadPool *pool,
                   const std::atomic<bool> *stop = nullptr);
+
+    // The working set as a run's jobs read it, taken when the run starts.
+    static AutoFitCopy snapshot(const kq::QualityControlEx &model);
+    // One job per band, each seeded by its band so the result does not depend on the pool,
+    // queued on pool; each finished result reaches onFinished on receiver's thread. The
+    // caller keeps the jobs until they have finished.
+    static std::vector<std::unique_ptr<AutoFitHander>> startBands(const AutoFitCopy &copy, const AutoFitBands &bands,
+                                                                 QThreadPool *pool, const std::atomic<bool> *stop,
+                                                                 QObject *receiver,
+                                                                 std::function<void(const AutoFitResult &)> onFinished);
 
     void run() override;
     void run(int wavelength);
@@ -87,6 +113,9 @@ signals:
     void finished(const AutoFitResult &result);
 
 private:
+    // The random search at the band from the copy's letdowns; Unchanged when stopped or
+    // when no candidate gave a finite error.
+    AutoFitResult::Outcome search(int wavelength, FitCandidate &best);
     void perturb(double &value, double best, bool haveCandidate);
 
     AutoFitCopy m_copy;

@@ -145,10 +145,7 @@ void KsLessageCurve::on_pushButton_auto_fit_clicked()
     m_autoFit = std::make_unique<AutoFitRun>();
     AutoFitRun &run = *m_autoFit;
     run.id = ++m_autoFitRuns;
-    run.copy.letdowns = model->letdowns();
-    run.copy.colorant = model->colorant();
-    const double saunderson[] = {model->k1(), model->ka2(), model->kb2(), model->kc2(), model->kd2()};
-    std::copy(std::begin(saunderson), std::end(saunderson), run.copy.saunderson);
+    run.copy = AutoFitHander::snapshot(*model);
     run.results.resize(fittedBands);
     run.arrived.assign(fittedBands, false);
 
@@ -171,23 +168,10 @@ void KsLessageCurve::on_pushButton_auto_fit_clicked()
     ui->progressBar->setValue(0);
     ui->progressBar->show();
 
-    qRegisterMetaType<AutoFitResult>();
     const quint64 id = run.id;
-    for (int i = 0; i < fittedBands; ++i) {
-        auto worker = std::make_unique<AutoFitHander>();
-        connect(worker.get(), &AutoFitHander::finished, this,
-                [this, id](const AutoFitResult &result) { bandFinished(id, result); },
-                Qt::QueuedConnection);
-        run.workers.push_back(std::move(worker));
-    }
-    // Every worker is in the list before the first one starts, so a quick finish never
-    // meets a list that is still growing.
-    for (int i = 0; i < fittedBands; ++i) {
-        const int wavelength = tx::wavelengthOf(firstFittedBand + i);
-        run.workers[i]->startFit(run.copy, 1u + static_cast<unsigned>(tx::bandOf(wavelength)),
-                                 fitTolerance, searchIterations, cubicFit, cubicFit, wavelength,
-                                 &m_autoFitPool, &run.stop);
-    }
+    const AutoFitBands bands{firstFittedBand, fittedBands, fitTolerance, searchIterations, cubicFit};
+    run.workers = AutoFitHander::startBands(run.copy, bands, &m_autoFitPool, &run.stop, this,
+                                            [this, id](const AutoFitResult &result) { bandFinished(id, result); });
 }
 
 void KsLessageCurve::bandFinished(quint64 runId, const AutoFitResult &result)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KubelkaMunk.h"
 #include "Records.h"
 
 #include <QVector>
@@ -60,11 +61,11 @@ private:
     QVector<tx::colorant> m_colorantData;
     QVector<tx::letdown> m_mixture;
     tx::ksFactor m_factor;
-    double m_k1 = 0.04;
-    double m_ka2 = 0.65;
-    double m_kb2 = 0.06;
-    double m_kc2 = 1.0;
-    double m_kd2 = 0.4;
+    double m_k1 = tx::saundersonDefaults::k1;
+    double m_ka2 = tx::saundersonDefaults::ka2;
+    double m_kb2 = tx::saundersonDefaults::kb2;
+    double m_kc2 = tx::saundersonDefaults::kc2;
+    double m_kd2 = tx::saundersonDefaults::kd2;
     QVector<double> m_coefficients;
     // The spectrum of the entry Initialization added, as Automation last wrote it: the
     // entry is the sample of that name with exactly this spectrum.

@@ -14,10 +14,7 @@
 
 namespace {
 
-kq::QualityControlEx &model()
-{
-    return *kq::QualityControlEx::instance();
-}
+using kq::model;
 
 bool isMeasuredOrigin(int origin)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FormulaEx.h"
+#include "KubelkaMunk.h"
 #include "RecipeSearch.h"
 #include "Records.h"
 
@@ -94,11 +95,11 @@ private:
     QVector<int> m_colorantNumbers;
     QVector<kq::FormulaEx> m_results; // the best of the last run, ascending dE
     qint64 m_resultCount = 0;          // combinations of the last run
-    double m_k1 = 0.04;
-    double m_ka2 = 0.65;
-    double m_kb2 = 0.06;
-    double m_kc2 = 1.0;
-    double m_kd2 = 0.4;
+    double m_k1 = tx::saundersonDefaults::k1;
+    double m_ka2 = tx::saundersonDefaults::ka2;
+    double m_kb2 = tx::saundersonDefaults::kb2;
+    double m_kc2 = tx::saundersonDefaults::kc2;
+    double m_kd2 = tx::saundersonDefaults::kd2;
     QVector<double> m_coefficients;
     qint64 m_progressScale = 1;
     QElapsedTimer m_clock; // from the click of the last calculation

@@ -31,7 +31,7 @@ namespace {
 const QString savedAt = QStringLiteral("2024-01-15 T 10:00:00:000");
 
 // The program's default internal-surface Saunderson coefficients, one row for the database.
-constexpr double ka2 = 0.65, kb2 = 0.06, kc2 = 1.0, kd2 = 0.4;
+using namespace tx::saundersonDefaults;
 constexpr double quantityForFormulation = 100.0;
 
 double gauss(double wavelength, double centre, double width)

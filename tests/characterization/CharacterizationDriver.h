@@ -62,12 +62,13 @@ inline void dropCurves(QListWidget *list, const QVector<int> &rows)
 
 } // namespace CharacterizationDriver
 
+using kq::model;
+
 // What every test of the window starts from: an empty working model, a fresh colour
 // database, answered message boxes and delivered drags; the window opens on demand.
 class CharacterizationWindowTest : public QObject
 {
 protected:
-    static kq::QualityControlEx &model() { return *kq::QualityControlEx::instance(); }
 
     void startFixtures()
     {

@@ -20,10 +20,7 @@ using namespace QtCharts;
 
 namespace {
 
-kq::QualityControlEx &model()
-{
-    return *kq::QualityControlEx::instance();
-}
+using kq::model;
 
 QValueAxis *axis(FittingView &view, Qt::Orientation orientation)
 {

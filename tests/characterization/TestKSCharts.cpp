@@ -14,10 +14,7 @@
 
 namespace {
 
-kq::QualityControlEx &model()
-{
-    return *kq::QualityControlEx::instance();
-}
+using kq::model;
 
 // A paint device that keeps the texts drawn on it with their baseline origins.
 class TextRecorder : public QPaintDevice

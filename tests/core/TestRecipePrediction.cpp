@@ -1,6 +1,7 @@
 #include "AppFolderFixture.h"
 #include "ColorDifference.h"
 #include "ColorFixtures.h"
+#include "ColorantFixtures.h"
 #include "Colorimetry.h"
 #include "ColorSystem.h"
 #include "DefaultKernelSet.h"
@@ -28,32 +29,7 @@ namespace {
 
 const QVector<double> saunderson = {0.04, 0.65, 0.06, 1.0, 0.4};
 
-double gaussian(double peak, double width, int b)
-{
-    const double offset = (400.0 + 10.0 * b - peak) / width;
-    return std::exp(-offset * offset);
-}
-
-// Linear colorants (fit type 0 in every band): a white, a black and four that absorb in
-// different parts of the spectrum.
-tx::colorant syntheticColorant(int which)
-{
-    static const double peaks[] = {0.0, 0.0, 440.0, 520.0, 600.0, 660.0};
-    tx::colorant colorant;
-    for (int b = 0; b < tx::bandCount; ++b) {
-        double K = 0.05 + 2.5 * gaussian(peaks[which % 6], 40.0, b);
-        double S = 0.3 + 0.002 * b;
-        if (which == 0) {
-            K = 0.01;
-            S = 1.5;
-        } else if (which == 1) {
-            K = 3.0 - 0.004 * b;
-        }
-        colorant.coefK[b] = K;
-        colorant.coefS[b] = S;
-    }
-    return colorant;
-}
+using colorantFixtures::synthetic;
 
 // The colorants, mixture and coefficients of one recipe, owned by the test.
 struct RecipeData
@@ -62,7 +38,7 @@ struct RecipeData
         : mixture(size)
     {
         for (int k = 0; k < size; ++k)
-            colorants.append(syntheticColorant(k));
+            colorants.append(synthetic(k));
         for (int b = 0; b < tx::bandCount; ++b)
             factor.factor[b] = 0.9 + 0.01 * b;
     }

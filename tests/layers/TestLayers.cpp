@@ -163,6 +163,7 @@ class TestLayers : public QObject
 
 private slots:
     void checkNamesEachFault();
+    void coreIncludingTheModelFails();
     void treeKeepsItsLayers();
 };
 
@@ -198,6 +199,31 @@ void TestLayers::checkNamesEachFault()
         "stray/Stray.cpp lies in no layer",
     };
     QCOMPARE(faults, expected);
+}
+
+// The formulas sit below the program's state: a core file that reaches for the working model
+// or the log is a fault, with the tree's own list of layers.
+void TestLayers::coreIncludingTheModelFails()
+{
+    const QStringList layers =
+        readLayers(QDir(QStringLiteral(TINTRIX_SOURCE_DIR)).filePath(QStringLiteral("layers.txt")));
+    QVERIFY(layers.indexOf("Tx") >= 0 && layers.indexOf("model") > layers.indexOf("Tx"));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QDir root(folder.path());
+    for (const QString &layer : layers)
+        QVERIFY(root.mkpath(layer));
+    writeFile(root, "model/QualityControlEx.h", "#include \"Colorimetry.h\"\n");
+    writeFile(root, "model/CLogManager.h", "");
+    writeFile(root, "Tx/Colorimetry.h", "");
+    writeFile(root, "Tx/Colorimetry.cpp",
+              "#include \"Colorimetry.h\"\n#include \"QualityControlEx.h\"\n#include \"CLogManager.h\"\n");
+
+    const QStringList expected{
+        "Tx/Colorimetry.cpp includes model/QualityControlEx.h: model lies above Tx",
+        "Tx/Colorimetry.cpp includes model/CLogManager.h: model lies above Tx",
+    };
+    QCOMPARE(LayerCheck(root.path(), layers).faults(), expected);
 }
 
 void TestLayers::treeKeepsItsLayers()

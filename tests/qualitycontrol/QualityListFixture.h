@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+using kq::model;
+
 // A fresh application folder and an empty process-wide working model for one test: the
 // model outlives every window, so each test starts and ends with no standard, no samples
 // and no pending opacity measurement.
@@ -17,7 +19,6 @@ public:
     QualityListFixture() { clearModel(); }
     ~QualityListFixture() { clearModel(); }
 
-    static kq::QualityControlEx &model() { return *kq::QualityControlEx::instance(); }
 
     // Also rebuilds the illuminant tables from the fixture folder's settings.
     static void clearModel()

@@ -69,7 +69,7 @@ void TestMetamerism::cleanup()
 // The window reads the model as it stands; the entries are placed without recomputing.
 void TestMetamerism::showsStandardCoordinatesAndSampleDifferences()
 {
-    kq::QualityControlEx &model = QualityListFixture::model();
+    kq::QualityControlEx &model = kq::model();
     model.standarSamples() = {filledEntry(QStringLiteral("Std"), 52.0, 0x00203a7f)};
     model.samples() = {filledEntry(QStringLiteral("Batch"), 1.0, 0x00102030)};
     m_window->showSample(1);
@@ -102,7 +102,7 @@ void TestMetamerism::showsStandardCoordinatesAndSampleDifferences()
 
 void TestMetamerism::rowPicksTheSampleAfterTheStandard()
 {
-    kq::QualityControlEx &model = QualityListFixture::model();
+    kq::QualityControlEx &model = kq::model();
     model.standarSamples() = {filledEntry(QStringLiteral("Std"), 50.0, 0)};
     model.samples() = {filledEntry(QStringLiteral("S1"), 1.0, 0), filledEntry(QStringLiteral("S2"), 2.0, 0),
                        filledEntry(QStringLiteral("S3"), 3.0, 0)};
@@ -113,7 +113,7 @@ void TestMetamerism::rowPicksTheSampleAfterTheStandard()
 
 void TestMetamerism::namelessStandardIsNamedByItsColour()
 {
-    kq::QualityControlEx &model = QualityListFixture::model();
+    kq::QualityControlEx &model = kq::model();
     model.standarSamples() = {filledEntry(QString(), 50.0, 0x00203a7f)};
     model.samples() = {filledEntry(QString(), 1.0, 0x00010203)};
     m_window->showSample(1);
@@ -134,7 +134,7 @@ void TestMetamerism::illuminantNamesFollowTheSettings()
 
 void TestMetamerism::sameSpectrumShowsNoDifference()
 {
-    kq::QualityControlEx &model = QualityListFixture::model();
+    kq::QualityControlEx &model = kq::model();
     const tx::sample record = colorFixtures::withSpectrum(colorFixtures::peakedSpectrum);
     model.setStandarSample(kq::SampleEx(QStringLiteral("Std"), record, kq::OriginNone));
     model.addSample(kq::SampleEx(QStringLiteral("Same"), record, kq::OriginNone));
@@ -147,7 +147,7 @@ void TestMetamerism::sameSpectrumShowsNoDifference()
 
 void TestMetamerism::namesAreShownAsPlainText()
 {
-    kq::QualityControlEx &model = QualityListFixture::model();
+    kq::QualityControlEx &model = kq::model();
     model.standarSamples() = {filledEntry(QStringLiteral("<b>Std</b>"), 50.0, 0)};
     model.samples() = {filledEntry(QStringLiteral("<i>S</i>"), 1.0, 0)};
     m_window->showSample(1);

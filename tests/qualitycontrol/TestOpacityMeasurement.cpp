@@ -106,7 +106,7 @@ void TestOpacityMeasurement::blackOverWhiteGivesTheOpacity()
     QFETCH(int, blackRow);
     QFETCH(QString, opacity);
     openWindow();
-    kq::QualityControlEx &model = QualityListFixture::model();
+    kq::QualityControlEx &model = kq::model();
     if (hasStandard)
         model.setStandarSample(QualityListFixture::flatEntry(QStringLiteral("white"), 80.0));
     else
@@ -126,7 +126,7 @@ void TestOpacityMeasurement::blackOverWhiteGivesTheOpacity()
 void TestOpacityMeasurement::dialogFollowsTheSteps()
 {
     openWindow();
-    QualityListFixture::model().addSamples({QualityListFixture::flatEntry(QStringLiteral("white"), 80.0),
+    kq::model().addSamples({QualityListFixture::flatEntry(QStringLiteral("white"), 80.0),
                                             QualityListFixture::flatEntry(QStringLiteral("black"), 72.0)});
     m_dialog = OpacityCalculate::start();
     QVERIFY(label("label_opacity_first")->isEnabled());
@@ -136,8 +136,8 @@ void TestOpacityMeasurement::dialogFollowsTheSteps()
     QVERIFY(!label("label_opacity_first")->isEnabled());
     QVERIFY(label("label_opacity_second")->isEnabled());
     QCOMPARE(shownOpacity(), QString());
-    QCOMPARE(QualityListFixture::model().opacityReference(),
-             QualityListFixture::model().samples().at(0).sample().Y1);
+    QCOMPARE(kq::model().opacityReference(),
+             kq::model().samples().at(0).sample().Y1);
     clickRow(1);
     QVERIFY(!label("label_opacity_first")->isEnabled());
     QVERIFY(!label("label_opacity_second")->isEnabled());
@@ -154,7 +154,7 @@ void TestOpacityMeasurement::resultIgnoresTheShownIlluminant()
     m_list->setSetting(QStringLiteral("Illuminant/illuminant1"), IlluminantD65);
     m_list->setSetting(QStringLiteral("Illuminant/illuminant3"), IlluminantA);
     openWindow();
-    QualityListFixture::model().addSamples(
+    kq::model().addSamples(
         {kq::SampleEx(QStringLiteral("white"), colorFixtures::withSpectrum(colorFixtures::peakedSpectrum),
                       kq::OriginNone),
          kq::SampleEx(QStringLiteral("black"), colorFixtures::withSpectrum(colorFixtures::shiftedSpectrum),
@@ -168,7 +168,7 @@ void TestOpacityMeasurement::resultIgnoresTheShownIlluminant()
         clickRow(1);
         results << shownOpacity();
     }
-    QCOMPARE(QualityListFixture::model().checkedId(), 2);
+    QCOMPARE(kq::model().checkedId(), 2);
     QCOMPARE(results.at(1), results.at(0));
     QVERIFY(results.at(0) != QStringLiteral("100.0000"));
 }
@@ -193,7 +193,7 @@ void TestOpacityMeasurement::unusableEntriesAreRefused()
     QFETCH(bool, hasSpectrum);
     QFETCH(QString, message);
     openWindow();
-    kq::QualityControlEx &model = QualityListFixture::model();
+    kq::QualityControlEx &model = kq::model();
     model.addSamples({QualityListFixture::flatEntry(QStringLiteral("white"), 80.0),
                       hasSpectrum ? QualityListFixture::flatEntry(QStringLiteral("unlit"), 0.0)
                                   : withoutSpectrum(QStringLiteral("typed"))});
@@ -216,9 +216,9 @@ void TestOpacityMeasurement::unusableEntriesAreRefused()
 
 void TestOpacityMeasurement::startOpensAFreeStandingDialog()
 {
-    QualityListFixture::model().setOpacityState(3);
+    kq::model().setOpacityState(3);
     m_dialog = OpacityCalculate::start();
-    QCOMPARE(QualityListFixture::model().opacityState(), 1);
+    QCOMPARE(kq::model().opacityState(), 1);
     QVERIFY(m_dialog->isVisible());
     QVERIFY(!m_dialog->parentWidget());
     QVERIFY(m_dialog->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -230,14 +230,14 @@ void TestOpacityMeasurement::startOpensAFreeStandingDialog()
 void TestOpacityMeasurement::closedDialogIsDeletedAndTheMeasurementGoesOn()
 {
     openWindow();
-    QualityListFixture::model().addSamples({QualityListFixture::flatEntry(QStringLiteral("white"), 80.0),
+    kq::model().addSamples({QualityListFixture::flatEntry(QStringLiteral("white"), 80.0),
                                             QualityListFixture::flatEntry(QStringLiteral("black"), 72.0)});
     m_dialog = OpacityCalculate::start();
     clickRow(0);
     QTest::mouseClick(m_dialog->findChild<QPushButton *>(QStringLiteral("pushButton_OK")), Qt::LeftButton);
     QTRY_VERIFY(m_dialog.isNull());
     clickRow(1);
-    QCOMPARE(QualityListFixture::model().opacityState(), 3);
+    QCOMPARE(kq::model().opacityState(), 3);
 }
 
 QTEST_MAIN(TestOpacityMeasurement)

@@ -120,21 +120,21 @@ void TestQcListFile::unreadableListIsReported()
     QVERIFY(readQcFile()); // no file: nothing to lose
     // A folder in its place cannot be opened as a file, even by root.
     QVERIFY(QDir().mkpath(qcFilePath()));
-    QSignalSpy changes(&QualityListFixture::model(), &kq::QualityControlEx::sampleChanged);
+    QSignalSpy changes(&kq::model(), &kq::QualityControlEx::sampleChanged);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^qc.dat: the saved list cannot be read")));
     QVERIFY(!readQcFile());
     QCOMPARE(changes.count(), 0);
-    QVERIFY(QualityListFixture::model().samples().isEmpty());
+    QVERIFY(kq::model().samples().isEmpty());
 }
 
 void TestQcListFile::emptyListIsTwoZeroCounts()
 {
     QVERIFY(saveQcFile());
     QCOMPARE(fileBytes(qcFilePath()), QByteArray(8, '\0'));
-    QSignalSpy changes(&QualityListFixture::model(), &kq::QualityControlEx::sampleChanged);
+    QSignalSpy changes(&kq::model(), &kq::QualityControlEx::sampleChanged);
     readQcFile();
-    QVERIFY(!QualityListFixture::model().hasStandarSample());
-    QVERIFY(QualityListFixture::model().samples().isEmpty());
+    QVERIFY(!kq::model().hasStandarSample());
+    QVERIFY(kq::model().samples().isEmpty());
     QCOMPARE(changes.count(), 0);
     QVERIFY(!QFile::exists(qcFilePath() + QStringLiteral(".bad")));
 }
@@ -165,7 +165,7 @@ void TestQcListFile::listSurvivesARestartFieldByField()
     hidden.sample().visible = 0;
     kq::SampleEx temporary = recipeEntry(QStringLiteral(""));
     temporary.temporary = true;
-    kq::QualityControlEx &model = QualityListFixture::model();
+    kq::QualityControlEx &model = kq::model();
     model.setStandarSample(standard);
     model.addSamples({hidden, temporary});
     QVERIFY(saveQcFile());
@@ -192,8 +192,8 @@ void TestQcListFile::samplesWithoutStandardCreateNoStandard()
     QVERIFY(m_list->folder().writeFile(QStringLiteral("qc.dat"),
                                        listBytes({}, {recipeEntry(QStringLiteral("A"))})));
     readQcFile();
-    QVERIFY(!QualityListFixture::model().hasStandarSample());
-    QCOMPARE(QualityListFixture::model().samples().size(), 1);
+    QVERIFY(!kq::model().hasStandarSample());
+    QCOMPARE(kq::model().samples().size(), 1);
 }
 
 void TestQcListFile::damagedFileKeepsCompleteRecords_data()
@@ -239,7 +239,7 @@ void TestQcListFile::damagedFileKeepsCompleteRecords()
     QFETCH(bool, hasStandard);
     QFETCH(QStringList, sampleNames);
     QVERIFY(m_list->folder().writeFile(QStringLiteral("qc.dat"), bytes));
-    kq::QualityControlEx &model = QualityListFixture::model();
+    kq::QualityControlEx &model = kq::model();
     QSignalSpy changes(&model, &kq::QualityControlEx::sampleChanged);
 
     QTest::ignoreMessage(QtWarningMsg,
@@ -279,11 +279,11 @@ void TestQcListFile::randomBytesNeverStopTheStart()
 
 void TestQcListFile::refusedWriteIsReportedAndLogged()
 {
-    QualityListFixture::model().addSample(recipeEntry(QStringLiteral("A")));
-    const QByteArray whole = listBytes({}, QualityListFixture::model().samples());
+    kq::model().addSample(recipeEntry(QStringLiteral("A")));
+    const QByteArray whole = listBytes({}, kq::model().samples());
     for (qint64 limit : {qint64(0), qint64(4), qint64(whole.size() - 1)}) {
         FullDevice device(limit);
-        QVERIFY2(!writeQcList(device, {}, QualityListFixture::model().samples()),
+        QVERIFY2(!writeQcList(device, {}, kq::model().samples()),
                  qPrintable(QString::number(limit)));
     }
     // A folder that does not exist cannot take the file.
@@ -297,9 +297,9 @@ void TestQcListFile::refusedWriteIsReportedAndLogged()
 
 void TestQcListFile::missingFileChangesNothing()
 {
-    QualityListFixture::model().addSample(recipeEntry(QStringLiteral("A")));
+    kq::model().addSample(recipeEntry(QStringLiteral("A")));
     readQcFile();
-    QCOMPARE(QualityListFixture::model().samples().size(), 1);
+    QCOMPARE(kq::model().samples().size(), 1);
     QVERIFY(!QFile::exists(qcFilePath() + QStringLiteral(".bad")));
 }
 

@@ -81,9 +81,9 @@ QStringList columnTexts(const QTableWidget *table, int column)
 QStringList entryNames()
 {
     QStringList names;
-    for (const kq::SampleEx &entry : QualityListFixture::model().standarSamples())
+    for (const kq::SampleEx &entry : kq::model().standarSamples())
         names << QStringLiteral("standard ") + entry.name(0);
-    for (const kq::SampleEx &entry : QualityListFixture::model().samples())
+    for (const kq::SampleEx &entry : kq::model().samples())
         names << entry.name(0);
     return names;
 }
@@ -210,24 +210,24 @@ void TestQualityControl::selectRows(const QVector<int> &rows)
 
 void TestQualityControl::addStandardAndSamples(int samples)
 {
-    QualityListFixture::model().setStandarSample(peakedEntry(QStringLiteral("Std")));
+    kq::model().setStandarSample(peakedEntry(QStringLiteral("Std")));
     QVector<kq::SampleEx> entries;
     for (int i = 0; i < samples; ++i)
         entries << shiftedEntry(QStringLiteral("S%1").arg(i + 1));
-    QualityListFixture::model().addSamples(entries);
+    kq::model().addSamples(entries);
 }
 
 void TestQualityControl::rowsAreNumberedWithAndWithoutStandard()
 {
     openWindow();
-    QualityListFixture::model().addSamples({shiftedEntry(QStringLiteral("A")),
+    kq::model().addSamples({shiftedEntry(QStringLiteral("A")),
                                             shiftedEntry(QStringLiteral("B")),
                                             shiftedEntry(QStringLiteral("C"))});
     QCOMPARE(columnTexts(table(), 0), (QStringList{"1", "2", "3"}));
     const qint64 sampleIcon = table()->item(0, 0)->icon().cacheKey();
     QCOMPARE(table()->item(2, 0)->icon().cacheKey(), sampleIcon);
 
-    QualityListFixture::model().setStandarSample(peakedEntry(QStringLiteral("Std")));
+    kq::model().setStandarSample(peakedEntry(QStringLiteral("Std")));
     QCOMPARE(columnTexts(table(), 0), (QStringList{"1", "2", "3", "4"}));
     QCOMPARE(columnTexts(table(), nameColumn), (QStringList{"Std", "A", "B", "C"}));
     const QImage diamond = QIcon(QStringLiteral(":/Resource/014-diamond.png")).pixmap(16).toImage();
@@ -248,13 +248,13 @@ void TestQualityControl::namesShowWhole()
 {
     openWindow();
     const int startWidth = table()->columnWidth(nameColumn);
-    QualityListFixture::model().addSample(shiftedEntry(QStringLiteral("A")));
+    kq::model().addSample(shiftedEntry(QStringLiteral("A")));
     QCOMPARE(table()->columnWidth(nameColumn), startWidth);
     const QStringList names{QStringLiteral("Sunflower batch 2026-12-17 first shift"),
                             QStringLiteral("Sunflower batch 2026-12-17 second shift"),
                             QStringLiteral("向日葵黄 第二批 2026年12月17日 夜班")};
     for (const QString &name : names)
-        QualityListFixture::model().addSample(shiftedEntry(name));
+        kq::model().addSample(shiftedEntry(name));
     const QFontMetrics metrics(table()->font());
     for (int row = 1; row <= names.size(); ++row) {
         const QTableWidgetItem *item = table()->item(row, nameColumn);
@@ -267,9 +267,9 @@ void TestQualityControl::namesShowWhole()
 void TestQualityControl::emptyListShowsPlainStandard()
 {
     openWindow();
-    QualityListFixture::model().setStandarSample(peakedEntry(QStringLiteral("Std")));
+    kq::model().setStandarSample(peakedEntry(QStringLiteral("Std")));
     QVERIFY(!child("widget_standard")->toolTip().isEmpty());
-    QualityListFixture::model().deleteSample(0);
+    kq::model().deleteSample(0);
     QCOMPARE(table()->rowCount(), 0);
     QCOMPARE(child("widget_standard")->palette().color(QPalette::Base), QColor(0xEC, 0xE8, 0xE4));
     QCOMPARE(child("widget_standard")->toolTip(), QString());
@@ -279,9 +279,9 @@ void TestQualityControl::emptyListShowsPlainStandard()
 void TestQualityControl::cellsShowTheEntryUnderTheChosenIlluminant()
 {
     openWindow();
-    QualityListFixture::model().setStandarSample(peakedEntry(QStringLiteral("Std")));
-    QualityListFixture::model().addSample(shiftedEntry(QString()));
-    const kq::SampleEx &sample = QualityListFixture::model().samples().at(0);
+    kq::model().setStandarSample(peakedEntry(QStringLiteral("Std")));
+    kq::model().addSample(shiftedEntry(QString()));
+    const kq::SampleEx &sample = kq::model().samples().at(0);
     const tx::sample &record = sample.sample();
     QStringList expected = {QStringLiteral("2"), QString(), kq::SampleEx::colorName(record.rgb1)};
     for (int i = 0; i < 7; ++i)
@@ -299,7 +299,7 @@ void TestQualityControl::cellsShowTheEntryUnderTheChosenIlluminant()
     QCOMPARE(swatch->palette().color(QPalette::Base), sample.color(0));
     QCOMPARE(swatch->toolTip(), sample.color(0).name());
     QCOMPARE(child("widget_standard")->palette().color(QPalette::Base),
-             QualityListFixture::model().standarSamples().at(0).color(0));
+             kq::model().standarSamples().at(0).color(0));
 }
 
 void TestQualityControl::illuminantButtonsSwitchTheShownValues()
@@ -309,14 +309,14 @@ void TestQualityControl::illuminantButtonsSwitchTheShownValues()
     m_list->setSetting(QStringLiteral("Illuminant/illuminant3"), IlluminantTL84);
     openWindow();
     QCOMPARE(static_cast<QRadioButton *>(child("radioButton_illuminant_3"))->text(), QStringLiteral("TL84"));
-    QualityListFixture::model().setStandarSample(peakedEntry(QStringLiteral("Std")));
-    QualityListFixture::model().addSample(shiftedEntry(QString()));
-    QSignalSpy rebuilt(&QualityListFixture::model(), &kq::QualityControlEx::visibleChanged);
+    kq::model().setStandarSample(peakedEntry(QStringLiteral("Std")));
+    kq::model().addSample(shiftedEntry(QString()));
+    QSignalSpy rebuilt(&kq::model(), &kq::QualityControlEx::visibleChanged);
 
     QTest::mouseClick(child("radioButton_illuminant_3"), Qt::LeftButton);
-    QCOMPARE(QualityListFixture::model().checkedId(), 2);
+    QCOMPARE(kq::model().checkedId(), 2);
     QCOMPARE(rebuilt.count(), 1);
-    const kq::SampleEx &sample = QualityListFixture::model().samples().at(0);
+    const kq::SampleEx &sample = kq::model().samples().at(0);
     const tx::sample &record = sample.sample();
     QVERIFY(record.res3[1] != record.res1[1]);
     for (int i = 0; i < 7; ++i)
@@ -330,10 +330,10 @@ void TestQualityControl::rebuildAnnouncesVisibilityOnce()
 {
     openWindow();
     addStandardAndSamples(3);
-    QSignalSpy visibility(&QualityListFixture::model(), &kq::QualityControlEx::visibleChanged);
-    QualityListFixture::model().addSample(shiftedEntry(QStringLiteral("S4")));
+    QSignalSpy visibility(&kq::model(), &kq::QualityControlEx::visibleChanged);
+    kq::model().addSample(shiftedEntry(QStringLiteral("S4")));
     QCOMPARE(visibility.count(), 1);
-    QualityListFixture::model().setStandarSample(shiftedEntry(QStringLiteral("New")));
+    kq::model().setStandarSample(shiftedEntry(QStringLiteral("New")));
     QCOMPARE(visibility.count(), 2);
     QCOMPARE(table()->rowCount(), 5);
 }
@@ -359,12 +359,12 @@ void TestQualityControl::markComparesTheShownTotal()
     QFETCH(int, mark);
     openWindow();
     addStandardAndSamples(1);
-    QualityListFixture::model().samples()[0].sample().res1[6] = total;
+    kq::model().samples()[0].sample().res1[6] = total;
     m_window->updateTable();
     QCOMPARE(table()->item(1, totalColumn)->text(), shown);
     clickRow(1);
     QCOMPARE(int(shownMark(child("widget_result"))), mark);
-    QCOMPARE(QualityListFixture::model().currentRow(), 1);
+    QCOMPARE(kq::model().currentRow(), 1);
     QCOMPARE(child("widget_sample")->toolTip(), table()->cellWidget(1, 1)->toolTip());
 }
 
@@ -372,7 +372,7 @@ void TestQualityControl::toleranceIsReadAtEveryClick()
 {
     openWindow();
     addStandardAndSamples(1);
-    QualityListFixture::model().samples()[0].sample().res1[6] = 0.25;
+    kq::model().samples()[0].sample().res1[6] = 0.25;
     m_window->updateTable();
     clickRow(1);
     QCOMPARE(int(shownMark(child("widget_result"))), int(NoMatchMark));
@@ -385,12 +385,12 @@ void TestQualityControl::standardRowLeavesMarkAndSwatch()
 {
     openWindow();
     addStandardAndSamples(1);
-    QualityListFixture::model().samples()[0].sample().res1[6] = 0.1;
+    kq::model().samples()[0].sample().res1[6] = 0.1;
     m_window->updateTable();
     clickRow(1);
     const QString sampleTip = child("widget_sample")->toolTip();
     clickRow(0);
-    QCOMPARE(QualityListFixture::model().currentRow(), 0);
+    QCOMPARE(kq::model().currentRow(), 0);
     QCOMPARE(int(shownMark(child("widget_result"))), int(MatchMark));
     QCOMPARE(child("widget_sample")->toolTip(), sampleTip);
     QVERIFY(sampleTip != table()->cellWidget(0, 1)->toolTip());
@@ -402,11 +402,11 @@ void TestQualityControl::noStandardClearsTheMark()
 {
     openWindow();
     addStandardAndSamples(1);
-    QualityListFixture::model().samples()[0].sample().res1[6] = 0.1;
+    kq::model().samples()[0].sample().res1[6] = 0.1;
     m_window->updateTable();
     clickRow(1);
     QCOMPARE(int(shownMark(child("widget_result"))), int(MatchMark));
-    QualityListFixture::model().deleteSample(0);
+    kq::model().deleteSample(0);
     QCOMPARE(columnTexts(table(), 0), QStringList{"1"});
     clickRow(0);
     QCOMPARE(int(shownMark(child("widget_result"))), int(NoMark));
@@ -423,7 +423,7 @@ void TestQualityControl::shortHeaderLeavesColumnsEmpty()
     QCOMPARE(columnTexts(table(), nameColumn), (QStringList{"Std", "S1"}));
     clickRow(1);
     QCOMPARE(int(shownMark(child("widget_result"))), int(NoMark));
-    QCOMPARE(QualityListFixture::model().samples().at(0).sample().visible, 1);
+    QCOMPARE(kq::model().samples().at(0).sample().visible, 1);
 }
 
 void TestQualityControl::visibleCellWritesTheFlag_data()
@@ -445,12 +445,12 @@ void TestQualityControl::visibleCellWritesTheFlag()
     QFETCH(int, visible);
     openWindow();
     addStandardAndSamples(2);
-    QualityListFixture::model().samples()[1].sample().visible = 1 - visible;
+    kq::model().samples()[1].sample().visible = 1 - visible;
     m_window->updateTable();
-    QSignalSpy visibility(&QualityListFixture::model(), &kq::QualityControlEx::visibleChanged);
+    QSignalSpy visibility(&kq::model(), &kq::QualityControlEx::visibleChanged);
     table()->item(2, visibleColumn)->setText(typed);
-    QCOMPARE(QualityListFixture::model().samples().at(1).sample().visible, visible);
-    QCOMPARE(QualityListFixture::model().samples().at(0).sample().visible, 1);
+    QCOMPARE(kq::model().samples().at(1).sample().visible, visible);
+    QCOMPARE(kq::model().samples().at(0).sample().visible, 1);
     QCOMPARE(visibility.count(), 1);
     QCOMPARE(table()->item(2, visibleColumn)->text(), typed);
 }
@@ -477,7 +477,7 @@ void TestQualityControl::makeStandardUsesTheLowestRow()
 void TestQualityControl::makeLastRowStandardTakesTheLastSample()
 {
     openWindow();
-    QualityListFixture::model().addSamples(
+    kq::model().addSamples(
         {shiftedEntry(QStringLiteral("A")), peakedEntry(QStringLiteral("Tree"))});
     m_window->makeLastRowStandard();
     QCOMPARE(entryNames(), (QStringList{"standard Tree", "A"}));
@@ -520,7 +520,7 @@ void TestQualityControl::refusedCommands()
     if (hasStandard)
         addStandardAndSamples(2);
     else
-        QualityListFixture::model().addSamples(
+        kq::model().addSamples(
             {shiftedEntry(QStringLiteral("S1")), shiftedEntry(QStringLiteral("S2"))});
     selectRows(rows);
     const QStringList before = entryNames();
@@ -541,7 +541,7 @@ void TestQualityControl::swatchOnlySelectionIsNoSelection()
     QVERIFY(m_window->selectedRows().isEmpty());
     m_boxes->expect();
     m_window->on_toolButton_delete_clicked();
-    QCOMPARE(QualityListFixture::model().samples().size(), 2);
+    QCOMPARE(kq::model().samples().size(), 2);
 }
 
 void TestQualityControl::contextMenuOffersTheFiveCommands()
@@ -596,7 +596,7 @@ void TestQualityControl::metamerismShowsTheLowestSelectedSample()
             metamerism = found;
     QVERIFY(metamerism);
     QVERIFY(metamerism->isVisible());
-    const tx::sample &second = QualityListFixture::model().samples().at(1).sample();
+    const tx::sample &second = kq::model().samples().at(1).sample();
     QCOMPARE(metamerism->findChild<QLabel *>(QStringLiteral("label_sample"))->text(), QStringLiteral("S2"));
     QCOMPARE(metamerism->findChild<QLabel *>(QStringLiteral("label_ill_1_dE_value"))->text(),
              QString::number(second.res1[6], 'f', 2));
@@ -672,7 +672,7 @@ void TestQualityControl::listIsSavedAtCloseAndWhenTheDatabaseEndsTheProgram()
                                        listBytes({peakedEntry(QStringLiteral("Std"))}, {})));
     openWindow();
     QTRY_COMPARE(table()->rowCount(), 1);
-    QualityListFixture::model().addSample(shiftedEntry(QStringLiteral("S1")));
+    kq::model().addSample(shiftedEntry(QStringLiteral("S1")));
 
     // No colour database in the folder: opening it ends the program.
     int endStatus = 0;
@@ -683,12 +683,12 @@ void TestQualityControl::listIsSavedAtCloseAndWhenTheDatabaseEndsTheProgram()
     tx::setFatalStopHandler({});
     QCOMPARE(endStatus, EXIT_FAILURE);
     const QByteArray expected
-        = listBytes(QualityListFixture::model().standarSamples(), QualityListFixture::model().samples());
+        = listBytes(kq::model().standarSamples(), kq::model().samples());
     QCOMPARE(fileBytes(qcFilePath()), expected);
 
-    QualityListFixture::model().deleteSample(1);
+    kq::model().deleteSample(1);
     m_window.reset();
-    QCOMPARE(fileBytes(qcFilePath()), listBytes(QualityListFixture::model().standarSamples(), {}));
+    QCOMPARE(fileBytes(qcFilePath()), listBytes(kq::model().standarSamples(), {}));
 }
 
 QTEST_MAIN(TestQualityControl)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FormulaEx.h"
+#include "KubelkaMunk.h"
 #include "RecipePrediction.h"
 #include "Records.h"
 
@@ -46,9 +47,11 @@ inline tx::colorant synthetic(int which)
 
 // A standard of the synthetic colorants at those indices mixed at the fractions, as the
 // recipe optimisers predict a mixture with the default internal reflection.
-inline tx::sample mixedStandard(const QVector<int> &colorants, const QVector<double> &fractions, double k1 = 0.04)
+inline tx::sample mixedStandard(const QVector<int> &colorants, const QVector<double> &fractions,
+                                double k1 = tx::saundersonDefaults::k1)
 {
-    const double coefficients[5] = {k1, 0.65, 0.06, 1.0, 0.4};
+    using namespace tx::saundersonDefaults;
+    const double coefficients[5] = {k1, ka2, kb2, kc2, kd2};
     QVector<tx::colorant> records;
     QVector<tx::letdown> mixture(colorants.size());
     for (int i = 0; i < colorants.size(); ++i) {

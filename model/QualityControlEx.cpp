@@ -3,6 +3,7 @@
 #include "ColorDifference.h"
 #include "ColorIndices.h"
 #include "Colorimetry.h"
+#include "CurveFitting.h"
 #include "Settings.h"
 
 #include <QDebug>
@@ -85,11 +86,11 @@ void QualityControlEx::clear()
     m_letdownSamples.clear();
     m_illuminants.update();
     m_checkedId = 0;
-    m_k1 = 0.04;
-    m_ka2 = 0.65;
-    m_kb2 = 0.06;
-    m_kc2 = 1.0;
-    m_kd2 = 0.4;
+    m_k1 = tx::saundersonDefaults::k1;
+    m_ka2 = tx::saundersonDefaults::ka2;
+    m_kb2 = tx::saundersonDefaults::kb2;
+    m_kc2 = tx::saundersonDefaults::kc2;
+    m_kd2 = tx::saundersonDefaults::kd2;
     m_historyIndex = -1;
     m_expertCorrection = false;
     m_correctionMode = true;
@@ -365,35 +366,7 @@ double QualityControlEx::maximumQuantityToAdd()
 void QualityControlEx::splineSecondDerivatives(int n, const double *x, const double *y,
                                                double *m, double *h)
 {
-    constexpr int maximumSweeps = 50;
-    constexpr double tolerance = 0.001;
-    if (n < 2)
-        return;
-    std::vector<double> slope(n, 0.0), diagonal(n, 0.0), rhs(n, 0.0), offDiagonal(n, 0.0);
-    for (int i = 1; i < n; ++i) {
-        h[i] = x[i] - x[i - 1];
-        slope[i] = (y[i] - y[i - 1]) / h[i];
-        m[i] = 0.0;
-    }
-    if (n < 3)
-        return;
-    for (int i = 1; i < n - 1; ++i) {
-        diagonal[i] = (h[i] + h[i + 1]) / 3.0;
-        offDiagonal[i] = h[i + 1] / 6.0;
-        rhs[i] = slope[i + 1] - slope[i];
-    }
-    // The system is diagonally dominant, so Gauss-Seidel converges in a few sweeps.
-    for (int sweep = 0; sweep < maximumSweeps; ++sweep) {
-        double largestChange = 0.0;
-        for (int i = 1; i < n - 1; ++i) {
-            const double updated =
-                (rhs[i] - offDiagonal[i - 1] * m[i - 1] - offDiagonal[i] * m[i + 1]) / diagonal[i];
-            largestChange = std::max(largestChange, std::fabs(updated - m[i]));
-            m[i] = updated;
-        }
-        if (largestChange <= tolerance)
-            break;
-    }
+    tx::splineSecondDerivatives(n, x, y, m, h);
 }
 
 void QualityControlEx::dumpValues(QVector<double> values)

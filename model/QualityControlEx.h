@@ -2,6 +2,7 @@
 
 #include "ColorantIdentity.h"
 #include "KeyboardEx.h"
+#include "KubelkaMunk.h"
 #include "ModelSnapshot.h"
 #include "RecipePrediction.h"
 #include "Records.h"
@@ -228,11 +229,11 @@ private:
     QVector<SampleEx> m_letdownSamples;
     illuminantEx m_illuminants;
     qint32 m_checkedId = 0;
-    double m_k1 = 0.04;
-    double m_ka2 = 0.65;
-    double m_kb2 = 0.06;
-    double m_kc2 = 1.0;
-    double m_kd2 = 0.4;
+    double m_k1 = tx::saundersonDefaults::k1;
+    double m_ka2 = tx::saundersonDefaults::ka2;
+    double m_kb2 = tx::saundersonDefaults::kb2;
+    double m_kc2 = tx::saundersonDefaults::kc2;
+    double m_kd2 = tx::saundersonDefaults::kd2;
     qint32 m_historyIndex = -1;
     bool m_expertCorrection = false;
     bool m_correctionMode = true;
