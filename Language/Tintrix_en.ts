@@ -212,6 +212,26 @@
         <source>formula file</source>
         <translation>formula file</translation>
     </message>
+    <message>
+        <source>file name</source>
+        <translation>file name</translation>
+    </message>
+    <message>
+        <source>name of entry %1</source>
+        <translation>name of entry %1</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 of %2</translation>
+    </message>
+    <message>
+        <source>colorant name</source>
+        <translation>colorant name</translation>
+    </message>
+    <message>
+        <source>colorant file</source>
+        <translation>colorant file</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -1091,6 +1111,10 @@
         <source>path:</source>
         <translation>path:</translation>
     </message>
+    <message>
+        <source>The chart could not be saved:</source>
+        <translation>The chart could not be saved:</translation>
+    </message>
 </context>
 <context>
     <name>Spectrometer</name>
@@ -1696,6 +1720,10 @@
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>reflectance at %1 nm</source>
+        <translation>reflectance at %1 nm</translation>
+    </message>
 </context>
 <context>
     <name>KSCurve2ByWaveLength</name>
@@ -1913,6 +1941,13 @@
     <message>
         <source>%1 of the letdown %2</source>
         <translation>%1 of the letdown %2</translation>
+    </message>
+</context>
+<context>
+    <name>kq::RowidTableModel</name>
+    <message>
+        <source>%1 of row %2</source>
+        <translation>%1 of row %2</translation>
     </message>
 </context>
 </TS>

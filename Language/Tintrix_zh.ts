@@ -271,6 +271,26 @@
         <source>formula file</source>
         <translation>配方文件</translation>
     </message>
+    <message>
+        <source>file name</source>
+        <translation>文件名</translation>
+    </message>
+    <message>
+        <source>name of entry %1</source>
+        <translation>第 %1 项的名称</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%2 的 %1</translation>
+    </message>
+    <message>
+        <source>colorant name</source>
+        <translation>颜料名称</translation>
+    </message>
+    <message>
+        <source>colorant file</source>
+        <translation>颜料文件</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -1289,6 +1309,10 @@
         <source>path:</source>
         <translation>路径：</translation>
     </message>
+    <message>
+        <source>The chart could not be saved:</source>
+        <translation>图表无法保存：</translation>
+    </message>
 </context>
 <context>
     <name>Spectrometer</name>
@@ -1894,6 +1918,10 @@
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
+    <message>
+        <source>reflectance at %1 nm</source>
+        <translation>%1 nm 处的反射率</translation>
+    </message>
 </context>
 <context>
     <name>KSCurve2ByWaveLength</name>
@@ -2111,6 +2139,13 @@
     <message>
         <source>%1 of the letdown %2</source>
         <translation>冲淡样 %2 的 %1</translation>
+    </message>
+</context>
+<context>
+    <name>kq::RowidTableModel</name>
+    <message>
+        <source>%1 of row %2</source>
+        <translation>第 %2 行的 %1</translation>
     </message>
 </context>
 </TS>

@@ -23,18 +23,6 @@ std::int64_t now_ms()
     return DataParser::monotonic_milliseconds();
 }
 
-// True when bytes came within the watch; the receiving thread looks before it sleeps, as
-// the waiting caller does (see AwaitedFrames::watch_limit).
-bool bytes_came_soon(SerialPort &port)
-{
-    bool ready = false;
-    AwaitedFrames::watch([&] {
-        ready = port.wait_ready_read(0);
-        return ready || !port.is_open();
-    });
-    return ready;
-}
-
 } // namespace
 
 ClientProtocol::ClientProtocol(ResultDispatcher dispatcher, void *context, Receiving receiving)
@@ -363,33 +351,64 @@ int ClientProtocol::wait_frame(std::uint8_t type, std::vector<std::uint8_t> &out
             return result;
         return output[2] == type ? code::success : code::unexpected_frame;
     }
-    return m_awaited.wait(type, output, timeout_ms);
+    return m_awaited.wait(type, output, timeout_ms, [this](std::vector<std::uint8_t> &frame, std::int64_t left) {
+        return read_for_caller(frame, left);
+    });
 }
 
-bool ClientProtocol::take_leftover(DataParser &parser, SerialPort &current, std::uint64_t &generation)
+int ClientProtocol::read_for_caller(std::vector<std::uint8_t> &frame, std::int64_t timeout_ms)
 {
-    if (m_leftover.empty())
+    const int result = read_frame(frame, timeout_ms);
+    if (result == code::success || result == code::timeout)
+        return result;
+    const std::shared_ptr<SerialPort> current = port();
+    if (!current || !current->is_open())
+        return code::port_not_open;
+    // The port still counts as open: read again after a pause, as the receiving thread does.
+    pause_after_failure();
+    return result;
+}
+
+DataParser ClientProtocol::fresh_parser() const
+{
+    return DataParser(std::uint64_t(timeouts().frame_inactivity_ms), m_clock);
+}
+
+bool ClientProtocol::take_leftover(SerialPort &current)
+{
+    Reading &reading = m_reading;
+    if (reading.leftover.empty())
         return false;
     std::vector<std::uint8_t> bytes;
-    bytes.swap(m_leftover);
-    if (m_leftover_generation != current.purge_generation())
+    bytes.swap(reading.leftover);
+    if (reading.leftover_generation != current.purge_generation())
         return false;
-    generation = m_leftover_generation;
-    const std::size_t used = parser.parse(bytes.data(), 0, bytes.size());
-    m_leftover.assign(bytes.begin() + std::ptrdiff_t(used), bytes.end());
-    return parser.state == DataParser::complete;
+    reading.frame_generation = reading.leftover_generation;
+    const std::size_t used = reading.parser.parse(bytes.data(), 0, bytes.size());
+    reading.leftover.assign(bytes.begin() + std::ptrdiff_t(used), bytes.end());
+    return reading.parser.state == DataParser::complete;
 }
 
-int ClientProtocol::read_frame(std::vector<std::uint8_t> &output, std::int64_t timeout_ms, Watch watch)
+int ClientProtocol::read_frame(std::vector<std::uint8_t> &output, std::int64_t timeout_ms)
 {
     std::shared_ptr<SerialPort> current = port();
     if (!current)
         return code::port_not_open;
+    return read_port(*current, output, timeout_ms, nullptr);
+}
+
+int ClientProtocol::read_port(SerialPort &current, std::vector<std::uint8_t> &output, std::int64_t timeout_ms,
+                              AwaitedFrames *turn)
+{
+    Reading &reading = m_reading;
     const std::int64_t start = now_ms();
-    DataParser parser(std::uint64_t(timeouts().frame_inactivity_ms), m_clock);
-    std::uint64_t frame_generation = 0;
-    if (take_leftover(parser, *current, frame_generation)) {
-        output = std::move(parser.frame);
+    // A frame begun in an earlier read goes on with the receiving thread's reads, whoever
+    // reads; the calling thread of the synchronous link starts afresh each time.
+    if (m_receiving_mode == Receiving::synchronous || reading.parser.frame.empty() ||
+        reading.parser.state == DataParser::complete)
+        reading.parser = fresh_parser();
+    if (take_leftover(current)) {
+        output = std::move(reading.parser.frame);
         return code::success;
     }
     // One wait and one read of whatever is there per round; the frames are cut from the
@@ -397,30 +416,42 @@ int ClientProtocol::read_frame(std::vector<std::uint8_t> &output, std::int64_t t
     std::uint8_t bytes[1024];
     std::int64_t left = timeout_ms;
     for (;;) {
-        if (!(watch == Watch::first && bytes_came_soon(*current)) && !current->wait_ready_read(left))
+        // The receiving thread lets a caller have the port whenever it only waits.
+        if (turn && !turn->may_wait())
+            return interrupted;
+        const SerialPort::Readiness readiness = current.wait_readable(left, turn ? turn->interrupt_fd() : -1);
+        if (turn && !turn->claim())
+            return interrupted;
+        if (readiness == SerialPort::Readiness::interrupted)
+            return interrupted;
+        // With the reading token passed between threads a failed wait must not pass for a
+        // quiet line, or the next reader would wait again at once.
+        if (readiness == SerialPort::Readiness::failed && m_receiving_mode == Receiving::thread)
+            return current.is_open() ? code::io_failed : code::port_not_open;
+        if (readiness != SerialPort::Readiness::ready)
             return code::timeout;
         // A long wait for the first byte is no pause inside a frame; a pause after the
         // frame began drops it before the new bytes are taken.
-        if (parser.frame.empty())
-            parser = DataParser(std::uint64_t(timeouts().frame_inactivity_ms), m_clock);
+        if (reading.parser.frame.empty())
+            reading.parser = fresh_parser();
         else
-            parser.expire();
+            reading.parser.expire();
         std::uint64_t generation = 0;
-        const int got = current->read_available(bytes, int(sizeof bytes), &generation);
+        const int got = current.read_available(bytes, int(sizeof bytes), &generation);
         ++m_reads;
         if (got < 0) {
-            trace("Reading data failed: %s", current->error_string().c_str());
+            trace("Reading data failed: %s", current.error_string().c_str());
             return code::io_failed;
         }
         // Bytes read after a purge never continue a frame begun before it.
-        if (generation != frame_generation)
-            parser.reset();
-        frame_generation = generation;
-        const std::size_t used = parser.parse(bytes, 0, std::size_t(got));
-        if (parser.state == DataParser::complete) {
-            m_leftover.assign(bytes + used, bytes + got);
-            m_leftover_generation = generation;
-            output = std::move(parser.frame);
+        if (generation != reading.frame_generation)
+            reading.parser.reset();
+        reading.frame_generation = generation;
+        const std::size_t used = reading.parser.parse(bytes, 0, std::size_t(got));
+        if (reading.parser.state == DataParser::complete) {
+            reading.leftover.assign(bytes + used, bytes + got);
+            reading.leftover_generation = generation;
+            output = std::move(reading.parser.frame);
             return code::success;
         }
         left = timeout_ms >= SerialPort::no_limit ? timeout_ms : timeout_ms - (now_ms() - start);
@@ -433,28 +464,47 @@ void ClientProtocol::receiving_loop()
 {
     trace("Start receiving_thread\r\n");
     const std::shared_ptr<SerialPort> current = port();
-    const std::shared_ptr<std::atomic<bool>> alive = m_alive;
-    PushedAssembler pushed;
-    std::uint8_t command = 0;
-    std::vector<std::uint8_t> message;
+    PushedAssembler assembler;
+    std::vector<std::vector<std::uint8_t>> handed;
     while (current && current->is_open()) {
-        std::vector<std::uint8_t> frame;
-        if (read_frame(frame, SerialPort::no_limit, Watch::first) != code::success) {
-            if (current->is_open())
-                pause_after_failure();
+        handed.clear();
+        const AwaitedFrames::Turn turn = m_awaited.next_turn(handed);
+        if (turn == AwaitedFrames::Turn::stop)
+            break;
+        if (turn == AwaitedFrames::Turn::dispatch) {
+            // A dispatcher that closed the session leaves the rest undelivered.
+            for (std::size_t i = 0; i < handed.size() && current->is_open(); ++i) {
+                if (!dispatch_pushed(assembler, handed[i]))
+                    return;
+            }
             continue;
         }
-        if (m_awaited.deliver(frame) && m_dispatcher && pushed.take(frame.data(), frame.size(), command, message)) {
-            m_dispatcher(command, std::move(message), m_context);
-            if (!*alive)
+        std::vector<std::uint8_t> frame;
+        const int result = read_port(*current, frame, SerialPort::no_limit, &m_awaited);
+        const bool own_message = m_awaited.end_turn(result == code::success ? &frame : nullptr);
+        if (result == code::success) {
+            if (own_message && !dispatch_pushed(assembler, frame))
                 return;
+        } else if (result != interrupted && current->is_open()) {
+            pause_after_failure();
         }
-        message.clear();
     }
     // Nothing will answer any more: waiters return at once instead of at their deadline.
     m_awaited.end();
     trace("End receiving_thread\r\n");
     m_receiving = false;
+}
+
+// False when the dispatcher destroyed this object: the thread must leave without touching it.
+bool ClientProtocol::dispatch_pushed(PushedAssembler &assembler, std::vector<std::uint8_t> &frame)
+{
+    std::uint8_t command = 0;
+    std::vector<std::uint8_t> message;
+    if (!m_dispatcher || !assembler.take(frame.data(), frame.size(), command, message))
+        return true;
+    const std::shared_ptr<std::atomic<bool>> alive = m_alive;
+    m_dispatcher(command, std::move(message), m_context);
+    return *alive;
 }
 
 void ClientProtocol::pause_after_failure()

@@ -4,12 +4,13 @@
 // serial port and the packet writer, performs the connect handshake, sends a request
 // as acknowledged data frames and gathers the response.
 //
-// With a receiving thread (QsApi) every frame the instrument sends is read on that
-// thread and handed to the awaited frames (AwaitedFrames), where a request arms its
-// exchange before it writes the frame that provokes the answer. Data frames that belong
-// to no exchange are messages the instrument sends on its own; they go, CRC-checked, to
-// the result dispatcher. Without a receiving thread (Meterlink's synchronous link) every
-// awaited frame is read in the calling thread.
+// With a receiving thread (QsApi) the port is read by whoever holds the reading token of
+// the awaited frames (AwaitedFrames): the calling thread while it awaits the answers of its
+// exchange, which it arms before it writes the frame that provokes them, and the receiving
+// thread the rest of the time. Data frames that belong to no exchange are messages the
+// instrument sends on its own; whoever reads them, they reach the receiving thread, which
+// passes them, CRC-checked, to the result dispatcher. Without a receiving thread
+// (Meterlink's synchronous link) every awaited frame is read in the calling thread.
 
 #include "awaitedframes.h"
 #include "datapacket.h"
@@ -27,6 +28,8 @@
 #include <vector>
 
 namespace orv {
+
+class PushedAssembler;
 
 using ResultDispatcher = void (*)(std::uint8_t command, std::vector<std::uint8_t> &&data, void *context);
 
@@ -57,10 +60,9 @@ public:
     void close();
 
     int wait_frame(std::uint8_t type, std::vector<std::uint8_t> &output, std::int64_t timeout_ms);
-    // Watch::first looks for bytes for a moment before each blocking wait, which saves the
-    // receiving thread a wake-up while an instrument answers quickly.
-    enum class Watch { no, first };
-    int read_frame(std::vector<std::uint8_t> &output, std::int64_t timeout_ms, Watch watch = Watch::no);
+    // Reads one frame. Only one thread at a time reads: the one holding the reading token,
+    // or the calling thread without a receiving thread.
+    int read_frame(std::vector<std::uint8_t> &output, std::int64_t timeout_ms);
     void receiving_loop();
 
     // Writes a whole frame; false on a short write.
@@ -93,7 +95,13 @@ private:
     int note_failure(int result);
     void arm(Phase phase, bool last_frame = false, bool response_follows = false);
     void clear_exchange();
-    bool take_leftover(DataParser &parser, SerialPort &port, std::uint64_t &generation);
+    DataParser fresh_parser() const;
+    // turn: the receiving thread's, which gives the port up to a caller (interrupted).
+    static constexpr int interrupted = -1;
+    int read_port(SerialPort &port, std::vector<std::uint8_t> &output, std::int64_t timeout_ms, AwaitedFrames *turn);
+    bool take_leftover(SerialPort &port);
+    int read_for_caller(std::vector<std::uint8_t> &frame, std::int64_t timeout_ms);
+    bool dispatch_pushed(PushedAssembler &assembler, std::vector<std::uint8_t> &frame);
     void pause_after_failure();
     void join_receiving_thread();
     int exchange_packets(const std::shared_ptr<SerialPort> &port, std::int64_t timeout_ms, bool response_follows);
@@ -125,9 +133,17 @@ private:
     bool m_exchange_failed = false;
     std::int64_t m_failed_at = 0;
 
-    // Bytes read past a frame that the inactivity limit cut short; the reader's own.
-    std::vector<std::uint8_t> m_leftover;
-    std::uint64_t m_leftover_generation = 0;
+    // What the reader holds between its reads, handed on with the reading token: the frame
+    // gathered so far, the bytes read past the last frame, and the purge generations they
+    // were read in.
+    struct Reading
+    {
+        DataParser parser{0};
+        std::uint64_t frame_generation = 0;
+        std::vector<std::uint8_t> leftover;
+        std::uint64_t leftover_generation = 0;
+    };
+    Reading m_reading;
 
     std::atomic<bool> m_receiving{false};
     // Shared with the receiving thread, which outlives an object destroyed from its dispatcher.

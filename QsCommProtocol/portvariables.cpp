@@ -1,48 +1,35 @@
 #include "portvariables.h"
 
 #include <cstdlib>
-#include <mutex>
+
+// Weak: the deliverables carry no definition and need no library for one. Where a loaded
+// object defines the function, every copy of the catalogue in the process is bound to it.
+extern "C" int tintrix_port_variable_setting(int variable, void (*take)(void *context, const char *value),
+                                             void *context) __attribute__((weak));
 
 namespace orv {
 
 namespace {
-
-std::mutex settings_mutex;
-PortVariableSetting ports_setting;
-PortVariableSetting ports_only_setting;
 
 const char *environment_name(PortVariable variable)
 {
     return variable == PortVariable::Ports ? "TINTRIX_SERIAL_PORTS" : "TINTRIX_SERIAL_PORTS_ONLY";
 }
 
-PortVariableSetting &setting_of(PortVariable variable)
+void take_value(void *context, const char *value)
 {
-    return variable == PortVariable::Ports ? ports_setting : ports_only_setting;
+    static_cast<std::optional<std::string> *>(context)->emplace(value);
 }
 
 } // namespace
 
 std::optional<std::string> port_variable(PortVariable variable)
 {
-    std::lock_guard<std::mutex> lock(settings_mutex);
-    const PortVariableSetting &setting = setting_of(variable);
-    if (setting.replaces_environment)
-        return setting.value;
-    const char *value = std::getenv(environment_name(variable));
-    return value ? std::optional<std::string>(value) : std::nullopt;
-}
-
-PortVariableSetting port_variable_setting(PortVariable variable)
-{
-    std::lock_guard<std::mutex> lock(settings_mutex);
-    return setting_of(variable);
-}
-
-void set_port_variable(PortVariable variable, const PortVariableSetting &setting)
-{
-    std::lock_guard<std::mutex> lock(settings_mutex);
-    setting_of(variable) = setting;
+    std::optional<std::string> value;
+    if (tintrix_port_variable_setting && tintrix_port_variable_setting(int(variable), take_value, &value))
+        return value;
+    const char *environment = std::getenv(environment_name(variable));
+    return environment ? std::optional<std::string>(environment) : std::nullopt;
 }
 
 } // namespace orv

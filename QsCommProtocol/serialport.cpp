@@ -247,20 +247,22 @@ bool SerialPort::mark_gone_on(int error)
     return means_gone(error);
 }
 
-SerialPort::Wait SerialPort::wait_for(short events, std::int64_t timeout_ms)
+SerialPort::Wait SerialPort::wait_for(short events, std::int64_t timeout_ms, int interrupt_fd)
 {
     using clock = std::chrono::steady_clock;
     const bool bounded = timeout_ms < no_limit;
     const auto deadline = bounded ? clock::now() + std::chrono::milliseconds(std::max<std::int64_t>(timeout_ms, 0))
                                   : clock::time_point::max();
     for (;;) {
-        pollfd watched[2] = {{m_fd, events, 0}, {m_wake_read, POLLIN, 0}};
+        // A negative descriptor is left out by poll.
+        pollfd watched[3] = {{m_fd, events, 0}, {m_wake_read, POLLIN, 0}, {interrupt_fd, POLLIN, 0}};
         int wait = -1;
         if (bounded) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+            // Rounded up: a wait cut short of the deadline would come back at once for the rest.
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now()).count();
             wait = int(std::min<std::int64_t>(std::max<std::int64_t>(left, 0), INT_MAX));
         }
-        const int result = poll(watched, 2, wait);
+        const int result = poll(watched, 3, wait);
         if (result < 0 && errno == EINTR)
             continue;
         if (result < 0) {
@@ -277,6 +279,8 @@ SerialPort::Wait SerialPort::wait_for(short events, std::int64_t timeout_ms)
             fail((watched[0].revents & POLLNVAL) ? EBADF : EIO, m_name + ": the device has gone");
             return Wait::failed;
         }
+        if (watched[2].revents)
+            return Wait::interrupted;
         if (result == 0 && bounded && clock::now() >= deadline)
             return Wait::timed_out;
     }
@@ -362,11 +366,16 @@ int SerialPort::read_available(std::uint8_t *bytes, int count, std::uint64_t *ge
 
 bool SerialPort::wait_ready_read(std::int64_t timeout_ms)
 {
+    return wait_readable(timeout_ms, -1) == Readiness::ready;
+}
+
+SerialPort::Readiness SerialPort::wait_readable(std::int64_t timeout_ms, int interrupt_fd)
+{
     if (!enter())
-        return false;
-    const bool ready = wait_for(POLLIN, timeout_ms) == Wait::ready;
+        return Readiness::failed;
+    const Readiness readiness = wait_for(POLLIN, timeout_ms, interrupt_fd);
     leave();
-    return ready;
+    return readiness;
 }
 
 bool SerialPort::purge(bool output)

@@ -50,6 +50,10 @@ public:
     // Takes what is there, up to count, without waiting: 0 when nothing is, -1 on failure.
     int read_available(std::uint8_t *bytes, int count, std::uint64_t *generation = nullptr);
     bool wait_ready_read(std::int64_t timeout_ms);
+    enum class Readiness { ready, timed_out, interrupted, failed };
+    // As wait_ready_read, and ends as interrupted once interrupt_fd (-1: none) is readable;
+    // the descriptor is left as it is.
+    Readiness wait_readable(std::int64_t timeout_ms, int interrupt_fd);
 
     // Drops unread input (and with output also unsent output) and starts a new purge
     // generation, so a reader can tell bytes from before the purge from those after.
@@ -63,7 +67,7 @@ public:
     const std::string &device_path() const { return m_path; }
 
 private:
-    enum class Wait { ready, timed_out, failed };
+    using Wait = Readiness;
 
     bool enter();
     void leave();
@@ -71,7 +75,7 @@ private:
     void fail(int error, std::string text = std::string());
     void fail_locked(int error, std::string text);
     void succeed();
-    Wait wait_for(short events, std::int64_t timeout_ms);
+    Wait wait_for(short events, std::int64_t timeout_ms, int interrupt_fd = -1);
     bool mark_gone_on(int error);
     void release_descriptors();
 

@@ -3,6 +3,7 @@
 
 #include "MessageBox.h"
 #include "Records.h"
+#include "StoredValueCheck.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tx::gui {
 
@@ -45,6 +47,36 @@ double KeyboardDialog::fieldValue(const QString &text)
     return isNumber && std::isfinite(value) ? value : 0.0;
 }
 
+// An unfinished entry reads as 0 and is raised to the minimum; a complete number beyond a
+// double is as far outside the range as a number can be.
+double KeyboardDialog::checkedValue(const QString &text)
+{
+    bool isNumber = false;
+    const double value = QLocale::c().toDouble(text, &isNumber);
+    if (isNumber && std::isfinite(value))
+        return value;
+    return QRegularExpression(numberPattern).match(text).hasMatch() ? std::numeric_limits<double>::infinity() : 0.0;
+}
+
+// A colour database keeps no reflectance outside its range, so none is taken in: the first
+// one outside is named and its field gets the focus.
+bool KeyboardDialog::reflectancesStorable()
+{
+    const QVector<QLineEdit *> fields = reflectanceFields();
+    for (int band = 0; band < fields.size(); ++band) {
+        kq::StoredValueCheck check;
+        const QString field =
+            QCoreApplication::translate("KeyboardDialog", "reflectance at %1 nm").arg(tx::wavelengthOf(band));
+        if (!check.value(field, checkedValue(fields[band]->text()), kq::storedRange::reflectancePercent)) {
+            warningBox(check.error());
+            fields[band]->setFocus();
+            fields[band]->selectAll();
+            return false;
+        }
+    }
+    return true;
+}
+
 void KeyboardDialog::okClicked()
 {
     const QString name = ui->lineEdit_name->text();
@@ -55,6 +87,8 @@ void KeyboardDialog::okClicked()
         return;
     }
     const bool onReflectances = ui->tabWidget->currentIndex() == 0;
+    if (onReflectances && !reflectancesStorable())
+        return;
     const kq::KeyboardEx entry = onReflectances
                                      ? kq::KeyboardEx(name, reflectances(), kq::KeyboardEx::Reflectances)
                                      : kq::KeyboardEx(name, coordinates(), kq::KeyboardEx::Coordinates);

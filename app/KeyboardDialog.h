@@ -23,7 +23,8 @@ public:
     explicit KeyboardDialog(QWidget *parent = nullptr);
     ~KeyboardDialog() override;
 
-    // Below this a typed reflectance is raised to it.
+    // Below this a typed reflectance is raised to it; one outside the range a colour database
+    // stores (kq::storedRange::reflectancePercent) is refused with a warning naming it.
     static constexpr double minimumReflectance = 0.5;
 
     // The number a field holds, by the C locale; anything else, an unfinished entry or a
@@ -36,6 +37,10 @@ signals:
 private:
     void okClicked();
     void cancelClicked();
+    // The number a field holds for the range check: as fieldValue, but infinity for a
+    // complete number that does not fit in a double.
+    static double checkedValue(const QString &text);
+    bool reflectancesStorable();
     QVector<QLineEdit *> reflectanceFields() const;
     QVector<QLineEdit *> coordinateFields() const;
     QVector<double> reflectances() const;

@@ -1,10 +1,11 @@
 #include "MenuLayoutFile.h"
 
+#include "CheckedFileWrite.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QIODevice>
-#include <QSaveFile>
 
 namespace {
 
@@ -74,14 +75,7 @@ MenuLayout parseMenuLayout(QIODevice &device)
 
 bool saveMenuLayout(const MenuLayout &layout)
 {
-    QSaveFile file(menuLayoutPath());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!writeMenuLayout(file, layout)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return tx::writeFileWhole(menuLayoutPath(), [&layout](QIODevice &device) { return writeMenuLayout(device, layout); });
 }
 
 bool loadMenuLayout(MenuLayout *layout)

@@ -9,13 +9,13 @@
 
 #include "AppFolder.h"
 #include "Meterlink.h"
+#include "PortVariableHolder.h"
 #include "QualityControl.h"
 #include "QualityControlEx.h"
 #include "Settings.h"
 #include "SimulatedLinkInstrument.h"
 #include "SimulatedWr2040.h"
 #include "Spectrometernew.h"
-#include "portvariables.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,7 +38,7 @@ constexpr int listSize = 300;
 
 void listPorts(const std::string &entry)
 {
-    orv::set_port_variable(orv::PortVariable::Ports, {true, entry});
+    holdPortVariable(orv::PortVariable::Ports, {true, entry});
 }
 
 void report(const char *what, const std::vector<double> &ms, double goal)
@@ -204,7 +204,7 @@ void longestGapWhileWaiting()
 
 int main(int argc, char **argv)
 {
-    orv::set_port_variable(orv::PortVariable::PortsOnly, {true, std::string("1")});
+    holdPortVariable(orv::PortVariable::PortsOnly, {true, std::string("1")});
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);

@@ -7,10 +7,10 @@
 // Only the ports listed here are seen (TINTRIX_SERIAL_PORTS_ONLY=1 is set below).
 
 #include "Meterlink.h"
+#include "PortVariableHolder.h"
 #include "SimulatedCm2600d.h"
 #include "SimulatedLinkInstrument.h"
 #include "SimulatedWr2040.h"
-#include "portvariables.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -40,7 +40,7 @@ double bestMs(Step step)
 
 void listPorts(const QString &entries)
 {
-    orv::set_port_variable(orv::PortVariable::Ports, {true, entries.toStdString()});
+    holdPortVariable(orv::PortVariable::Ports, {true, entries.toStdString()});
 }
 
 QString fillerPorts(int count)
@@ -106,7 +106,7 @@ void wr5040BehindSevenOthers()
 
 int main(int argc, char **argv)
 {
-    orv::set_port_variable(orv::PortVariable::PortsOnly, {true, std::string("1")});
+    holdPortVariable(orv::PortVariable::PortsOnly, {true, std::string("1")});
     QCoreApplication application(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
     search();

@@ -50,8 +50,8 @@ double millisecondsPerAddition(kq::QualityControlEx &model, int listSize)
     fillList(model, listSize);
     QElapsedTimer timer;
     timer.start();
-    // The swatches of the previous table go when the event loop turns; that is part of
-    // the cost of every addition.
+    // Whatever the rebuild left for deletion goes when the event loop turns; that is part
+    // of the cost of every addition.
     for (int i = 0; i < additions; ++i) {
         model.addSample(measuredSample(listSize + i));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

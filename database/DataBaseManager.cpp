@@ -86,6 +86,18 @@ void DataBaseManager::showWriteFailure(const QString &error)
     execMessageBox(box);
 }
 
+// Every write of the grid writes all its unsaved edits, so each checks them first. A refused
+// edit stays in the grid, with nothing written, for the operator to correct.
+bool DataBaseManager::pendingEditsRefused()
+{
+    const QString refusal = m_model->pendingRefusal();
+    if (refusal.isEmpty())
+        return false;
+    qWarning().noquote() << "table editor:" << refusal;
+    warningBox(refusal);
+    return true;
+}
+
 void DataBaseManager::on_comboBox_tables_currentIndexChanged(const QString &table)
 {
     m_model->setTable(table);
@@ -108,6 +120,8 @@ void DataBaseManager::vheaderChoose(int)
 // in the grid for Save once it is filled in.
 void DataBaseManager::on_pushButton_add_clicked()
 {
+    if (pendingEditsRefused())
+        return;
     openConnection();
     m_model->appendEmptyRow();
     if (!m_model->submitAll()) {
@@ -118,6 +132,8 @@ void DataBaseManager::on_pushButton_add_clicked()
 
 void DataBaseManager::on_pushButton_save_clicked()
 {
+    if (pendingEditsRefused())
+        return;
     openConnection();
     QSqlError error;
     if (!m_model->submitAllInTransaction(&error))
@@ -127,6 +143,8 @@ void DataBaseManager::on_pushButton_save_clicked()
 // A row counts as selected when its first cell is; a click on the row header selects it.
 void DataBaseManager::on_pushButton_del_clicked()
 {
+    if (pendingEditsRefused())
+        return;
     QVector<int> rows;
     for (const QModelIndex &index : ui->tableView->selectionModel()->selectedIndexes()) {
         if (index.column() == 0)
@@ -203,6 +221,8 @@ void DataBaseManager::on_pushButton_back_clicked()
         warningBox(tr("no back to roll back"));
         return;
     }
+    if (pendingEditsRefused())
+        return;
     openConnection();
     if (!m_model->submitAll()) {
         showWriteFailure(kq::TxSql::instance().failureText(m_model->lastError()));

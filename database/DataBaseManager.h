@@ -50,6 +50,8 @@ private:
     static void openConnection();
     bool confirmRemoval(const QString &file, const QString &colorant);
     void showWriteFailure(const QString &error);
+    // Shows why an unsaved edit of the grid may not be written; false when all may.
+    bool pendingEditsRefused();
     void refillColorantFiles();
 
     std::unique_ptr<Ui::DataBaseManager> ui;

@@ -1,17 +1,83 @@
 #include "RowidTableModel.h"
 
+#include "StoredValueCheck.h"
+
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QRegularExpression>
+
+#include <limits>
 
 namespace kq {
 
 namespace {
 
 const QString rowidColumn = QStringLiteral("rowid");
+
+// The stored range of the numeric columns the program writes, by table and column (whole
+// names, any letter case, as SQLite compares them).
+struct ColumnRange
+{
+    const char *tables;
+    const char *columns;
+    const StoredRange &range;
+};
+
+const ColumnRange columnRanges[] = {
+    {"SPECTRES|STANDARD|FORMULES|ENR", "refN?[0-9]{3}", storedRange::reflectancePercent},
+    {"FORMULES", "concentration[0-9]+", storedRange::recipeShare},
+    {"ENR", "Q[0-9]", storedRange::recipeShare},
+    {"MATIERES", "K1", storedRange::surfaceReflection},
+    {"MATIERES", "prix", storedRange::price},
+    {"COEFK|COEFS", "coef[ks][123]_[0-9]{3}", storedRange::coefficient},
+    {"KS", "[KS]_[0-9]{3}", storedRange::coefficient},
+    {"COEFK2", "k[abcd]2", storedRange::coefficient},
+};
+
+bool matchesWhole(const char *pattern, const QString &text)
+{
+    const QRegularExpression expression(QRegularExpression::anchoredPattern(QLatin1String(pattern)),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return expression.match(text).hasMatch();
+}
+
+const StoredRange *columnRange(const QString &table, const QString &column)
+{
+    for (const ColumnRange &entry : columnRanges) {
+        if (matchesWhole(entry.tables, table) && matchesWhole(entry.columns, column))
+            return &entry.range;
+    }
+    return nullptr;
+}
+
+bool isNameColumn(const QString &column)
+{
+    return column.compare(QLatin1String("nom"), Qt::CaseInsensitive) == 0
+           || column.compare(QLatin1String("fichier"), Qt::CaseInsensitive) == 0;
+}
+
+// Text in a numeric column is no number: it is refused like NaN.
+double storedNumber(const QVariant &value)
+{
+    bool isNumber = false;
+    const double number = value.toDouble(&isNumber);
+    return isNumber ? number : std::numeric_limits<double>::quiet_NaN();
+}
+
+void checkValue(StoredValueCheck &check, const QString &table, const QString &column, const QString &field,
+                const QVariant &value)
+{
+    if (value.isNull())
+        return;
+    if (isNameColumn(column))
+        check.name(field, value.toString());
+    else if (const StoredRange *range = columnRange(table, column))
+        check.value(field, storedNumber(value), *range);
+}
 
 } // namespace
 
@@ -82,6 +148,25 @@ bool RowidTableModel::submitAllInTransaction(QSqlError *failure)
     revertAll();
     select();
     return false;
+}
+
+QString RowidTableModel::pendingRefusal() const
+{
+    StoredValueCheck check;
+    for (int row = 0; row < rowCount() && check.passed(); ++row) {
+        // A row marked for deletion ("!" in the vertical header) writes nothing.
+        if (headerData(row, Qt::Vertical).toString() == QLatin1String("!"))
+            continue;
+        for (int column = 0; column < m_columns.count() && check.passed(); ++column) {
+            const QModelIndex cell = index(row, column);
+            if (!isDirty(cell))
+                continue;
+            const QString name = m_columns.fieldName(column);
+            checkValue(check, tableName(), name, tr("%1 of row %2").arg(name, QString::number(row + 1)),
+                       data(cell, Qt::EditRole));
+        }
+    }
+    return check.error();
 }
 
 QString RowidTableModel::statement(QSqlDriver::StatementType type, const QSqlRecord &values) const

@@ -33,6 +33,12 @@ public:
     // shown need no second read.
     bool submitAllInTransaction(QSqlError *failure);
 
+    // The first unsaved value that a colour database does not keep (kq::StoredValueCheck: a
+    // blank nom or fichier, one holding a NUL, a number outside its column's stored range),
+    // named with its column and row; empty when every unsaved value may be written. Null
+    // values, such as those of an appended empty row, pass.
+    QString pendingRefusal() const;
+
 protected:
     QString selectStatement() const override;
     // Each write prepares its statement afresh on the connection as it is now: a connection

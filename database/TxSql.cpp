@@ -703,18 +703,64 @@ QString TxSql::formulaRefusal(const QString &formulaFile, const QString &name, c
     return check.error();
 }
 
+// The values of spectrum rows, checked before anything is written: the file, and each
+// entry's name and reflectances in percent.
+QString TxSql::spectraRefusal(const QString &file, const QVector<SampleEx> &entries)
+{
+    StoredValueCheck check;
+    check.name(tr("file name"), file);
+    for (int i = 0; i < entries.size() && check.passed(); ++i) {
+        const QString name = entries[i].name(0);
+        check.name(tr("name of entry %1").arg(i + 1), name);
+        check.bands(tr("%1 of %2").arg(QStringLiteral("ref%1"), name), entries[i].sample().reflectance,
+                    storedRange::reflectancePercent);
+    }
+    return check.error();
+}
+
+// A colorant's MATIERES values, checked before anything is written.
+QString TxSql::colorantRefusal(const ColorantIdentity &identity, double k1, double price)
+{
+    StoredValueCheck check;
+    check.name(tr("colorant name"), identity.name());
+    check.name(tr("colorant file"), identity.file());
+    check.value(QStringLiteral("K1"), k1, storedRange::surfaceReflection);
+    check.value(QStringLiteral("prix"), price, storedRange::price);
+    return check.error();
+}
+
+// The COEFK and COEFS values of a colorant, checked before anything is written.
+QString TxSql::coefficientRefusal(const QString &file, const tx::colorant &colorant)
+{
+    StoredValueCheck check;
+    check.name(tr("colorant file"), file);
+    for (int power = 1; power <= 3; ++power) {
+        const int first = (power - 1) * tx::bandCount;
+        check.bands(QStringLiteral("coefk%1_%2").arg(power).arg(QStringLiteral("%1")), colorant.coefK + first,
+                    storedRange::coefficient);
+        check.bands(QStringLiteral("coefs%1_%2").arg(power).arg(QStringLiteral("%1")), colorant.coefS + first,
+                    storedRange::coefficient);
+    }
+    return check.error();
+}
+
+bool TxSql::refused(const char *writer, const QString &refusal, QString *error)
+{
+    if (refusal.isEmpty())
+        return false;
+    qWarning().noquote() << writer << refusal;
+    if (error)
+        *error = refusal;
+    return true;
+}
+
 bool TxSql::saveFormula(const QString &colorantFile, const QString &formulaFile, const QString &name,
                         const FormulaEx &formula, QString *error)
 {
     const QVector<FormulaColorant> recipe = formula.colorants();
     const double quantity = QualityControlEx::quantityForFormulation();
-    const QString refusal = formulaRefusal(formulaFile, name, formula, quantity);
-    if (!refusal.isEmpty()) {
-        qWarning().noquote() << "saveFormula:" << refusal;
-        if (error)
-            *error = refusal;
+    if (refused("saveFormula:", formulaRefusal(formulaFile, name, formula, quantity), error))
         return false;
-    }
     QStringList columns{"nom", "fichier", "numero", "fichMatiere", "nbMatieresConstituantes",
                         "epaisseur", "epaisseurN", "quantiteTotale"};
     columns << spectrumColumns();
@@ -921,13 +967,15 @@ bool TxSql::insertSamples(int type, const QVector<int> &rows, const QString &fil
         if (!standard && (row < 0 || row >= model.samples().size()))
             return false;
     }
-    if (!ensureOpen())
+    QVector<SampleEx> entries;
+    for (int row : rows)
+        entries << (standard ? model.standarSamples().at(0) : model.samples().at(row));
+    if (refused("insertSamples:", spectraRefusal(file, entries), nullptr) || !ensureOpen())
         return false;
     const QString table = standard ? QStringLiteral("STANDARD") : spectres;
     int numero = nextNumero(table, file);
     const bool stored = inTransaction([&]() {
-        for (int row : rows) {
-            const SampleEx &entry = standard ? model.standarSamples().at(0) : model.samples().at(row);
+        for (const SampleEx &entry : entries) {
             if (!insertSpectrum(table, file, numero++, entry.name(0), entry.sample()))
                 return false;
         }
@@ -940,7 +988,7 @@ bool TxSql::insertSamples(int type, const QVector<int> &rows, const QString &fil
 
 void TxSql::insertColorant(int numero, const ColorantIdentity &identity, double k1, double price, int nature)
 {
-    if (!ensureOpen())
+    if (refused("insertColorant:", colorantRefusal(identity, k1, price), nullptr) || !ensureOpen())
         return;
     insertRow(matieres, {"numero", "nom", "fichier", "K1", "prix", "nature"},
               {numero, identity.name(), identity.file(), ColourSchema::storedReal(k1), ColourSchema::storedReal(price), nature},
@@ -949,7 +997,7 @@ void TxSql::insertColorant(int numero, const ColorantIdentity &identity, double 
 
 void TxSql::insertCoefficients(int numero, const ColorantIdentity &identity, const tx::colorant &colorant)
 {
-    if (!ensureOpen())
+    if (refused("insertCoefficients:", coefficientRefusal(identity.file(), colorant), nullptr) || !ensureOpen())
         return;
     const QVariantList keyValues{identity.file(), numero};
     const QStringList absorption = ColourSchema::columns(QStringLiteral("COEFK"));
@@ -1155,12 +1203,8 @@ bool TxSql::storeCorrectedRecipe(const QString &formulaFile, const QString &name
     check.name(tr("formula file"), formulaFile);
     for (int k = 0; k < count; ++k)
         check.value(QStringLiteral("concentration%1").arg(k + 1), colorants[k].fraction, storedRange::recipeShare);
-    if (!check.passed()) {
-        qWarning().noquote() << "storeCorrectedRecipe:" << check.error();
-        if (error)
-            *error = check.error();
+    if (refused("storeCorrectedRecipe:", check.error(), error))
         return false;
-    }
     QStringList numeroColumns, shareColumns, numbers, shares, names;
     QVariantList numeroValues, shareValues, nameValues;
     for (int k = 0; k < rows; ++k) {
@@ -1203,6 +1247,8 @@ bool TxSql::storeCorrectedRecipe(const QString &formulaFile, const QString &name
 bool TxSql::storeSpectra(const QString &table, const QString &file, const QVector<SampleEx> &entries,
                          QString *error)
 {
+    if (refused("storeSpectra:", spectraRefusal(file, entries), error))
+        return false;
     const QString name = ColourSchema::table(table);
     if (!isSpectrumTable(name) || !ensureOpen()) {
         if (error)
@@ -1351,6 +1397,10 @@ bool TxSql::restoreRows(const QVector<RemovedRows> &removed, QString *error)
 
 bool TxSql::storeFileK1(const QString &file, double k1, QString *error)
 {
+    StoredValueCheck check;
+    check.value(QStringLiteral("K1"), k1, storedRange::surfaceReflection);
+    if (refused("storeFileK1:", check.error(), error))
+        return false;
     if (!ensureOpen()) {
         if (error)
             *error = database.lastError().text();

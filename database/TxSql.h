@@ -140,11 +140,14 @@ public:
                        const QStringList &columns, QVector<QList<QVariant>> &result);
     void formulaComposition(const QString &file, const QString &name, FormulaComposition &composition);
     // type 0: the given samples into SPECTRES; type 1: the standard, once per entry, into
-    // STANDARD. All rows or none.
+    // STANDARD. All rows or none; none, before any statement, for a blank file or entry name,
+    // one holding a NUL or a reflectance outside 0 to 200 %.
     bool insertSamples(int type, const QVector<int> &rows, const QString &file);
+    // The MATIERES row of a colorant; and its COEFK and COEFS rows, both or neither. Neither
+    // runs a statement for a blank name or file, one holding a NUL, or a value outside its
+    // stored range (K1, prix, a coefficient).
     void insertColorant(int numero, const ColorantIdentity &identity, double k1, double price,
                         int nature);
-    // The COEFK and the COEFS row of a colorant, both or neither.
     void insertCoefficients(int numero, const ColorantIdentity &identity, const tx::colorant &colorant);
     int rowCount(const QString &statement, const QVariantList &values = {});
     bool execute(const QString &statement, const QVariantList &values = {});
@@ -166,7 +169,7 @@ public:
     // Spectrum and colorant composition of a FORMULES row; false when the row is gone.
     bool storedRecipe(const StoredRecord &record, QVector<double> &spectrum, Composition &composition);
     // The entries as new records of the file (SPECTRES or STANDARD), numbered on from the
-    // file's highest number.
+    // file's highest number. Refused like insertSamples, with the field in error.
     bool storeSpectra(const QString &table, const QString &file, const QVector<SampleEx> &entries,
                       QString *error);
     enum class Removal { Removed, NotFound, Failed };
@@ -176,7 +179,7 @@ public:
                            QString *error);
     // Inserts the rows again, in the order given.
     bool restoreRows(const QVector<RemovedRows> &removed, QString *error);
-    // K1 of every colorant of the file, all rows or none.
+    // K1 of every colorant of the file, all rows or none; a K1 outside 0 to 1 is refused.
     bool storeFileK1(const QString &file, double k1, QString *error);
     // A corrected recipe, quiet, in one transaction: its FORMULES row, numbered on in the
     // formula file, and its ENR production record, with up to six colorants (the rest stored
@@ -292,6 +295,12 @@ private:
 
     static QString formulaRefusal(const QString &formulaFile, const QString &name, const FormulaEx &formula,
                                   double quantity);
+    static QString spectraRefusal(const QString &file, const QVector<SampleEx> &entries);
+    static QString colorantRefusal(const ColorantIdentity &identity, double k1, double price);
+    static QString coefficientRefusal(const QString &file, const tx::colorant &colorant);
+    // A refusal found before any statement: logged with the writer's name and handed back in
+    // error. False when there is none.
+    static bool refused(const char *writer, const QString &refusal, QString *error);
     QStringList firstColumn(const QString &statement, const QVariantList &values);
     bool insertRow(const QString &table, const QStringList &columns, const QVariantList &values,
                    Failure failure);

@@ -1,5 +1,6 @@
 #include "RecipeOutputs.h"
 
+#include "CheckedFileWrite.h"
 #include "FileChooser.h"
 #include "FormulaEx.h"
 #include "MessageBox.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace {
@@ -82,10 +82,10 @@ void exportRecipeText(QWidget *parent, const char *context, const QString &text)
         informationBox(QCoreApplication::translate(context, "Please select a save path!"));
         return;
     }
-    QSaveFile file(path);
-    const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        criticalBox(QCoreApplication::translate(context, "Saving color recipe failed!"));
+    QString error;
+    if (!tx::writeFileWhole(path, text.toUtf8(), &error)) {
+        criticalBox(QCoreApplication::translate(context, "Saving color recipe failed!") + QStringLiteral("\r\n")
+                    + path + QStringLiteral("\r\n") + error);
         return;
     }
     openLocalFile(path);

@@ -2,6 +2,7 @@
 #include "ui_ColorStrengthDialog.h"
 
 #include "ColorIndices.h"
+#include "CheckedFileWrite.h"
 #include "FileChooser.h"
 #include "MessageBox.h"
 #include "PlainText.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QPixmap>
-#include <QSaveFile>
 
 namespace {
 
@@ -124,11 +124,9 @@ bool ColorStrengthDialog::strengthReport(int sampleIndex, QString *text, double 
 
 bool ColorStrengthDialog::writeFile(const QString &path, const QString &text)
 {
-    const QByteArray bytes = text.toUtf8();
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    QString error;
+    if (tx::writeFileWhole(path, text.toUtf8(), &error))
         return true;
-    warningBox(tr("The file could not be saved:") + QStringLiteral("\r\n") + path + QStringLiteral("\r\n")
-               + file.errorString());
+    warningBox(tr("The file could not be saved:") + QStringLiteral("\r\n") + path + QStringLiteral("\r\n") + error);
     return false;
 }

@@ -2,12 +2,12 @@
 
 #include "AppFolder.h"
 #include "CLogManager.h"
+#include "CheckedFileWrite.h"
 #include "QualityControlEx.h"
 
 #include <QDataStream>
 #include <QDebug>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -98,16 +98,10 @@ QcList parseQcList(QIODevice &device)
 bool saveQcFile()
 {
     kq::QualityControlEx *model = kq::QualityControlEx::instance();
-    QSaveFile file(qcFilePath());
-    const bool written = file.open(QIODevice::WriteOnly)
-        && writeQcList(file, model->standarSamples(), model->samples()) && file.commit();
-    if (!written) {
-        const QByteArray message
-            = QStringLiteral("qc.dat: the list was not saved: %1").arg(file.errorString()).toUtf8();
-        qWarning().noquote() << message;
-        CLogManager::instance().log(0, "%s", message.constData());
-    }
-    return written;
+    // Called as the program ends, with no window to show it: the reason goes to the log.
+    return tx::writeFileWhole(qcFilePath(), [model](QIODevice &device) {
+        return writeQcList(device, model->standarSamples(), model->samples());
+    });
 }
 
 bool readQcFile()

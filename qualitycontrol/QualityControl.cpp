@@ -18,6 +18,7 @@
 #include <QCursor>
 #include <QDebug>
 #include <QDialog>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPixmap>
@@ -75,6 +76,13 @@ const QBrush &noMatchBrush(const QSize &size)
 {
     static const QBrush brush = scaledBrush(QStringLiteral(":/Resource/019-no match.png"), size);
     return brush;
+}
+
+// What a new item allows.
+Qt::ItemFlags itemFlags()
+{
+    static const Qt::ItemFlags flags = QTableWidgetItem().flags();
+    return flags;
 }
 
 QString twoDecimals(double value)
@@ -203,6 +211,9 @@ void QualityControl::setHeaderLabels(const QStringList &labels)
 {
     QTableWidget *table = ui->tableWidget;
     table->setColumnCount(labels.size());
+    // Columns that come are filled, and the names measured, at the next rebuild.
+    std::fill(m_shownRows.begin(), m_shownRows.end(), ShownRow());
+    m_fittedNameWidth = -1;
     table->setHorizontalHeaderLabels(labels);
     QHeaderView *header = table->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Fixed);
@@ -236,39 +247,37 @@ const kq::SampleEx *QualityControl::entryAt(int row) const
 
 // The table's own signals stay blocked while it is filled, so that writing the Visible
 // cells does not write every flag back; the views that follow the flags hear of the new
-// list once.
+// list once. The rows' items and swatches are kept and only what differs from the list is
+// written: a list of thousands that grows by one sample changes one row, where making
+// every item and swatch anew would cost the whole list at every measurement. The table
+// shows what a new one would, and the selection goes as it would with new items.
 void QualityControl::updateTable()
 {
     QTableWidget *table = ui->tableWidget;
     {
         const QSignalBlocker blocker(table);
-        removeSwatches();
-        table->clearContents();
+        table->selectionModel()->clear();
         const int standards = m_model->standarSamples().size();
         const int rows = standards + m_model->samples().size();
         const int illuminant = m_buttonGroup->checkedId();
         table->setRowCount(rows);
+        m_shownRows.resize(rows);
         if (standards == 0)
             showEmptyStandard();
         for (int row = 0; row < rows; ++row)
             fillRow(row, *entryAt(row), row < standards, illuminant);
-        // Batches of one product differ only at the end of their names.
-        if (table->columnCount() > NameColumn)
+        // Batches of one product differ only at the end of their names. Measuring every
+        // name in the table costs far more than a list change, so the column is fitted
+        // again only when the widest name is another.
+        qreal widest = 0;
+        for (const ShownRow &shown : qAsConst(m_shownRows))
+            widest = std::max(widest, shown.nameWidth);
+        if (table->columnCount() > NameColumn && widest != m_fittedNameWidth) {
             fitColumnToTexts(table, NameColumn, nameColumnWidth);
+            m_fittedNameWidth = widest;
+        }
     }
     emit m_model->visibleChanged();
-}
-
-// The old swatches go at once: left to the event loop, each deletion of a thousand would
-// search the whole queue of posted events.
-void QualityControl::removeSwatches()
-{
-    QTableWidget *table = ui->tableWidget;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        QWidget *swatch = table->cellWidget(row, ColorsColumn);
-        table->removeCellWidget(row, ColorsColumn);
-        delete swatch;
-    }
 }
 
 void QualityControl::showEmptyStandard()
@@ -279,35 +288,81 @@ void QualityControl::showEmptyStandard()
     ui->widget_standard->setToolTip(QString());
 }
 
+// What a row shows, so that a row whose entry did not change is passed over.
+QualityControl::ShownRow QualityControl::shownRow(const kq::SampleEx &entry, bool isStandard, int illuminant) const
+{
+    ShownRow shown;
+    const tx::sample &record = entry.sample();
+    const double *values = resultsUnder(record, illuminant);
+    shown.filled = true;
+    shown.isStandard = isStandard;
+    shown.name = entry.name(0);
+    std::copy(values, values + shown.values.size(), shown.values.begin());
+    shown.meta = record.meta;
+    shown.visible = record.visible;
+    shown.color = entry.color(illuminant).rgb();
+    return shown;
+}
+
 void QualityControl::fillRow(int row, const kq::SampleEx &entry, bool isStandard, int illuminant)
 {
+    ShownRow shown = shownRow(entry, isStandard, illuminant);
+    const bool same = shown == m_shownRows.at(row);
+    if (isStandard)
+        showStandardColor(entry.color(illuminant));
+    if (same)
+        return;
+    const ShownRow &before = m_shownRows.at(row);
+    shown.nameWidth = before.filled && before.name == shown.name
+        ? before.nameWidth
+        : QFontMetricsF(ui->tableWidget->font()).horizontalAdvance(shown.name);
+    m_shownRows[row] = std::move(shown);
     QTableWidget *table = ui->tableWidget;
     const int columns = table->columnCount();
     for (int column = 0; column < columns; ++column) {
         if (column == ColorsColumn) {
-            fillSwatch(row, entry, isStandard, illuminant);
+            fillSwatch(row, entry.color(illuminant));
             continue;
         }
-        auto *item = column == NumberColumn
-            ? new QTableWidgetItem(isStandard ? standardIcon() : sampleIcon(), QString::number(row + 1))
-            : new QTableWidgetItem(cellText(entry, column, illuminant));
-        if (isStandard || column != VisibleColumn)
-            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-        table->setItem(row, column, item);
+        const QString text = column == NumberColumn ? QString::number(row + 1) : cellText(entry, column, illuminant);
+        QTableWidgetItem *item = table->item(row, column);
+        if (!item) {
+            item = new QTableWidgetItem(text);
+            table->setItem(row, column, item);
+        } else if (item->text() != text) {
+            item->setText(text);
+        }
+        if (column == NameColumn)
+            item->setToolTip(text);
+        if (column == NumberColumn) {
+            const QIcon &icon = isStandard ? standardIcon() : sampleIcon();
+            if (item->icon().cacheKey() != icon.cacheKey())
+                item->setIcon(icon);
+        }
+        const Qt::ItemFlags flags =
+            isStandard || column != VisibleColumn ? itemFlags() & ~Qt::ItemIsEditable : itemFlags();
+        if (item->flags() != flags)
+            item->setFlags(flags);
     }
 }
 
-void QualityControl::fillSwatch(int row, const kq::SampleEx &entry, bool isStandard, int illuminant)
+// The swatch is the cell's own colour: a widget per row would make the window's painting
+// grow with the square of the list. It can be neither selected nor edited, so that a
+// selection of swatches alone selects no entry.
+void QualityControl::fillSwatch(int row, const QColor &color)
 {
-    const QColor color = entry.color(illuminant);
-    auto *swatch = new QWidget;
-    swatch->setPalette(swatchPalette(color));
-    swatch->setBackgroundRole(QPalette::Base);
-    swatch->setAutoFillBackground(true);
+    QTableWidgetItem *swatch = ui->tableWidget->item(row, ColorsColumn);
+    if (!swatch) {
+        swatch = new QTableWidgetItem;
+        swatch->setFlags(Qt::ItemIsEnabled);
+        ui->tableWidget->setItem(row, ColorsColumn, swatch);
+    }
+    swatch->setBackground(color);
     swatch->setToolTip(color.name());
-    ui->tableWidget->setCellWidget(row, ColorsColumn, swatch);
-    if (!isStandard)
-        return;
+}
+
+void QualityControl::showStandardColor(const QColor &color)
+{
     ui->widget_standard->setPalette(swatchPalette(color));
     ui->widget_standard->setToolTip(color.name());
     ui->widget_standard->setBackgroundRole(QPalette::Base);
@@ -421,12 +476,12 @@ void QualityControl::takeOpacityStep(int row)
 
 void QualityControl::showClickedSample(int row)
 {
-    const QWidget *swatch = ui->tableWidget->cellWidget(row, ColorsColumn);
+    const QTableWidgetItem *swatch = ui->tableWidget->item(row, ColorsColumn);
     if (!swatch)
         return;
     ui->widget_sample->setBackgroundRole(QPalette::Base);
     ui->widget_sample->setAutoFillBackground(true);
-    ui->widget_sample->setPalette(swatch->palette());
+    ui->widget_sample->setPalette(swatchPalette(swatch->background().color()));
     ui->widget_sample->setToolTip(swatch->toolTip());
 }
 
@@ -514,8 +569,12 @@ void QualityControl::cellChanged(int row, int column)
     if (column != VisibleColumn)
         return;
     const QTableWidgetItem *item = ui->tableWidget->item(row, column);
-    if (item)
-        m_model->setRowVisible(row, item->text().trimmed().toFloat() != 0.0f);
+    if (!item)
+        return;
+    // The cell keeps the typed text until the next rebuild writes the flag again.
+    if (row < m_shownRows.size())
+        m_shownRows[row] = ShownRow();
+    m_model->setRowVisible(row, item->text().trimmed().toFloat() != 0.0f);
 }
 
 void QualityControl::on_tableWidget_customContextMenuRequested(const QPoint &position)

@@ -4,11 +4,15 @@
 #include <QVector>
 #include <QWidget>
 
+#include <QRgb>
+
+#include <array>
 #include <memory>
 
 class QAction;
 class QBrush;
 class QButtonGroup;
+class QColor;
 class QMenu;
 class Metamerism;
 
@@ -65,10 +69,29 @@ private:
     void startListFile();
 
     const kq::SampleEx *entryAt(int row) const;
-    void removeSwatches();
+    struct ShownRow
+    {
+        bool filled = false;
+        bool isStandard = false;
+        QString name;
+        qreal nameWidth = 0;
+        std::array<double, 7> values{};
+        double meta = 0;
+        int visible = 0;
+        QRgb color = 0;
+
+        bool operator==(const ShownRow &other) const
+        {
+            return filled && other.filled && isStandard == other.isStandard && name == other.name
+                && values == other.values && meta == other.meta && visible == other.visible
+                && color == other.color;
+        }
+    };
+    ShownRow shownRow(const kq::SampleEx &entry, bool isStandard, int illuminant) const;
     void showEmptyStandard();
     void fillRow(int row, const kq::SampleEx &entry, bool isStandard, int illuminant);
-    void fillSwatch(int row, const kq::SampleEx &entry, bool isStandard, int illuminant);
+    void fillSwatch(int row, const QColor &color);
+    void showStandardColor(const QColor &color);
 
     void takeOpacityStep(int row);
     void showClickedSample(int row);
@@ -92,5 +115,9 @@ private:
     // Set once the saved list was read (or found missing): before that the model holds
     // none of it, and writing would replace it with an empty list.
     std::shared_ptr<bool> m_listRead;
+    // What each table row shows now.
+    QVector<ShownRow> m_shownRows;
+    // The widest name when the name column was last fitted to the names.
+    qreal m_fittedNameWidth = -1;
     int m_fatalStopSaver = 0;
 };

@@ -1,14 +1,17 @@
 #include "SpectralCurveView.h"
 
 #include "AppFolder.h"
+#include "CheckedFileWrite.h"
 #include "Chromaticity.h"
 #include "Graphics_view_zoom.h"
 #include "MessageBox.h"
 #include "QualityControlEx.h"
 #include "Records.h"
+#include "SpectralCurveItems.h"
 #include "SpectralCurveScene.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsProxyWidget>
@@ -16,12 +19,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTimer>
 #include <QtCharts/QChart>
 #include <QtCharts/QLegend>
-#include <QtCharts/QLegendMarker>
-#include <QtCharts/QSplineSeries>
 #include <QtCharts/QValueAxis>
 
 #include <array>
@@ -34,16 +34,28 @@ constexpr int barWidth = 400;
 constexpr int barHeight = 20;
 constexpr int barFirstNm = 380;
 
-// A wider pen makes the raster engine stroke every curve segment as a polygon, which takes
-// six times as long to paint as a one-pixel line once a few hundred curves are shown.
-constexpr int curvePenWidth = 1;
 // Small enough for the spectral-curve dock at its first-start width of about 250 pixels.
 const QSizeF minimumChartSize(180, 180);
 // Below these the eleven ticks' labels of the large chart would overlap.
 constexpr qreal wideChartWidth = 700;
 constexpr qreal lowChartHeight = 400;
-// Below this, beside the legend, eleven wavelengths fit only without their decimals.
-constexpr qreal decimalsChartWidth = 1200;
+// From the chart's full width on, the legend lies over the plot's empty strip beyond the
+// last measured band (710 to 780 nm) and the wavelengths keep their decimals; narrower, the
+// legend stands beside the plot and the wavelengths lose their decimals.
+constexpr qreal fullChartWidth = 960;
+// The legend's place in a chart of the full size, 960 x 640: x 770, y 48, 135 x 550.
+constexpr qreal fullLegendRightGap = 55;
+constexpr qreal fullLegendWidth = 135;
+constexpr qreal fullLegendTop = 48;
+constexpr qreal fullLegendHeight = 550;
+constexpr qreal fullLegendBottomGap = 42;
+// Qt Charts keeps this much room on either side of a tick label.
+constexpr qreal tickLabelPadding = 4;
+constexpr qreal tickLabelSlack = 2;
+constexpr qreal smallestTickFont = 6;
+// Where the chart's own items lie: the curves as its series would, the legend above them.
+constexpr qreal curvesZValue = 4;
+constexpr qreal legendZValue = 10;
 
 const QColor lastEntryColor(255, 0, 0);
 const std::array<QColor, 5> curvePalette = {QColor(0, 255, 0), QColor(0, 0, 255), QColor(0, 255, 255),
@@ -88,6 +100,8 @@ SpectralCurveView::SpectralCurveView(QWidget *parent)
     , chart(new QChart)
     , spectrumBar(new QGraphicsPixmapItem(spectrumBarPixmap(), chart))
     , tipLabel(nullptr)
+    , curveItem(new SpectralCurvesItem(chart))
+    , legendItem(new SpectralLegendItem(chart))
     , model(kq::QualityControlEx::instance())
 {
     // A list change moves curves all over the chart: tracking the smallest dirty region of
@@ -96,11 +110,24 @@ SpectralCurveView::SpectralCurveView(QWidget *parent)
     initChart();
     chart->createDefaultAxes();
     scene->addItem(chart);
+    // The chart's own legend would keep a marker item per curve and lay all of them out at
+    // every change; the legend item shows the rows that fit.
+    chart->legend()->hide();
+    legendItem->setFont(chart->legend()->font());
+    legendItem->setLabelColor(chart->legend()->labelColor());
+    legendItem->setCurves(&curveItem->curves());
+    curveItem->setZValue(curvesZValue);
+    legendItem->setZValue(legendZValue);
+    curveItem->setHoverHandler([this](int curve, const QPointF &point) { onCurveHovered(curve, point); });
     auto *zoom = new Graphics_view_zoom(this);
     zoom->setZoomModifiers(Qt::NoModifier);
     initTipLabel();
     initSaveAction();
-    connect(chart, &QChart::plotAreaChanged, this, &SpectralCurveView::placeSpectrumBar);
+    connect(chart, &QChart::plotAreaChanged, this, [this] {
+        placeCurves();
+        fitWavelengthLabels();
+        placeSpectrumBar();
+    });
     connect(model, &kq::QualityControlEx::sampleChanged, this, &SpectralCurveView::updateData);
     connect(model, &kq::QualityControlEx::languageChanged, this, [this] { viewport()->update(); });
     connect(model, &kq::QualityControlEx::visibleChanged, this, &SpectralCurveView::updateData);
@@ -108,7 +135,6 @@ SpectralCurveView::SpectralCurveView(QWidget *parent)
 
 SpectralCurveView::~SpectralCurveView()
 {
-    curveSeries.clear();
     delete scene;
 }
 
@@ -155,71 +181,29 @@ void SpectralCurveView::drawModelEntries()
     drawCurves(entries);
 }
 
-// Series are reused in place where the list allows: rebuilding every series and its legend
-// marker costs far more than changing the points, name or colour of one.
+// A curve whose points did not change keeps its spline: a list that grows by one entry
+// builds one new curve, recolours the one before it and paints once.
 void SpectralCurveView::drawCurves(const QVector<kq::SampleEx> &entries)
 {
     resetAxes();
-    int drawnCount = 0;
+    QVector<SpectralCurve> curves;
+    curves.reserve(entries.size());
     for (const kq::SampleEx &entry : entries) {
         if (entry.sample().visible == 0)
             continue;
-        showEntry(curve(drawnCount), entry, curveColor(drawnCount, entries.size()));
-        ++drawnCount;
+        SpectralCurve curve;
+        curve.name = entry.name(0);
+        curve.color = curveColor(curves.size(), entries.size());
+        curve.points = curvePoints(entry.sample());
+        curves << curve;
     }
-    removeCurvesFrom(drawnCount);
+    if (tipLabel->isVisible())
+        onCurveHovered(-1, QPointF());
+    curveItem->setCurves(std::move(curves));
+    legendItem->setCurves(&curveItem->curves());
     if (entries.isEmpty())
         return;
     placeLegend();
-}
-
-QSplineSeries *SpectralCurveView::curve(int index)
-{
-    if (index < curveSeries.size())
-        return static_cast<QSplineSeries *>(curveSeries.at(index));
-    return addCurve();
-}
-
-QSplineSeries *SpectralCurveView::addCurve()
-{
-    // No OpenGL: Qt Charts draws spline series in the scene in any case, and an OpenGL layer
-    // would lie over the viewport, outside the scene that saveChart paints into chart.png.
-    auto *series = new QSplineSeries;
-    connect(series, &QSplineSeries::hovered, this,
-            [this, series](const QPointF &point, bool state) { onSeriesHovered(series, point, state); });
-    chart->addSeries(series);
-    QPen pen = series->pen();
-    pen.setWidth(curvePenWidth);
-    series->setPen(pen);
-    for (QAbstractAxis *axis : chart->axes())
-        series->attachAxis(axis);
-    curveSeries << series;
-    return series;
-}
-
-void SpectralCurveView::showEntry(QSplineSeries *series, const kq::SampleEx &entry, const QColor &color)
-{
-    const QString name = entry.name(0);
-    if (series->name() != name) {
-        series->setName(name);
-        // The legend reads its labels as rich text.
-        for (QLegendMarker *marker : chart->legend()->markers(series))
-            marker->setLabel(name.toHtmlEscaped());
-    }
-    if (series->color() != color)
-        series->setColor(color);
-    const QVector<QPointF> points = curvePoints(entry.sample());
-    if (series->pointsVector() != points)
-        series->replace(points);
-}
-
-void SpectralCurveView::removeCurvesFrom(int count)
-{
-    while (curveSeries.size() > count) {
-        QAbstractSeries *series = curveSeries.takeLast();
-        chart->removeSeries(series);
-        delete series;
-    }
 }
 
 // The axes stay in the chart without any series, at their fixed ranges.
@@ -238,16 +222,17 @@ void SpectralCurveView::setupAxes()
     // a small one labels every 100 nm and 20 % so that no two labels overlap.
     const bool narrow = isNarrow();
     const bool low = chart->size().height() < lowChartHeight;
+    const bool full = isFullWidth();
     for (QAbstractAxis *axis : chart->axes(Qt::Horizontal)) {
         auto *values = static_cast<QValueAxis *>(axis);
         values->setRange(380, 780);
         values->setTickCount(narrow ? 5 : 11);
         if (narrow)
             values->setLabelFormat(QStringLiteral("%.0f"));
-        else if (chart->size().width() < decimalsChartWidth)
-            values->setLabelFormat(QStringLiteral("%.0fnm"));
-        else
+        else if (full)
             values->setLabelFormat(QStringLiteral("%.2fnm"));
+        else
+            values->setLabelFormat(QStringLiteral("%.0fnm"));
         // Narrow, the unit stands once under the labels instead of in each of them.
         values->setTitleText(narrow ? QStringLiteral("nm") : QString());
     }
@@ -264,29 +249,36 @@ bool SpectralCurveView::isNarrow() const
     return chart->size().width() < wideChartWidth;
 }
 
-// Wide, the legend stands on the right beside the plot, as wide as its longest name needs;
-// narrow, it lists the names under the plot. Either way it covers no curve, and the margins
-// keep room for the spectrum bar under the tick labels.
+bool SpectralCurveView::isFullWidth() const
+{
+    return chart->size().width() >= fullChartWidth;
+}
+
+// At full width the legend lies over the empty strip beyond the last band, 135 px wide at
+// a fixed distance from the right edge; between that and narrow, it stands on the right
+// beside the plot, as wide as its longest name needs; narrow, it lists the names under the
+// plot. Either way it covers no curve, and the margins keep room for the spectrum bar under
+// the tick labels.
 void SpectralCurveView::placeLegend()
 {
-    QLegend *legend = chart->legend();
-    if (legend->isAttachedToChart())
-        legend->detachFromChart();
-    legend->setAlignment(Qt::AlignLeft);
     const QSizeF size = chart->size();
-    const QFontMetricsF metrics(legend->font());
+    const QFontMetricsF metrics(chart->legend()->font());
     QRectF place;
     QMargins margins = wideMargins;
-    if (isNarrow()) {
-        const int shown = legend->markers().size();
+    if (isFullWidth()) {
+        const qreal height = qMin(fullLegendHeight, size.height() - fullLegendTop - fullLegendBottomGap);
+        place = QRectF(size.width() - fullLegendRightGap - fullLegendWidth, fullLegendTop, fullLegendWidth, height);
+        margins.setBottom(margins.bottom() + barHeight);
+    } else if (isNarrow()) {
+        const int shown = curveItem->curves().size();
         const qreal line = metrics.height() + 6;
         const qreal height = qMin(shown * line + 8, size.height() / 3);
         place = QRectF(6, size.height() - height - 4, size.width() - 12, height);
         margins = QMargins(6, 6, 12, int(height) + barHeight + 8);
     } else {
         qreal longest = 0;
-        for (const QAbstractSeries *series : qAsConst(curveSeries))
-            longest = qMax(longest, metrics.horizontalAdvance(series->name()));
+        for (const SpectralCurve &curve : curveItem->curves())
+            longest = qMax(longest, metrics.horizontalAdvance(curve.name));
         // The marker and the legend's own padding come before the name.
         const qreal width = qBound(qreal(135), longest + 50, size.width() / 3);
         place = QRectF(size.width() - width - 10, 48, width, size.height() - 90);
@@ -295,8 +287,7 @@ void SpectralCurveView::placeLegend()
     }
     if (chart->margins() != margins)
         chart->setMargins(margins);
-    if (legend->geometry() != place)
-        legend->setGeometry(place);
+    legendItem->setRect(place);
 }
 
 void SpectralCurveView::fitChartToView()
@@ -311,19 +302,19 @@ void SpectralCurveView::fitChartToView()
     placeLegend();
 }
 
-void SpectralCurveView::onSeriesHovered(QSplineSeries *series, const QPointF &point, bool state)
+void SpectralCurveView::onCurveHovered(int curve, const QPointF &point)
 {
-    if (!state) {
+    if (curve < 0) {
         chart->setCursor(Qt::ArrowCursor);
         tipLabel->hide();
         return;
     }
     chart->setCursor(Qt::CrossCursor);
-    tipLabel->setPos(chart->mapToScene(chart->mapToPosition(point)));
+    tipLabel->setPos(chart->mapToScene(curveItem->geometry().position(point)));
     auto *label = static_cast<QLabel *>(tipLabel->widget());
     // One arg call for all three, so that a name holding "%2" stays as it is.
     label->setText(QStringLiteral("%1\n%2nm\n%3%")
-                       .arg(series->name(), QString::number(point.x(), 'g', 6),
+                       .arg(curveItem->curves().at(curve).name, QString::number(point.x(), 'g', 6),
                             QString::number(point.y(), 'g', 6)));
     label->adjustSize();
     tipLabel->show();
@@ -340,6 +331,54 @@ void SpectralCurveView::resizeEvent(QResizeEvent *event)
     fitChartToView();
     placeSpectrumBar();
     QGraphicsView::resizeEvent(event);
+}
+
+// Qt Charts cuts a tick label wider than its share of the axis (the plot's width over the
+// tick count, less the label's padding on both sides) to "..."; the wavelengths take a
+// smaller font where the chart's font would not show them whole. The font does not change
+// the plot's width, so one fit holds until the width changes.
+void SpectralCurveView::fitWavelengthLabels()
+{
+    const QList<QAbstractAxis *> horizontal = chart->axes(Qt::Horizontal);
+    if (horizontal.isEmpty())
+        return;
+    auto *axis = static_cast<QValueAxis *>(horizontal.first());
+    if (!wavelengthFont)
+        wavelengthFont = std::make_unique<QFont>(axis->labelsFont());
+    const int ticks = axis->tickCount();
+    const qreal room = chart->plotArea().width() / ticks - 2 * tickLabelPadding - tickLabelSlack;
+    QStringList labels;
+    for (int tick = 0; tick < ticks; ++tick) {
+        const double value = axis->min() + (axis->max() - axis->min()) * tick / (ticks - 1);
+        labels << QString::asprintf(qPrintable(axis->labelFormat()), value);
+    }
+    QFont font = *wavelengthFont;
+    auto widest = [&labels](const QFont &candidate) {
+        const QFontMetricsF metrics(candidate);
+        qreal width = 0;
+        for (const QString &label : qAsConst(labels))
+            width = qMax(width, metrics.boundingRect(label).width());
+        return width;
+    };
+    while (font.pointSizeF() > smallestTickFont && widest(font) > room)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    if (axis->labelsFont() != font)
+        axis->setLabelsFont(font);
+}
+
+void SpectralCurveView::placeCurves()
+{
+    SpectralPlotGeometry geometry;
+    geometry.area = chart->plotArea();
+    for (QAbstractAxis *axis : chart->axes(Qt::Horizontal)) {
+        geometry.minimumX = static_cast<QValueAxis *>(axis)->min();
+        geometry.maximumX = static_cast<QValueAxis *>(axis)->max();
+    }
+    for (QAbstractAxis *axis : chart->axes(Qt::Vertical)) {
+        geometry.minimumY = static_cast<QValueAxis *>(axis)->min();
+        geometry.maximumY = static_cast<QValueAxis *>(axis)->max();
+    }
+    curveItem->setGeometry(geometry);
 }
 
 // As wide as the plot area.
@@ -381,12 +420,25 @@ void SpectralCurveView::saveChart()
     QImage image(int(area.width()) + 1, int(area.height()) + 1, QImage::Format_RGBA8888);
     image.fill(QColor(QStringLiteral("#fff")));
     QPainter painter(&image);
+    // The curves' cache belongs to the viewport; a picture painted from it could show the
+    // curves of an earlier list.
+    const QGraphicsItem::CacheMode cache = curveItem->cacheMode();
+    curveItem->setCacheMode(QGraphicsItem::NoCache);
     scene->render(&painter);
+    curveItem->setCacheMode(cache);
     painter.end();
 
     const QString path = tx::applicationFolder() + QStringLiteral("/chart.png");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
+    // Encoded in memory first: Qt's PNG writer loses memory when the device fails mid-image.
+    auto writePng = [&image](QIODevice &device) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        return buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG") && device.write(png) == png.size();
+    };
+    QString error;
+    if (!tx::writeFileWhole(path, writePng, &error)) {
+        warningBox(tr("The chart could not be saved:") + QStringLiteral("\r\n") + path + QStringLiteral("\r\n") + error);
         return;
+    }
     informationBox(tr("save success!") + QStringLiteral("\r\n") + tr("path:") + path);
 }

@@ -7,14 +7,17 @@
 #include <QPixmap>
 #include <QVector>
 
+#include <memory>
+
+class QFont;
 class QGraphicsPixmapItem;
 class QGraphicsProxyWidget;
 class SpectralCurveScene;
+class SpectralCurvesItem;
+class SpectralLegendItem;
 
 namespace QtCharts {
-class QAbstractSeries;
 class QChart;
-class QSplineSeries;
 } // namespace QtCharts
 
 namespace kq {
@@ -53,10 +56,6 @@ private:
     void initTipLabel();
     void initSaveAction();
     void drawModelEntries();
-    QtCharts::QSplineSeries *curve(int index);
-    QtCharts::QSplineSeries *addCurve();
-    void showEntry(QtCharts::QSplineSeries *series, const kq::SampleEx &entry, const QColor &color);
-    void removeCurvesFrom(int count);
     void resetAxes();
     void setupAxes();
     void placeLegend();
@@ -64,16 +63,22 @@ private:
     // width; its axes and legend follow that size.
     void fitChartToView();
     bool isNarrow() const;
+    bool isFullWidth() const;
     void placeSpectrumBar();
-    void onSeriesHovered(QtCharts::QSplineSeries *series, const QPointF &point, bool state);
+    void placeCurves();
+    void fitWavelengthLabels();
+    void onCurveHovered(int curve, const QPointF &point);
     void saveChart();
 
     SpectralCurveScene *scene;
     QtCharts::QChart *chart;
     QGraphicsPixmapItem *spectrumBar;
     QGraphicsProxyWidget *tipLabel;
-    QVector<QtCharts::QAbstractSeries *> curveSeries;
+    SpectralCurvesItem *curveItem;
+    SpectralLegendItem *legendItem;
     const kq::QualityControlEx *model;
     bool m_updatePending = false;
     QMargins wideMargins;
+    // The wavelength labels' own font, before any fitting.
+    std::unique_ptr<QFont> wavelengthFont;
 };

@@ -1,9 +1,12 @@
 # The user manuals the build wrote beside the program, checked with the tools a user's
 # system would use on them:
-#   cmake -DFOLDER=<application folder> -DSOURCES=<manual sources> -P CheckManuals.cmake
+#   cmake -DFOLDER=<application folder> -DSOURCES=<manual sources>
+#         -DLANGUAGES=<folder of the .ts files> -P CheckManuals.cmake
 # The .doc must open as formatted text (Rich Text or the binary Word format), the PDF must
 # carry every font it uses, a Chinese one among them, and read as its Chinese title; both
 # sources have the same chapters, and neither speaks of the change log, which no menu shows.
+# Both name the controls the operator looks for with the words their windows show, and
+# neither describes a way the program does not offer.
 set(english "${FOLDER}/Tintrix User Manual.doc")
 set(chinese "${FOLDER}/Tintrix 用户手册.pdf")
 foreach(manual "${english}" "${chinese}")
@@ -72,3 +75,64 @@ endforeach()
 if(NOT chapters_en STREQUAL chapters_zh OR NOT chapters_en STREQUAL "1;2;3;4;5;6;7;8;9;10;11")
     message(FATAL_ERROR "the manuals' chapters differ: ${chapters_en} and ${chapters_zh}")
 endif()
+
+# The text a window shows for a source text of a context, in the given translation file:
+# the translation, or the source where the file leaves it empty.
+function(window_text translations context source result)
+    file(READ "${translations}" xml)
+    string(FIND "${xml}" "<name>${context}</name>" start)
+    if(start EQUAL -1)
+        message(FATAL_ERROR "${translations} has no context ${context}")
+    endif()
+    string(SUBSTRING "${xml}" ${start} -1 block)
+    string(FIND "${block}" "</context>" end)
+    string(SUBSTRING "${block}" 0 ${end} block)
+    string(FIND "${block}" "<source>${source}</source>" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "${translations} has no text \"${source}\" in ${context}")
+    endif()
+    string(SUBSTRING "${block}" ${at} -1 block)
+    string(REGEX MATCH "<translation[^>]*>([^<]*)</translation>" found "${block}")
+    if(found AND NOT CMAKE_MATCH_1 STREQUAL "")
+        set(${result} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+    else()
+        set(${result} "${source}" PARENT_SCOPE)
+    endif()
+endfunction()
+
+# Controls the manuals send the operator to, as context|source text: the tree's and the
+# quality-control table's right-click entries that take records in, the letdown box, the
+# docks and menu entries the chapters open, the batch field and the correction's sample.
+set(named_controls
+    "Warehouse|Make a Sample"
+    "QualityControl|Make a Standard"
+    "Characterization|Letdown"
+    "MainWindow|Characterization"
+    "MainWindow|Automatic color matching"
+    "MainWindow|Modify DataBases"
+    "Spectrometernew|AutoMatch"
+    "CorrectionFormula|Repro #1"
+    "CorrectionFormula|correct")
+# Ways the program does not offer (the tree drags nothing out; no menu opens the record
+# dialog) and names no window of the program shows.
+set(wrong_en "dragged from the database tree" "record dialog")
+set(wrong_zh "从数据库树拖入" "记录对话框" "梯度" "颜料表征" "AutoMatch" "可见列")
+foreach(language en zh)
+    file(READ "${SOURCES}/UserManual_${language}.txt" source)
+    foreach(control IN LISTS named_controls)
+        string(REPLACE "|" ";" parts "${control}")
+        list(GET parts 0 context)
+        list(GET parts 1 text)
+        window_text("${LANGUAGES}/Tintrix_${language}.ts" "${context}" "${text}" shown)
+        string(FIND "${source}" "${shown}" at)
+        if(at EQUAL -1)
+            message(FATAL_ERROR "the ${language} manual does not name \"${shown}\" (${context}: ${text}) as its window shows it")
+        endif()
+    endforeach()
+    foreach(wrong IN LISTS wrong_${language})
+        string(FIND "${source}" "${wrong}" at)
+        if(NOT at EQUAL -1)
+            message(FATAL_ERROR "the ${language} manual says \"${wrong}\", which the program does not show or do")
+        endif()
+    endforeach()
+endforeach()

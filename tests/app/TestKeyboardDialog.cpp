@@ -51,6 +51,8 @@ private slots:
     void formIsFixedWithThirtyTwoBands();
     void reflectancesAreRaisedToTheMinimum_data();
     void reflectancesAreRaisedToTheMinimum();
+    void reflectancesOutsideTheStoredRangeAreRefused_data();
+    void reflectancesOutsideTheStoredRangeAreRefused();
     void coordinatesPassAsTyped();
     void onlyTheCurrentTabIsRead();
     void emptyNameWarnsAndKeepsTheDialogOpen();
@@ -102,17 +104,16 @@ void TestKeyboardDialog::reflectancesAreRaisedToTheMinimum_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<double>("expected");
     QTest::newRow("empty") << QString() << 0.5;
-    QTest::newRow("negative") << QStringLiteral("-3") << 0.5;
     QTest::newRow("zero") << QStringLiteral("0") << 0.5;
+    QTest::newRow("negative zero") << QStringLiteral("-0") << 0.5;
     QTest::newRow("0.2") << QStringLiteral("0.2") << 0.5;
     QTest::newRow("0.49") << QStringLiteral("0.49") << 0.5;
     QTest::newRow("0.5 stays") << QStringLiteral("0.5") << 0.5;
-    QTest::newRow("no upper limit") << QStringLiteral("250") << 250.0;
-    QTest::newRow("exponent") << QStringLiteral("1e3") << 1000.0;
+    QTest::newRow("highest stored") << QStringLiteral("200") << 200.0;
+    QTest::newRow("exponent") << QStringLiteral("1.5e2") << 150.0;
     QTest::newRow("lone sign") << QStringLiteral("-") << 0.5;
     QTest::newRow("lone point") << QStringLiteral(".") << 0.5;
     QTest::newRow("exponent without digits") << QStringLiteral("12e") << 0.5;
-    QTest::newRow("beyond double") << QStringLiteral("1e999") << 0.5;
     QTest::newRow("infinity") << QStringLiteral("inf") << 0.5;
     QTest::newRow("not a number") << QStringLiteral("nan") << 0.5;
 }
@@ -136,6 +137,48 @@ void TestKeyboardDialog::reflectancesAreRaisedToTheMinimum()
     values[15] = expected;
     QCOMPARE(entry.values(), values);
     QVERIFY(!dialog.isVisible());
+}
+
+void TestKeyboardDialog::reflectancesOutsideTheStoredRangeAreRefused_data()
+{
+    QTest::addColumn<int>("band");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("negative") << 0 << QStringLiteral("-5") << QStringLiteral("-5");
+    QTest::newRow("just below 0") << 7 << QStringLiteral("-1e-9") << QStringLiteral("-1e-09");
+    QTest::newRow("just above 200 %") << 15 << QStringLiteral("200.001") << QStringLiteral("200.001");
+    QTest::newRow("1e300") << 1 << QStringLiteral("1e300") << QStringLiteral("1e+300");
+    QTest::newRow("beyond a double") << 31 << QStringLiteral("1e999") << QStringLiteral("inf");
+}
+
+// The warning names the wavelength and the value; nothing is emitted, the dialog stays open
+// with the field in focus, and a corrected value goes through.
+void TestKeyboardDialog::reflectancesOutsideTheStoredRangeAreRefused()
+{
+    QFETCH(int, band);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    KeyboardDialog dialog;
+    QSignalSpy spy(&dialog, &KeyboardDialog::keyboardDataChanged);
+    field(dialog, QStringLiteral("lineEdit_name"))->setText(QStringLiteral("typed"));
+    bandField(dialog, band)->setText(typed);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    m_boxes->expect();
+    clickOk(dialog);
+    QCOMPARE(spy.size(), 0);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(m_boxes->seen().size(), 1);
+    QCOMPARE(m_boxes->seen().first().title, QStringLiteral("Warning"));
+    QCOMPARE(m_boxes->seen().first().text, QStringLiteral("Nothing was stored: reflectance at %1 nm = %2 is outside [0, 200].")
+                                               .arg(400 + 10 * band)
+                                               .arg(shown));
+    QCOMPARE(dialog.focusWidget(), bandField(dialog, band));
+
+    bandField(dialog, band)->setText(QStringLiteral("120"));
+    clickOk(dialog);
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(onlyEntry(spy).values().at(band), 120.0);
 }
 
 void TestKeyboardDialog::coordinatesPassAsTyped()

@@ -61,10 +61,13 @@ private slots:
     void terminationSavesWhatClosingSaves();
     void logOutlivesTheListWrite();
     void signalBeforeTheWindowEndsWithoutSaving();
+    void installedProgramStartsFromItsFolder();
 
 private:
     QString path(const QString &name) const { return m_folder->filePath(name); }
-    void start();
+    // The copy in the test's folder, or the program given; the test's folder is the working
+    // directory either way.
+    void start(const QString &program = QString());
     void waitForLogLine(const QString &line);
     // Every level-2 line of the log, one list per start.
     QVector<QStringList> linesByRun() const;
@@ -94,14 +97,17 @@ void TestProgramProcess::cleanup()
     m_folder.reset();
 }
 
-void TestProgramProcess::start()
+void TestProgramProcess::start(const QString &program)
 {
     m_earlierRuns = linesByRun().size();
     m_program = std::make_unique<QProcess>();
     m_program->setWorkingDirectory(m_folder->path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_LIBRARY_PATH"), QString());
+    m_program->setProcessEnvironment(environment);
     m_program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_program->setStandardOutputFile(QProcess::nullDevice());
-    m_program->start(path(QStringLiteral("Tintrix")), QStringList());
+    m_program->start(program.isEmpty() ? path(QStringLiteral("Tintrix")) : program, QStringList());
     QVERIFY(m_program->waitForStarted());
 }
 
@@ -224,7 +230,7 @@ void TestProgramProcess::logOutlivesTheListWrite()
     const QDir logs(path(QStringLiteral("log")));
     for (const QString &name : logs.entryList(QDir::Files))
         log += fileBytes(logs.filePath(name));
-    QVERIFY2(log.contains("err,qc.dat: the list was not saved"), log.constData());
+    QVERIFY2(log.contains("/qc.dat: not written, the previous file is kept: "), log.constData());
 }
 
 // Before the window exists there is nothing to save: the signal ends the program at once.
@@ -240,6 +246,40 @@ void TestProgramProcess::signalBeforeTheWindowEndsWithoutSaving()
     QCOMPARE(fileBytes(path(QStringLiteral("qc.dat"))), typedIn);
     QVERIFY(!QFile::exists(path(QStringLiteral("MenuLayout.ini"))));
     QVERIFY(!linesByRun().last().contains(QStringLiteral("MainWindow Setup UI ")));
+}
+
+// cmake --install gives the libraries and their headers to other programs, and the program a
+// folder of its own with what it needs beside it. Started from another working directory
+// with an empty LD_LIBRARY_PATH, it loads its libraries and keeps its list in that folder.
+void TestProgramProcess::installedProgramStartsFromItsFolder()
+{
+    QTemporaryDir prefix;
+    QVERIFY(prefix.isValid());
+    QProcess install;
+    install.setProcessChannelMode(QProcess::ForwardedChannels);
+    install.start(QStringLiteral(TINTRIX_CMAKE),
+                  {QStringLiteral("--install"), QStringLiteral(TINTRIX_BUILD_FOLDER), QStringLiteral("--prefix"), prefix.path()});
+    QVERIFY(install.waitForFinished(120000));
+    QCOMPARE(install.exitCode(), 0);
+    const QDir root(prefix.path());
+    const QStringList installed = {
+        "lib/libQsApi.so", "lib/libMeterlink.so", "include/QsApi.h", "include/Meterlink.h",
+        "Tintrix/Tintrix", "Tintrix/libMeterlink.so", "Tintrix/libQsApi.so", "Tintrix/Databases/Demo.sqlite",
+        "Tintrix/ReadMe.html", "Tintrix/Tintrix User Manual.doc", "Tintrix/Tintrix 用户手册.pdf",
+    };
+    for (const QString &name : installed)
+        QVERIFY2(root.exists(name), qPrintable(name));
+
+    const QString folder = root.filePath(QStringLiteral("Tintrix"));
+    start(folder + QStringLiteral("/Tintrix"));
+    waitForLogLine(QStringLiteral("main end!"));
+    m_program->terminate();
+    QVERIFY(m_program->waitForFinished(60000));
+    QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_program->exitCode(), 0);
+    QVERIFY(QFile::exists(folder + QStringLiteral("/qc.dat")));
+    QVERIFY(!QFile::exists(path(QStringLiteral("qc.dat"))));
+    QVERIFY(QFile::exists(path(QStringLiteral("MenuLayout.ini"))));
 }
 
 QTEST_MAIN(TestProgramProcess)

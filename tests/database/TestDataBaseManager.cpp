@@ -47,6 +47,8 @@ private slots:
     void writeProtectedFileSavesOnceWritable();
     void addWritesEmptyRow();
     void refusedAddStaysUnsaved();
+    void editsOutsideTheStoredRangeAreRefused_data();
+    void editsOutsideTheStoredRangeAreRefused();
     void deleteNeedsFirstColumn();
     void headerClicksToggleSortOrder();
     void clickedRowHeaderHighlighted();
@@ -383,6 +385,65 @@ void TestDataBaseManager::refusedAddStaysUnsaved()
     QVERIFY(model->setData(model->index(0, model->fieldIndex("nom")), "Filled"));
     click(editor, "pushButton_save");
     QCOMPARE(m_fixture->value("SELECT nom FROM SPECTRES").toString(), QString("Filled"));
+}
+
+void TestDataBaseManager::editsOutsideTheStoredRangeAreRefused_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("negative reflectance") << "SPECTRES" << "ref400" << QVariant(-5.0) << "pushButton_save"
+                                          << "ref400 of row 2 = -5 is outside [0, 200].";
+    QTest::newRow("reflectance of 1e300, then add") << "SPECTRES" << "ref410" << QVariant(1e300) << "pushButton_add"
+                                                    << "ref410 of row 2 = 1e+300 is outside [0, 200].";
+    QTest::newRow("blank name, then delete") << "SPECTRES" << "nom" << QVariant("   ") << "pushButton_del"
+                                             << "the nom of row 2 is empty.";
+    QTest::newRow("NUL in a file name") << "FORMULES" << "fichier" << QVariant(QStringLiteral("a%1b").arg(QChar(0)))
+                                        << "pushButton_save" << "the fichier of row 2 holds a NUL character.";
+    QTest::newRow("K1 above 1") << "MATIERES" << "K1" << QVariant(2) << "pushButton_save"
+                                << "K1 of row 2 = 2 is outside [0, 1].";
+    QTest::newRow("share above the whole") << "FORMULES" << "concentration1" << QVariant(1.5) << "pushButton_save"
+                                           << "concentration1 of row 2 = 1.5 is outside [0, 1].";
+    QTest::newRow("text as a coefficient") << "COEFK" << "coefk2_550" << QVariant("abc") << "pushButton_save"
+                                           << "coefk2_550 of row 2 = nan is outside";
+    QTest::newRow("K of a letdown") << "KS" << "K_400" << QVariant(1e7) << "pushButton_save"
+                                    << "K_400 of row 2 = 1e+07 is outside";
+}
+
+// Whatever writes the grid's edits refuses first: nothing reaches the file, and the edit stays
+// in the grid for the operator to correct.
+void TestDataBaseManager::editsOutsideTheStoredRangeAreRefused()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    QFETCH(QString, button);
+    QFETCH(QString, refusal);
+    seedColorants();
+    QVERIFY(m_fixture->insertSpectrum("SPECTRES", "Batch", 1, "First", 10));
+    QVERIFY(m_fixture->insertSpectrum("SPECTRES", "Batch", 2, "Second", 20));
+    const auto before = snapshot();
+    DataBaseManager editor;
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    chooseTable(editor, table);
+    QSqlTableModel *model = gridModel(editor);
+    const int rows = model->rowCount();
+    QVERIFY(model->setData(model->index(1, model->fieldIndex(column)), value));
+    editor.findChild<QTableView *>("tableView")->selectionModel()->select(model->index(0, 0),
+                                                                          QItemSelectionModel::ClearAndSelect);
+    m_boxes->expect();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^table editor: Nothing was stored: "));
+    click(editor, qPrintable(button));
+    QCOMPARE(m_boxes->seen().size(), 1);
+    QVERIFY2(m_boxes->seen().first().text.startsWith("Nothing was stored: " + refusal),
+             qPrintable(m_boxes->seen().first().text));
+    QCOMPARE(m_boxes->seen().first().title, QString("Warning"));
+    QCOMPARE(snapshot(), before);
+    QCOMPARE(model->rowCount(), rows);
+    QVERIFY(model->isDirty(model->index(1, model->fieldIndex(column))));
 }
 
 void TestDataBaseManager::deleteNeedsFirstColumn()

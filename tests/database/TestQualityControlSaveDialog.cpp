@@ -56,6 +56,8 @@ private slots:
     void refusals_data();
     void refusals();
     void failedInsertStoresNothing();
+    void storedValuesRefused_data();
+    void storedValuesRefused();
     void closedConnectionReopensOnItsFile();
     void cancelCloses();
 
@@ -309,6 +311,48 @@ void TestQualityControlSaveDialog::failedInsertStoresNothing()
     QVERIFY2(m_boxes->seen()[0].text.contains("second entry refused"), qPrintable(m_boxes->seen()[0].text));
     QCOMPARE(stored("SPECTRES", "Batch").size(), 2);
     QCOMPARE(reloads.size(), 0);
+}
+
+void TestQualityControlSaveDialog::storedValuesRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("band");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("blank name") << "   " << 0 << 50.0 << "Batch" << "the name of entry 2 is empty.";
+    QTest::newRow("NUL in the name") << QStringLiteral("a%1b").arg(QChar(0)) << 0 << 50.0 << "Batch"
+                                     << "the name of entry 2 holds a NUL character.";
+    QTest::newRow("negative reflectance") << "Low" << 0 << -5.0 << "Batch" << "ref400 of Low = -5 is outside [0, 200].";
+    QTest::newRow("reflectance of 1e300") << "High" << 1 << 1e300 << "Batch"
+                                          << "ref410 of High = 1e+300 is outside [0, 200].";
+    QTest::newRow("blank file") << "Fine" << 0 << 50.0 << "   " << "the file name is empty.";
+}
+
+// The selected good entry is not stored either: the refusal comes before any row.
+void TestQualityControlSaveDialog::storedValuesRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(int, band);
+    QFETCH(double, value);
+    QFETCH(QString, file);
+    QFETCH(QString, refusal);
+    QVector<double> values = spectrum(30);
+    values[band] = value;
+    model().addSample(kq::KeyboardEx(name, values, kq::KeyboardEx::Reflectances));
+    QualityControlSaveDialog dialog(nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QSignalSpy reloads(&kq::TxSql::instance(), &kq::TxSql::updateDb);
+    choose(dialog, 0, {0, 3}, file);
+    m_boxes->expect();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^storeSpectra: Nothing was stored: "));
+    save(dialog);
+    QCOMPARE(m_boxes->seen().size(), 1);
+    QCOMPARE(m_boxes->seen()[0].text, "Save failed:Nothing was stored: " + refusal);
+    QCOMPARE(m_fixture->value("SELECT count(*) FROM SPECTRES").toInt(), 3);
+    QCOMPARE(reloads.size(), 0);
+    QVERIFY(dialog.isVisible());
 }
 
 // A connection closed behind the dialog is opened again on the file it was on, even when

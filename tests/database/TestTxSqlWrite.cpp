@@ -11,6 +11,9 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <cmath>
+#include <limits>
+
 Q_DECLARE_METATYPE(QVector<int>)
 
 // Numbering, the rows the writers store, the generic readers, and what a failed write
@@ -44,6 +47,8 @@ private slots:
     void failedMultiRowWriteChangesNothing();
     void insertColorantRounds();
     void genericStatements();
+    void writersRefuseBeforeAnyStatement_data();
+    void writersRefuseBeforeAnyStatement();
 
 private:
     kq::FormulaEx recipe(const QVector<kq::FormulaColorant> &colorants) const;
@@ -429,6 +434,79 @@ void TestTxSqlWrite::genericStatements()
     QCOMPARE(m_fixture->value("SELECT prix FROM MATIERES WHERE nom = 'Red'").toDouble(), 2.5);
     QVERIFY(!sql.execute("UPDATE NOWHERE SET x = 1"));
     QVERIFY(m_failures->messages().isEmpty());
+}
+
+void TestTxSqlWrite::writersRefuseBeforeAnyStatement_data()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("band");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("NaN, once stored as NULL") << "storeSpectra" << "S" << 2 << nan << "ref420 of S = nan is outside [0, 200]";
+    QTest::newRow("infinity") << "storeSpectra" << "S" << 3 << inf << "ref430 of S = inf is outside [0, 200]";
+    QTest::newRow("negative") << "storeSpectra" << "S" << 0 << -5.0 << "ref400 of S = -5 is outside [0, 200]";
+    QTest::newRow("above 200 %") << "storeSpectra" << "S" << 31 << 200.001 << "ref710 of S = 200.001 is outside";
+    QTest::newRow("blank name") << "storeSpectra" << "   " << 0 << 50.0 << "the name of entry 2 is empty";
+    QTest::newRow("NUL in the name, once cut there")
+        << "storeSpectra" << QStringLiteral("a%1b").arg(QChar(0)) << 0 << 50.0 << "the name of entry 2 holds a NUL";
+    QTest::newRow("standard") << "storeSpectra STANDARD" << "S" << 1 << 1e300 << "ref410 of S = 1e+300 is outside";
+    QTest::newRow("sample of the list") << "insertSamples" << "S" << 5 << -1.0 << "ref450 of S = -1 is outside";
+    QTest::newRow("K1 of a file") << "storeFileK1" << "" << 0 << 1.5 << "K1 = 1.5 is outside [0, 1]";
+    QTest::newRow("colorant price") << "insertColorant" << "Ochre" << 0 << -2.0 << "prix = -2 is outside";
+    QTest::newRow("colorant name") << "insertColorant" << " " << 0 << 1.0 << "the colorant name is empty";
+    QTest::newRow("coefficient") << "insertCoefficients" << "" << 7 << inf << "coefk1_470 = inf is outside";
+}
+
+// Every writer checks its values first: a refused one names the field, runs no statement
+// and leaves the file as it was. The first entry of a list is good and is not stored either.
+void TestTxSqlWrite::writersRefuseBeforeAnyStatement()
+{
+    QFETCH(QString, writer);
+    QFETCH(QString, name);
+    QFETCH(int, band);
+    QFETCH(double, value);
+    QFETCH(QString, refusal);
+    tx::sample good;
+    std::fill(std::begin(good.reflectance), std::end(good.reflectance), 50.0);
+    tx::sample bad = good;
+    bad.reflectance[band] = value;
+    const QVector<kq::SampleEx> entries{kq::SampleEx("Good", good, 0), kq::SampleEx(name, bad, 0)};
+    kq::TxSql &sql = kq::TxSql::instance();
+    sql.close();
+    const QByteArray before = fileBytes(m_fixture->path());
+
+    const QString logged = writer.section(' ', 0, 0) + ": Nothing was stored: .*" + QRegularExpression::escape(refusal);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(logged));
+    QString error;
+    bool stored = true;
+    if (writer.startsWith("storeSpectra")) {
+        stored = sql.storeSpectra(writer.endsWith("STANDARD") ? "STANDARD" : "SPECTRES", "Batch", entries, &error);
+    } else if (writer == "insertSamples") {
+        kq::QualityControlEx::instance()->samples() << entries;
+        stored = sql.insertSamples(0, {0, 1}, "Batch");
+    } else if (writer == "storeFileK1") {
+        stored = sql.storeFileK1("Pigments", value, &error);
+    } else if (writer == "insertColorant") {
+        kq::ColorantIdentity identity;
+        identity.setFile("Pigments");
+        identity.setName(name);
+        sql.insertColorant(4, identity, 0.01, value, 0);
+    } else {
+        kq::ColorantIdentity identity;
+        identity.setFile("Pigments");
+        tx::colorant coefficients;
+        coefficients.coefK[band] = value;
+        sql.insertCoefficients(1, identity, coefficients);
+    }
+    QVERIFY(!stored || writer.startsWith("insertCo"));
+    if (writer.startsWith("store"))
+        QVERIFY2(error.startsWith("Nothing was stored: ") && error.contains(refusal), qPrintable(error));
+    QVERIFY(m_failures->messages().isEmpty());
+    sql.close();
+    QCOMPARE(fileBytes(m_fixture->path()), before);
 }
 
 QTEST_MAIN(TestTxSqlWrite)

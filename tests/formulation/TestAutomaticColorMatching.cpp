@@ -418,11 +418,12 @@ void TestAutomaticColorMatching::textFileWithFixedHeadings()
     QVERIFY(bytes.startsWith("[Colorant](Qty)\r\n"));
     QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(path)});
 
-    m_files->expectSave(m_database->folder().filePath(QStringLiteral("missing/recipe.txt")));
+    const QString missing = m_database->folder().filePath(QStringLiteral("missing/recipe.txt"));
+    m_files->expectSave(missing);
     m_messages->expect();
     button(*window, "pushButton_save_text")->click();
     QCOMPARE(m_messages->seen().last().title, QStringLiteral("Critical"));
-    QCOMPARE(m_messages->seen().last().text, QStringLiteral("Saving color recipe failed!"));
+    QVERIFY(m_messages->seen().last().text.startsWith(QStringLiteral("Saving color recipe failed!\r\n") + missing));
     m_files->expectSave(QString());
     m_messages->expect();
     button(*window, "pushButton_save_text")->click();

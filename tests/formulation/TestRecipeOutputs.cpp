@@ -1,6 +1,7 @@
 #include "FormulationFixture.h"
 
 #include "FileChooserFixture.h"
+#include "FileSizeLimit.h"
 #include "MessageBoxFixture.h"
 #include "../app/ModalDialog.h"
 #include "OpenLocalFile.h"
@@ -96,6 +97,7 @@ private slots:
     void textFileWrittenAndOpened();
     void failedWriteIsReported_data();
     void failedWriteIsReported();
+    void failedFlushKeepsThePreviousFile();
     void viewShowsTheRecipe();
     void savedUnderTheRecipesColorantFile();
     void emptyNameKeepsTheDialogOpen();
@@ -249,9 +251,40 @@ void TestRecipeOutputs::failedWriteIsReported()
     m_messages->expect();
     contextAction(*window, QStringLiteral("Save color formula"))->trigger();
     QCOMPARE(m_messages->seen().last().title, QStringLiteral("Critical"));
-    QCOMPARE(m_messages->seen().last().text, QStringLiteral("Saving color recipe failed!"));
+    const QString named = QStringLiteral("Saving color recipe failed!\r\n") + path + QStringLiteral("\r\n");
+    QVERIFY2(m_messages->seen().last().text.startsWith(named), qPrintable(m_messages->seen().last().text));
+    QVERIFY(m_messages->seen().last().text.size() > named.size());
     QCOMPARE(QFileInfo(path).isDir(), wasFolder);
     QVERIFY(wasFolder || !QFileInfo::exists(path));
+    QVERIFY(m_opened.isEmpty());
+}
+
+// The text is smaller than the file's write buffer, so the bytes past the limit fail only in
+// the flush that commit() would make on its own and whose failure it does not report.
+void TestRecipeOutputs::failedFlushKeepsThePreviousFile()
+{
+    auto window = calculatedWindow();
+    selectTableRows(*window, {0});
+    const QString path = m_database->folder().filePath(QStringLiteral("recipe.txt"));
+    const QByteArray previous(5000, 'x');
+    QVERIFY(m_database->folder().writeFile(QStringLiteral("recipe.txt"), previous));
+    const qint64 limit = 256;
+    QVERIFY(window->recipeText(window->results()[0]).toUtf8().size() > limit);
+    m_files->expectSave(path);
+    m_messages->expect();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("recipe\\.txt: not written, ")));
+    {
+        FileSizeLimit full(limit);
+        QVERIFY(full.isSet());
+        contextAction(*window, QStringLiteral("Save color formula"))->trigger();
+    }
+    QCOMPARE(m_messages->seen().size(), 1);
+    QCOMPARE(m_messages->seen().last().title, QStringLiteral("Critical"));
+    QCOMPARE(m_messages->seen().last().text, QStringLiteral("Saving color recipe failed!\r\n") + path
+                                                 + QStringLiteral("\r\nFile too large"));
+    QCOMPARE(fileBytes(path), previous);
+    QCOMPARE(QDir(m_database->folder().path()).entryList({QStringLiteral("recipe.txt*")}, QDir::Files),
+             QStringList{QStringLiteral("recipe.txt")});
     QVERIFY(m_opened.isEmpty());
 }
 

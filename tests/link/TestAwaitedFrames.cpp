@@ -5,11 +5,14 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <chrono>
 #include <future>
+#include <poll.h>
 
 using Frame = std::vector<std::uint8_t>;
 using Phase = orv::AwaitedFrames::Phase;
+using Turn = orv::AwaitedFrames::Turn;
 
 Q_DECLARE_METATYPE(Phase)
 
@@ -45,6 +48,29 @@ Phase phaseSeenByData(orv::AwaitedFrames &frames)
     return dispatched ? Phase::idle : Phase::connect;
 }
 
+bool interruptSignalled(const orv::AwaitedFrames &frames)
+{
+    pollfd interrupt{frames.interrupt_fd(), POLLIN, 0};
+    return poll(&interrupt, 1, 0) == 1;
+}
+
+// A caller's port reads: hands out the given frames in turn, then reports the port gone.
+struct CallerReads
+{
+    std::vector<Frame> frames;
+    std::atomic<int> count{0};
+    orv::AwaitedFrames::ReadFrame reader()
+    {
+        return [this](Frame &frame, std::int64_t) {
+            const std::size_t next = std::size_t(count++);
+            if (next >= frames.size())
+                return int(orv::code::port_not_open);
+            frame = frames[next];
+            return int(orv::code::success);
+        };
+    }
+};
+
 } // namespace
 
 class TestAwaitedFrames : public QObject
@@ -62,6 +88,10 @@ private slots:
     void closeAndEndWakeWaiters_data();
     void closeAndEndWakeWaiters();
     void openStartsAfresh();
+    void callerTakesThePortFromAWaitingReceiver();
+    void replyReadByTheReceiverReachesTheCaller();
+    void messagesReadByACallerReachTheReceiverInOrder();
+    void portGoneWhileACallerReads();
 };
 
 void TestAwaitedFrames::acknowledgementsMoveTheRequestOn_data()
@@ -223,6 +253,87 @@ void TestAwaitedFrames::openStartsAfresh()
     Frame taken;
     QCOMPARE(frames.wait(orv::frame::data, taken, 0), int(orv::code::timeout));
     QCOMPARE(phaseSeenByData(frames), Phase::idle);
+}
+
+void TestAwaitedFrames::callerTakesThePortFromAWaitingReceiver()
+{
+    orv::AwaitedFrames frames;
+    std::vector<Frame> pushed;
+    QCOMPARE(frames.next_turn(pushed), Turn::read);
+    QVERIFY(frames.may_wait());
+    QVERIFY(!interruptSignalled(frames));
+    // Arming takes the token from the receiving thread's wait and ends that wait.
+    frames.arm(Phase::request, true, false);
+    QVERIFY(interruptSignalled(frames));
+    QVERIFY(!frames.claim());
+    CallerReads reads;
+    reads.frames = {acknowledgement(1)};
+    Frame taken;
+    QCOMPARE(frames.wait(orv::frame::acknowledge, taken, orv::SerialPort::no_limit, reads.reader()),
+             int(orv::code::success));
+    QCOMPARE(taken, acknowledgement(1));
+    QCOMPARE(reads.count.load(), 1);
+    QVERIFY(!frames.end_turn(nullptr));
+    QVERIFY(!interruptSignalled(frames));
+    // The port is the receiving thread's again once the exchange ends.
+    frames.clear();
+    QCOMPARE(frames.next_turn(pushed), Turn::read);
+    QVERIFY(pushed.empty());
+}
+
+void TestAwaitedFrames::replyReadByTheReceiverReachesTheCaller()
+{
+    orv::AwaitedFrames frames;
+    std::vector<Frame> pushed;
+    // The receiving thread is in the middle of a read: the caller leaves the port to it.
+    QCOMPARE(frames.next_turn(pushed), Turn::read);
+    frames.arm(Phase::request, true, true);
+    CallerReads reads;
+    auto caller = std::async(std::launch::async, [&] {
+        Frame taken;
+        const int result = frames.wait(orv::frame::acknowledge, taken, orv::SerialPort::no_limit, reads.reader());
+        return std::make_pair(result, taken);
+    });
+    Frame ack = acknowledgement(1);
+    QVERIFY(!frames.end_turn(&ack));
+    const auto [result, taken] = caller.get();
+    QCOMPARE(result, int(orv::code::success));
+    QCOMPARE(taken, acknowledgement(1));
+    QCOMPARE(reads.count.load(), 0);
+    QCOMPARE(phaseSeenByData(frames), Phase::response);
+}
+
+void TestAwaitedFrames::messagesReadByACallerReachTheReceiverInOrder()
+{
+    orv::AwaitedFrames frames;
+    frames.arm(Phase::request);
+    CallerReads reads;
+    reads.frames = {data(1), data(2), acknowledgement(1)};
+    Frame taken;
+    // A message of the instrument's own in the middle of a request: the waiter gets 10 for it.
+    QCOMPARE(frames.wait(orv::frame::acknowledge, taken, 1000, reads.reader()), int(orv::code::unexpected_frame));
+    QCOMPARE(taken, data(1));
+    QCOMPARE(frames.wait(orv::frame::acknowledge, taken, 1000, reads.reader()), int(orv::code::unexpected_frame));
+    QCOMPARE(frames.wait(orv::frame::acknowledge, taken, 1000, reads.reader()), int(orv::code::success));
+    // With the exchange over the port is free too: the messages come first.
+    frames.clear();
+    std::vector<Frame> pushed;
+    QCOMPARE(frames.next_turn(pushed), Turn::dispatch);
+    QCOMPARE(pushed, (std::vector<Frame>{data(1), data(2)}));
+    QCOMPARE(reads.count.load(), 3);
+}
+
+void TestAwaitedFrames::portGoneWhileACallerReads()
+{
+    orv::AwaitedFrames frames;
+    frames.arm(Phase::response);
+    CallerReads reads;
+    Frame taken;
+    QCOMPARE(frames.wait(orv::frame::data, taken, orv::SerialPort::no_limit, reads.reader()),
+             int(orv::code::port_not_open));
+    QVERIFY(frames.closed());
+    std::vector<Frame> pushed;
+    QCOMPARE(frames.next_turn(pushed), Turn::stop);
 }
 
 QTEST_GUILESS_MAIN(TestAwaitedFrames)

@@ -25,6 +25,7 @@ struct Pushed
     std::mutex mutex;
     std::condition_variable arrived;
     std::vector<std::pair<std::uint8_t, Bytes>> messages;
+    std::vector<std::thread::id> threads;   // where each message was dispatched
 
     static void dispatch(std::uint8_t command, Bytes &&data, void *context)
     {
@@ -32,6 +33,7 @@ struct Pushed
         {
             std::lock_guard<std::mutex> lock(self->mutex);
             self->messages.emplace_back(command, std::move(data));
+            self->threads.push_back(std::this_thread::get_id());
         }
         self->arrived.notify_all();
     }
@@ -113,6 +115,7 @@ private slots:
     void dataFrameWhileAwaitingAcknowledgement();
     void pushedMessageDispatchedOnce();
     void brokenPushedMessagesDropped();
+    void pushedMessagesKeepOrderWhoeverReads();
     void acknowledgementAndResponseInOneWrite_data();
     void acknowledgementAndResponseInOneWrite();
     void droppedAcknowledgementThenNextWorks();
@@ -145,6 +148,7 @@ void TestClientProtocol::init()
     QVERIFY(m_instrument->ok());
     m_ports = std::make_unique<SerialPortsVariable>(m_instrument->catalogue_entry("COM7"));
     m_pushed.messages.clear();
+    m_pushed.threads.clear();
     m_protocol = std::make_unique<orv::ClientProtocol>(&Pushed::dispatch, &m_pushed);
     m_protocol->set_clock(testClock);
 }
@@ -399,6 +403,39 @@ void TestClientProtocol::brokenPushedMessagesDropped()
     QVERIFY(m_pushed.wait_for(2));
     QCOMPARE(m_pushed.messages[0].first, std::uint8_t(36));
     QCOMPARE(m_pushed.messages[1].first, std::uint8_t(1));
+}
+
+void TestClientProtocol::pushedMessagesKeepOrderWhoeverReads()
+{
+    openAndConnect(*m_protocol);
+    // Between exchanges the receiving thread reads the port.
+    m_instrument->push(35, pattern(256), 116);
+    QVERIFY(m_pushed.wait_for(1));
+    Switches switches;
+    switches.drop_acks = 1;
+    m_instrument->set_switches(switches);
+    std::thread::id callerThread;
+    auto call = std::async(std::launch::async, [&] {
+        callerThread = std::this_thread::get_id();
+        return m_protocol->send_request(37, nullptr, 0, long_wait);
+    });
+    // The request is out: its caller holds the port and reads the first fragment of the
+    // message; the rest may come to either side.
+    QVERIFY(m_instrument->wait_for_frames(3, long_wait));
+    m_instrument->push(36, pattern(256), 116);
+    QCOMPARE(call.get(), orv::code::unexpected_frame);
+    m_instrument->push(35, pattern(10), 116);
+    QVERIFY(m_pushed.wait_for(3));
+    std::lock_guard<std::mutex> lock(m_pushed.mutex);
+    QCOMPARE(m_pushed.messages.size(), std::size_t(3));
+    QCOMPARE(m_pushed.messages[0], std::make_pair(std::uint8_t(35), pattern(256)));
+    QCOMPARE(m_pushed.messages[1], std::make_pair(std::uint8_t(36), pattern(256)));
+    QCOMPARE(m_pushed.messages[2], std::make_pair(std::uint8_t(35), pattern(10)));
+    // Every message reaches the dispatcher on the receiving thread, never on a caller's.
+    QCOMPARE(m_pushed.threads[1], m_pushed.threads[0]);
+    QCOMPARE(m_pushed.threads[2], m_pushed.threads[0]);
+    QVERIFY(m_pushed.threads[0] != callerThread);
+    QVERIFY(m_pushed.threads[0] != std::this_thread::get_id());
 }
 
 void TestClientProtocol::acknowledgementAndResponseInOneWrite_data()

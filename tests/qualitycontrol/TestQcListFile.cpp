@@ -2,6 +2,7 @@
 #include "QualityListFixture.h"
 
 #include "AppFolder.h"
+#include "FileSizeLimit.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -99,6 +100,7 @@ private slots:
     void damagedFileKeepsCompleteRecords();
     void randomBytesNeverStopTheStart();
     void refusedWriteIsReportedAndLogged();
+    void failedFlushKeepsThePreviousFile();
     void missingFileChangesNothing();
 
 private:
@@ -288,11 +290,41 @@ void TestQcListFile::refusedWriteIsReportedAndLogged()
     }
     // A folder that does not exist cannot take the file.
     tx::setApplicationFolder(m_list->folder().filePath(QStringLiteral("missing")));
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral("^qc\\.dat: the list was not saved: ")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("/missing/qc\\.dat: not written")));
     QVERIFY(!saveQcFile());
     QVERIFY(!QFile::exists(qcFilePath()));
     tx::setApplicationFolder(m_list->folder().path());
+}
+
+// The list is smaller than the file's write buffer, so every byte past the limit fails only
+// in the flush that commit() would make on its own and whose failure it does not report.
+void TestQcListFile::failedFlushKeepsThePreviousFile()
+{
+    QVector<kq::SampleEx> previous;
+    for (int i = 0; i < 12; ++i)
+        previous << recipeEntry(QStringLiteral("Kept %1").arg(i));
+    const QByteArray previousBytes = listBytes({}, previous);
+    QVERIFY(m_list->folder().writeFile(QStringLiteral("qc.dat"), previousBytes));
+    for (int i = 0; i < 10; ++i)
+        kq::model().addSample(recipeEntry(QStringLiteral("New %1").arg(i)));
+    const qint64 limit = 4096;
+    const qint64 listSize = listBytes({}, kq::model().samples()).size();
+    QVERIFY(previousBytes.size() > limit && listSize > limit && listSize < 16384);
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("qc\\.dat: not written, .*File too large$")));
+    bool saved = true;
+    {
+        FileSizeLimit full(limit);
+        QVERIFY(full.isSet());
+        saved = saveQcFile();
+    }
+    QVERIFY(!saved);
+    QCOMPARE(fileBytes(qcFilePath()), previousBytes);
+    QCOMPARE(QDir(m_list->folder().path()).entryList({QStringLiteral("qc.dat*")}, QDir::Files),
+             QStringList{QStringLiteral("qc.dat")});
+    // Without the limit the same list is written whole.
+    QVERIFY(saveQcFile());
+    QCOMPARE(fileBytes(qcFilePath()).size(), listSize);
 }
 
 void TestQcListFile::missingFileChangesNothing()

@@ -30,6 +30,7 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -88,6 +89,34 @@ QStringList entryNames()
     return names;
 }
 
+// Everything a table shows: each cell's text, tool tip, flags, icon and colour, the name
+// column's width and the standard's colour beside the table.
+QStringList shownTable(QWidget *window)
+{
+    auto *table = window->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+    QStringList lines{QStringLiteral("%1 rows, %2 columns, name column %3 px")
+                          .arg(table->rowCount())
+                          .arg(table->columnCount())
+                          .arg(table->columnWidth(nameColumn))};
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            const QTableWidgetItem *item = table->item(row, column);
+            cells << (item ? QStringLiteral("%1 (%2) %3 %4 %5")
+                                 .arg(item->text(), item->toolTip())
+                                 .arg(int(item->flags()))
+                                 .arg(item->icon().cacheKey())
+                                 .arg(item->background().style() == Qt::NoBrush ? QString()
+                                                                                : item->background().color().name())
+                           : QStringLiteral("-"));
+        }
+        lines << cells.join(QStringLiteral(" | "));
+    }
+    const QWidget *standard = window->findChild<QWidget *>(QStringLiteral("widget_standard"));
+    lines << standard->palette().color(QPalette::Base).name() + QLatin1Char(' ') + standard->toolTip();
+    return lines;
+}
+
 QByteArray listBytes(const QVector<kq::SampleEx> &standards, const QVector<kq::SampleEx> &samples)
 {
     QBuffer buffer;
@@ -132,6 +161,7 @@ private slots:
     void cellsShowTheEntryUnderTheChosenIlluminant();
     void illuminantButtonsSwitchTheShownValues();
     void rebuildAnnouncesVisibilityOnce();
+    void changedListShowsAsInAFreshWindow();
     void markComparesTheShownTotal_data();
     void markComparesTheShownTotal();
     void toleranceIsReadAtEveryClick();
@@ -294,10 +324,11 @@ void TestQualityControl::cellsShowTheEntryUnderTheChosenIlluminant()
             QCOMPARE(bool(item->flags() & Qt::ItemIsEditable), column == visibleColumn);
         QVERIFY(!(table()->item(0, column) && (table()->item(0, column)->flags() & Qt::ItemIsEditable)));
     }
-    const QWidget *swatch = table()->cellWidget(1, 1);
+    const QTableWidgetItem *swatch = table()->item(1, 1);
     QVERIFY(swatch);
-    QCOMPARE(swatch->palette().color(QPalette::Base), sample.color(0));
+    QCOMPARE(swatch->background().color(), sample.color(0));
     QCOMPARE(swatch->toolTip(), sample.color(0).name());
+    QCOMPARE(swatch->flags(), Qt::ItemIsEnabled);
     QCOMPARE(child("widget_standard")->palette().color(QPalette::Base),
              kq::model().standarSamples().at(0).color(0));
 }
@@ -321,7 +352,7 @@ void TestQualityControl::illuminantButtonsSwitchTheShownValues()
     QVERIFY(record.res3[1] != record.res1[1]);
     for (int i = 0; i < 7; ++i)
         QCOMPARE(table()->item(1, 3 + i)->text(), QString::number(record.res3[i], 'f', 2));
-    QCOMPARE(table()->cellWidget(1, 1)->toolTip(), sample.color(2).name());
+    QCOMPARE(table()->item(1, 1)->toolTip(), sample.color(2).name());
     // A nameless entry keeps the name of its colour under the first illuminant.
     QCOMPARE(table()->item(1, nameColumn)->text(), kq::SampleEx::colorName(record.rgb1));
 }
@@ -336,6 +367,66 @@ void TestQualityControl::rebuildAnnouncesVisibilityOnce()
     kq::model().setStandarSample(shiftedEntry(QStringLiteral("New")));
     QCOMPARE(visibility.count(), 2);
     QCOMPARE(table()->rowCount(), 5);
+}
+
+// A table kept through changes of every kind shows what a window built afresh on the
+// resulting list shows.
+void TestQualityControl::changedListShowsAsInAFreshWindow()
+{
+    kq::QualityControlEx &model = kq::model();
+    openWindow();
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"samples added", [&] {
+             model.addSamples({shiftedEntry(QStringLiteral("A")), shiftedEntry(QStringLiteral("B")),
+                               shiftedEntry(QString())});
+         }},
+        {"a standard set", [&] { model.setStandarSample(peakedEntry(QStringLiteral("Std"))); }},
+        {"a sample added", [&] { model.addSample(peakedEntry(QStringLiteral("D"))); }},
+        {"a sample hidden in its cell", [&] { table()->item(2, visibleColumn)->setText(QStringLiteral("0")); }},
+        {"another illuminant", [&] { QTest::mouseClick(child("radioButton_illuminant_3"), Qt::LeftButton); }},
+        {"a long name added", [&] { model.addSample(shiftedEntry(QStringLiteral("Sunflower batch 2026-12-17 night"))); }},
+        {"rows deleted", [&] {
+             selectRows({2, 5});
+             m_window->on_toolButton_delete_clicked();
+         }},
+        {"a sample made the standard", [&] { model.setStandarSample(2); }},
+        {"an entry changed in place", [&] {
+             model.samples()[0] = peakedEntry(QStringLiteral("A renamed"));
+             model.recalculate();
+             model.emitSampleChanged();
+         }},
+        {"the standard deleted", [&] { model.deleteSample(0); }},
+        {"every sample deleted", [&] {
+             while (!model.samples().isEmpty())
+                 model.deleteSample(0);
+         }},
+    };
+    for (const Step &step : steps) {
+        step.change();
+        const QStringList followed = shownTable(m_window.get());
+        auto fresh = std::make_unique<QualityControl>(nullptr);
+        fresh->setHeaderLabels(sampleTableHeaderLabels());
+        fresh->setResultUnderLabels(illuminantNames());
+        fresh->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fresh.get()));
+        // A new window fills its table at the model's next change; the third illuminant's
+        // button makes one.
+        if (static_cast<QRadioButton *>(child("radioButton_illuminant_3"))->isChecked())
+            QTest::mouseClick(fresh->findChild<QRadioButton *>(QStringLiteral("radioButton_illuminant_3")), Qt::LeftButton);
+        else
+            fresh->updateTable();
+        // The list file it reads is missing: the list is the model's.
+        QTRY_VERIFY(fresh->hasReadList());
+        QCOMPARE(followed, shownTable(m_window.get()));
+        QVERIFY2(shownTable(fresh.get()) == followed, step.what);
+        fresh.reset();
+        QFile::remove(m_list->folder().filePath(QStringLiteral("qc.dat")));
+    }
 }
 
 void TestQualityControl::markComparesTheShownTotal_data()
@@ -365,7 +456,7 @@ void TestQualityControl::markComparesTheShownTotal()
     clickRow(1);
     QCOMPARE(int(shownMark(child("widget_result"))), mark);
     QCOMPARE(kq::model().currentRow(), 1);
-    QCOMPARE(child("widget_sample")->toolTip(), table()->cellWidget(1, 1)->toolTip());
+    QCOMPARE(child("widget_sample")->toolTip(), table()->item(1, 1)->toolTip());
 }
 
 void TestQualityControl::toleranceIsReadAtEveryClick()
@@ -393,7 +484,7 @@ void TestQualityControl::standardRowLeavesMarkAndSwatch()
     QCOMPARE(kq::model().currentRow(), 0);
     QCOMPARE(int(shownMark(child("widget_result"))), int(MatchMark));
     QCOMPARE(child("widget_sample")->toolTip(), sampleTip);
-    QVERIFY(sampleTip != table()->cellWidget(0, 1)->toolTip());
+    QVERIFY(sampleTip != table()->item(0, 1)->toolTip());
 }
 
 // The samples keep the differences of the last standard; without one there is nothing
@@ -410,7 +501,7 @@ void TestQualityControl::noStandardClearsTheMark()
     QCOMPARE(columnTexts(table(), 0), QStringList{"1"});
     clickRow(0);
     QCOMPARE(int(shownMark(child("widget_result"))), int(NoMark));
-    QCOMPARE(child("widget_sample")->toolTip(), table()->cellWidget(0, 1)->toolTip());
+    QCOMPARE(child("widget_sample")->toolTip(), table()->item(0, 1)->toolTip());
 }
 
 void TestQualityControl::shortHeaderLeavesColumnsEmpty()

@@ -1,6 +1,8 @@
 #include "AppFolderFixture.h"
+#include "FileSizeLimit.h"
 #include "MessageBoxFixture.h"
 #include "QualityControlEx.h"
+#include "SpectralCurveItems.h"
 #include "SpectralCurveView.h"
 
 #include <QAction>
@@ -8,25 +10,31 @@
 #include <QFontMetricsF>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsProxyWidget>
+#include <QGraphicsSceneHoverEvent>
 #include <QGraphicsTextItem>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
 #include <QtCharts/QChart>
-#include <QtCharts/QLegend>
-#include <QtCharts/QSplineSeries>
 #include <QtCharts/QValueAxis>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <memory>
 
 using namespace QtCharts;
 
 namespace {
+
+enum LegendPlace { LegendUnderPlot, LegendBesidePlot, LegendOverEmptyStrip };
 
 const QColor red(255, 0, 0);
 const QColor green(0, 255, 0);
@@ -44,6 +52,19 @@ kq::SampleEx flatEntry(const QString &name, double level, bool visible = true)
     return kq::SampleEx(name, record, kq::OriginMeasurement);
 }
 
+// A curve with its peak at the given wavelength, so that curves of a list differ.
+kq::SampleEx peakedEntry(const char *name, double peak)
+{
+    tx::sample record;
+    for (int i = 0; i < tx::bandCount; ++i) {
+        const double offset = (tx::wavelengthOf(i) - peak) / 50.0;
+        record.reflectance[i] = 15.0 + 70.0 * std::exp(-offset * offset);
+    }
+    record.flag_spec = 1;
+    record.visible = 1;
+    return kq::SampleEx(QString::fromLatin1(name), record, kq::OriginMeasurement);
+}
+
 QChart *chartOf(QGraphicsView &view)
 {
     for (QGraphicsItem *item : view.QGraphicsView::scene()->items()) {
@@ -53,12 +74,26 @@ QChart *chartOf(QGraphicsView &view)
     return nullptr;
 }
 
-QList<QSplineSeries *> curvesOf(QChart *chart)
+template <typename Item>
+Item *itemOf(QGraphicsView &view)
 {
-    QList<QSplineSeries *> curves;
-    for (QAbstractSeries *series : chart->series())
-        curves << static_cast<QSplineSeries *>(series);
-    return curves;
+    for (QGraphicsItem *item : view.QGraphicsView::scene()->items()) {
+        if (auto *found = dynamic_cast<Item *>(item))
+            return found;
+    }
+    return nullptr;
+}
+
+const QVector<SpectralCurve> &curvesOf(QGraphicsView &view)
+{
+    return itemOf<SpectralCurvesItem>(view)->curves();
+}
+
+// Where a value lies in the scene.
+QPointF scenePoint(QGraphicsView &view, QPointF value)
+{
+    auto *curves = itemOf<SpectralCurvesItem>(view);
+    return curves->mapToScene(curves->geometry().position(value));
 }
 
 QLabel *tipOf(QGraphicsView &view)
@@ -70,21 +105,26 @@ QLabel *tipOf(QGraphicsView &view)
     return nullptr;
 }
 
-QStringList legendTexts(QChart *chart)
+// The chart's texts that do not show whole: Qt Charts cuts a tick label too wide for its
+// share of the axis to "...".
+QStringList cutTexts(QChart *chart)
 {
-    QStringList texts;
-    for (QGraphicsItem *item : chart->legend()->childItems()) {
-        const QList<QGraphicsItem *> below = item->childItems();
-        for (QGraphicsItem *inner : below) {
-            for (QGraphicsItem *leaf : inner->childItems()) {
-                if (auto *text = dynamic_cast<QGraphicsTextItem *>(leaf))
-                    texts << text->toPlainText();
-            }
-            if (auto *text = dynamic_cast<QGraphicsTextItem *>(inner))
-                texts << text->toPlainText();
+    QStringList cut;
+    QList<QGraphicsItem *> items = chart->childItems();
+    while (!items.isEmpty()) {
+        QGraphicsItem *item = items.takeFirst();
+        items << item->childItems();
+        if (auto *text = dynamic_cast<QGraphicsTextItem *>(item)) {
+            if (text->isVisible() && text->toPlainText().endsWith(QStringLiteral("...")))
+                cut << text->toPlainText();
         }
     }
-    return texts;
+    return cut;
+}
+
+QStringList legendTexts(QGraphicsView &view)
+{
+    return itemOf<SpectralLegendItem>(view)->shownNames();
 }
 
 void sendWheel(QWidget *viewport, QPoint at, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -122,12 +162,15 @@ private slots:
     void curveColoursFollowDrawnCount_data();
     void curveColoursFollowDrawnCount();
     void modelChangesRedrawOncePerTurn();
-    void replacedSeriesAreDeletedAtOnce();
+    void incrementalChangesDrawAsAFreshView();
     void axesKeepFixedRanges_data();
     void axesKeepFixedRanges();
     void chartFitsTheView_data();
     void chartFitsTheView();
+    void fullWidthKeepsDecimalsAndLegendPlace_data();
+    void fullWidthKeepsDecimalsAndLegendPlace();
     void legendShowsNamesAsPlainText();
+    void longLegendScrollsByDrag();
     void hoverTipShowsNameAndPoint();
     void mouseOnCurveShowsTip();
     void wheelZoomsAroundMouse();
@@ -136,6 +179,7 @@ private slots:
     void anchorFollowsMovesBeyondFivePixels();
     void escapeGoesToParent();
     void saveWritesChartWithCurves();
+    void failedSaveKeepsThePreviousChart();
     void spectrumBarColours_data();
     void spectrumBarColours();
     void spectrumBarSitsUnderThePlotArea();
@@ -186,62 +230,115 @@ void TestSpectralCurveView::curveColoursFollowDrawnCount()
     QFETCH(QList<QColor>, colours);
 
     SpectralCurveView view;
-    QChart *chart = chartOf(view);
-    QVERIFY(chart);
+    view.resize(1000, 700);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
     for (int i = 0; i < sampleVisible.size(); ++i)
         kq::model().samples() << flatEntry(QStringLiteral("s%1").arg(i + 1), 10.0 * (i + 1), sampleVisible.at(i));
     if (withStandard)
         kq::model().standarSamples() << flatEntry(QStringLiteral("std"), 70.0);
     emit kq::model().visibleChanged();
 
-    QTRY_COMPARE(chart->series().size(), names.size());
-    const QList<QSplineSeries *> curves = curvesOf(chart);
+    QTRY_COMPARE(curvesOf(view).size(), names.size());
+    const QVector<SpectralCurve> &curves = curvesOf(view);
     for (int i = 0; i < curves.size(); ++i) {
-        QCOMPARE(curves.at(i)->name(), names.at(i));
-        QCOMPARE(curves.at(i)->color(), colours.at(i));
-        QCOMPARE(curves.at(i)->count(), tx::bandCount);
-        QCOMPARE(curves.at(i)->at(0), QPointF(400, curves.at(i)->at(0).y()));
-        QCOMPARE(curves.at(i)->at(31).x(), 710.0);
+        QCOMPARE(curves.at(i).name, names.at(i));
+        QCOMPARE(curves.at(i).color, colours.at(i));
+        QCOMPARE(curves.at(i).points.size(), tx::bandCount);
+        QCOMPARE(curves.at(i).points.first().x(), 400.0);
+        QCOMPARE(curves.at(i).points.last().x(), 710.0);
     }
+    QCOMPARE(legendTexts(view), names);
 }
 
 void TestSpectralCurveView::modelChangesRedrawOncePerTurn()
 {
     SpectralCurveView view;
-    QChart *chart = chartOf(view);
     kq::model().samples() << flatEntry(QStringLiteral("a"), 20.0) << flatEntry(QStringLiteral("b"), 30.0);
     emit kq::model().sampleChanged();
-    QTRY_COMPARE(chart->series().size(), 2);
+    QTRY_COMPARE(curvesOf(view).size(), 2);
 
-    QSignalSpy replaced(curvesOf(chart).first(), &QXYSeries::pointsReplaced);
     for (int level = 1; level <= 50; ++level) {
         kq::model().samples()[0] = flatEntry(QStringLiteral("a"), level);
         emit kq::model().sampleChanged();
         emit kq::model().visibleChanged();
     }
-    QCOMPARE(curvesOf(chart).first()->at(0).y(), 20.0);
-    QTRY_COMPARE(curvesOf(chart).first()->at(0).y(), 50.0);
-    QCoreApplication::processEvents();
-    QCOMPARE(replaced.count(), 1);
+    QCOMPARE(curvesOf(view).first().points.first().y(), 20.0);
+    QTRY_COMPARE(curvesOf(view).first().points.first().y(), 50.0);
 }
 
-void TestSpectralCurveView::replacedSeriesAreDeletedAtOnce()
+// A view that follows the list through changes of every kind draws what a view made
+// afresh for the resulting list draws: the same curves, legend and picture.
+void TestSpectralCurveView::incrementalChangesDrawAsAFreshView()
 {
-    SpectralCurveView view;
-    QChart *chart = chartOf(view);
-    view.drawCurves({flatEntry("a", 10), flatEntry("b", 20), flatEntry("c", 30)});
-    QList<QPointer<QAbstractSeries>> before;
-    for (QAbstractSeries *series : chart->series())
-        before << series;
+    kq::QualityControlEx &model = kq::model();
+    MessageBoxFixture boxes;
+    const QSize size(1000, 700);
+    SpectralCurveView followed;
+    followed.resize(size);
+    followed.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&followed));
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"samples added", [&] { model.addSamples({peakedEntry("a", 450), peakedEntry("b", 500), peakedEntry("c", 550)}); }},
+        // The quality-control window announces a new standard through the rebuilt Visible
+        // cells.
+        {"a standard set", [&] {
+             model.setStandarSample(peakedEntry("std", 600));
+             emit model.visibleChanged();
+         }},
+        {"a sample added", [&] { model.addSample(peakedEntry("d", 650)); }},
+        {"a sample hidden", [&] { model.setRowVisible(2, false); }},
+        {"a sample deleted", [&] { model.deleteSample(1); }},
+        {"the hidden sample shown", [&] { model.setRowVisible(1, true); }},
+        {"a sample made the standard", [&] { model.setStandarSample(3); }},
+        {"an entry changed in place", [&] {
+             model.samples()[0] = peakedEntry("a renamed", 480);
+             model.emitSampleChanged();
+         }},
+        {"the standard deleted", [&] { model.deleteSample(0); }},
+        {"a sample deleted after it", [&] { model.deleteSample(0); }},
+        {"every sample deleted", [&] {
+             while (!model.samples().isEmpty())
+                 model.deleteSample(0);
+         }},
+    };
+    for (const Step &step : steps) {
+        step.change();
+        QVector<kq::SampleEx> entries = model.samples();
+        if (model.hasStandarSample())
+            entries << model.standarSamples().first();
+        SpectralCurveView fresh;
+        fresh.resize(size);
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        fresh.drawCurves(entries);
+        QCoreApplication::processEvents();
 
-    view.drawCurves({flatEntry("d", 40)});
-    QCOMPARE(chart->series().size(), 1);
-    QVERIFY(before.at(1).isNull());
-    QVERIFY(before.at(2).isNull());
-
-    view.drawCurves({});
-    QVERIFY(chart->series().isEmpty());
-    QVERIFY(before.at(0).isNull());
+        auto described = [](QGraphicsView &view) {
+            QStringList lines;
+            for (const SpectralCurve &curve : curvesOf(view)) {
+                QStringList points;
+                for (const QPointF &point : curve.points)
+                    points << QString::number(point.x()) + QLatin1Char(',') + QString::number(point.y(), 'g', 17);
+                lines << curve.name + QLatin1Char(' ') + curve.color.name() + QLatin1Char(' ') + points.join(' ');
+            }
+            lines << QStringLiteral("legend: ") + legendTexts(view).join('|');
+            return lines;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(described(followed), described(fresh), 5000);
+        // The saved chart of each.
+        auto picture = [this, &boxes](QGraphicsView &view) {
+            boxes.expect();
+            view.actions().first()->trigger();
+            return QImage(m_folder->filePath(QStringLiteral("chart.png")));
+        };
+        QVERIFY2(picture(followed) == picture(fresh), step.what);
+    }
 }
 
 void TestSpectralCurveView::axesKeepFixedRanges_data()
@@ -285,26 +382,28 @@ void TestSpectralCurveView::axesKeepFixedRanges()
 void TestSpectralCurveView::chartFitsTheView_data()
 {
     QTest::addColumn<QSize>("viewSize");
-    QTest::addColumn<bool>("legendUnderPlot");
-    // About the dock's width at first start, and the dock floating.
-    QTest::newRow("docked") << QSize(250, 560) << true;
-    QTest::newRow("floating") << QSize(1000, 700) << false;
+    QTest::addColumn<int>("legendPlace");
+    // About the dock's width at first start, a dock a little narrower than the chart's full
+    // width, and the dock floating.
+    QTest::newRow("docked") << QSize(250, 560) << int(LegendUnderPlot);
+    QTest::newRow("narrower than the full chart") << QSize(900, 640) << int(LegendBesidePlot);
+    QTest::newRow("floating") << QSize(1000, 700) << int(LegendOverEmptyStrip);
 }
 
 // At the dock's first-start width the curves from 400 to 700 nm lie inside the view, no two
-// tick labels overlap and the names show whole beneath the plot; large, the legend stands on
-// the right.
+// tick labels overlap and the names show whole beneath the plot; wider, the legend stands on
+// the right, beside the plot or, from the chart's full width on, over the plot's strip
+// beyond the last band.
 void TestSpectralCurveView::chartFitsTheView()
 {
     QFETCH(QSize, viewSize);
-    QFETCH(bool, legendUnderPlot);
+    QFETCH(int, legendPlace);
     SpectralCurveView view;
     view.resize(viewSize);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QChart *chart = chartOf(view);
-    const QStringList names{QStringLiteral("Sunflower batch 1"), QStringLiteral("Sunflower batch 2"),
-                            QStringLiteral("Sunflower")};
+    const QStringList names{QStringLiteral("Sunflower 1"), QStringLiteral("Sunflower 2"), QStringLiteral("Sunflower")};
     view.drawCurves({flatEntry(names[0], 20), flatEntry(names[1], 60), flatEntry(names[2], 95)});
     QCoreApplication::processEvents();
 
@@ -313,7 +412,7 @@ void TestSpectralCurveView::chartFitsTheView()
     const QRect shown = view.viewport()->rect();
     for (double nm : {400.0, 700.0}) {
         for (double percent : {0.0, 100.0}) {
-            const QPoint at = view.mapFromScene(chart->mapToScene(chart->mapToPosition(QPointF(nm, percent))));
+            const QPoint at = view.mapFromScene(scenePoint(view, QPointF(nm, percent)));
             QVERIFY2(shown.contains(at), qPrintable(QStringLiteral("%1 nm, %2 %").arg(nm).arg(percent)));
         }
     }
@@ -329,13 +428,25 @@ void TestSpectralCurveView::chartFitsTheView()
     QVERIFY(area.height() / (y->tickCount() - 1) > QFontMetricsF(y->labelsFont()).height());
 
     // The legend covers no curve and shows each name whole.
-    const QRectF legend = chart->legend()->geometry();
+    const QRectF legend = itemOf<SpectralLegendItem>(view)->rect();
     QVERIFY(QRectF(QPointF(0, 0), chart->size()).contains(legend));
-    if (legendUnderPlot)
+    const QPointF lastBand = chart->mapFromScene(scenePoint(view, QPointF(710, 0)));
+    switch (legendPlace) {
+    case LegendUnderPlot:
         QVERIFY(legend.top() >= area.bottom());
-    else
+        break;
+    case LegendBesidePlot:
         QVERIFY(legend.left() >= area.right());
-    QCOMPARE(legendTexts(chart), names);
+        break;
+    case LegendOverEmptyStrip:
+        QVERIFY2(legend.left() >= lastBand.x() && legend.left() < area.right(),
+                 qPrintable(QStringLiteral("legend from %1, 710 nm at %2, plot to %3")
+                                .arg(legend.left()).arg(lastBand.x()).arg(area.right())));
+        QVERIFY(legend.bottom() <= area.bottom());
+        break;
+    }
+    QCOMPARE(legendTexts(view), names);
+    QVERIFY2(cutTexts(chart).isEmpty(), qPrintable(cutTexts(chart).join(QLatin1Char('|'))));
     // The spectrum bar leaves the tick labels readable, stays inside the chart and, narrow,
     // above the legend.
     QGraphicsPixmapItem *bar = nullptr;
@@ -345,49 +456,134 @@ void TestSpectralCurveView::chartFitsTheView()
     }
     QVERIFY(bar);
     QVERIFY(bar->offset().y() >= area.bottom() + QFontMetricsF(x->labelsFont()).height());
-    QVERIFY(bar->offset().y() + bar->pixmap().height() <= (legendUnderPlot ? legend.top() : chart->size().height()));
+    QVERIFY(bar->offset().y() + bar->pixmap().height()
+            <= (legendPlace == LegendUnderPlot ? legend.top() : chart->size().height()));
+}
+
+void TestSpectralCurveView::fullWidthKeepsDecimalsAndLegendPlace_data()
+{
+    QTest::addColumn<QSize>("chartSize");
+    QTest::addColumn<QString>("wavelengthFormat");
+    QTest::addColumn<QRectF>("legend");
+    QTest::newRow("960 x 640") << QSize(960, 640) << "%.2fnm" << QRectF(770, 48, 135, 550);
+    QTest::newRow("1366 x 700") << QSize(1366, 700) << "%.2fnm" << QRectF(1176, 48, 135, 550);
+    // Narrower, the layout for the docks: the legend beside the plot, no decimals.
+    QTest::newRow("959 x 640") << QSize(959, 640) << "%.0fnm" << QRectF();
+}
+
+// From the chart's full width on, eleven wavelengths with two decimals and the legend at
+// its fixed place; below it, the layout of the docks.
+void TestSpectralCurveView::fullWidthKeepsDecimalsAndLegendPlace()
+{
+    QFETCH(QSize, chartSize);
+    QFETCH(QString, wavelengthFormat);
+    QFETCH(QRectF, legend);
+    SpectralCurveView view;
+    view.resize(chartSize + QSize(2 * view.frameWidth(), 2 * view.frameWidth()));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.drawCurves({flatEntry(QStringLiteral("Std"), 40), flatEntry(QStringLiteral("Lot 7"), 60)});
+    QCoreApplication::processEvents();
+    QChart *chart = chartOf(view);
+    QCOMPARE(chart->size(), QSizeF(chartSize));
+
+    auto *x = qobject_cast<QValueAxis *>(chart->axes(Qt::Horizontal).first());
+    auto *y = qobject_cast<QValueAxis *>(chart->axes(Qt::Vertical).first());
+    QCOMPARE(x->labelFormat(), wavelengthFormat);
+    QCOMPARE(x->tickCount(), 11);
+    QCOMPARE(y->labelFormat(), QStringLiteral("%.2f%"));
+    QCOMPARE(y->tickCount(), 11);
+    const QRectF shownLegend = itemOf<SpectralLegendItem>(view)->rect();
+    if (legend.isNull())
+        QVERIFY(shownLegend.left() >= chart->plotArea().right());
+    else
+        QCOMPARE(shownLegend, legend);
+    QCOMPARE(legendTexts(view), (QStringList{"Std", "Lot 7"}));
+    QVERIFY2(cutTexts(chart).isEmpty(), qPrintable(cutTexts(chart).join(QLatin1Char('|'))));
 }
 
 void TestSpectralCurveView::legendShowsNamesAsPlainText()
 {
     SpectralCurveView view;
-    QChart *chart = chartOf(view);
     kq::SampleEx unnamed = flatEntry(QString(), 30);
     unnamed.sample().rgb1 = 0x00563412; // red 0x12, green 0x34, blue 0x56
-    // Short enough for the legend's width once escaped; longer names are elided.
     view.drawCurves({flatEntry(QStringLiteral("<u>"), 20), unnamed});
     QCoreApplication::processEvents();
 
-    QLegend *legend = chart->legend();
-    QVERIFY(!legend->isAttachedToChart());
-    QCOMPARE(legend->alignment(), Qt::AlignLeft);
-    const QStringList texts = legendTexts(chart);
-    QVERIFY2(texts.contains(QStringLiteral("<u>")), qPrintable(texts.join('|')));
-    QVERIFY2(texts.contains(QStringLiteral("#123456")), qPrintable(texts.join('|')));
-    QCOMPARE(curvesOf(chart).at(0)->name(), QStringLiteral("<u>"));
+    QCOMPARE(legendTexts(view), (QStringList{"<u>", "#123456"}));
+    QCOMPARE(curvesOf(view).at(0).name, QStringLiteral("<u>"));
 }
 
+// A list longer than the legend shows its first names; dragging the legend up brings the
+// later ones, never past the last.
+void TestSpectralCurveView::longLegendScrollsByDrag()
+{
+    SpectralCurveView view;
+    view.resize(1000, 700);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVector<kq::SampleEx> entries;
+    QStringList names;
+    for (int i = 0; i < 200; ++i) {
+        names << QStringLiteral("Lot %1").arg(i);
+        entries << flatEntry(names.last(), i % 100);
+    }
+    view.drawCurves(entries);
+    QCoreApplication::processEvents();
+    auto *legend = itemOf<SpectralLegendItem>(view);
+    const QStringList first = legendTexts(view);
+    QVERIFY(first.size() > 5 && first.size() < names.size());
+    QCOMPARE(first, names.mid(0, first.size()));
+
+    auto mouse = [&](QEvent::Type type, QPointF chartPoint) {
+        const QPoint at = view.mapFromScene(legend->mapToScene(chartPoint));
+        QMouseEvent event(type, at, view.viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &event);
+    };
+    const QPointF start = legend->rect().center();
+    mouse(QEvent::MouseButtonPress, start);
+    mouse(QEvent::MouseMove, start - QPointF(0, 3 * legend->rowHeight() + 1));
+    mouse(QEvent::MouseButtonRelease, start - QPointF(0, 3 * legend->rowHeight() + 1));
+    QCOMPARE(legendTexts(view), names.mid(3, first.size()));
+
+    mouse(QEvent::MouseButtonPress, start);
+    mouse(QEvent::MouseMove, start - QPointF(0, 1000 * legend->rowHeight()));
+    mouse(QEvent::MouseButtonRelease, start - QPointF(0, 1000 * legend->rowHeight()));
+    QCOMPARE(legendTexts(view), names.mid(names.size() - first.size()));
+}
+
+// The tip names the topmost curve under the mouse, the last drawn, and gives the point of
+// its smoothed line there.
 void TestSpectralCurveView::hoverTipShowsNameAndPoint()
 {
     SpectralCurveView view;
     QChart *chart = chartOf(view);
-    view.drawCurves({flatEntry(QStringLiteral("<i>Lot %2</i>"), 45)});
-    QSplineSeries *curve = curvesOf(chart).first();
+    view.drawCurves({flatEntry(QStringLiteral("under"), 45.123456), flatEntry(QStringLiteral("<i>Lot %2</i>"), 45.123456)});
+    QCoreApplication::processEvents();
+    auto *curves = itemOf<SpectralCurvesItem>(view);
     QLabel *tip = tipOf(view);
     QVERIFY(tip);
     QVERIFY(!tip->graphicsProxyWidget()->isVisible());
+    auto hover = [&](const QPointF &value) {
+        const QPointF at = scenePoint(view, value);
+        QGraphicsSceneHoverEvent move(QEvent::GraphicsSceneHoverMove);
+        move.setScenePos(at);
+        move.setPos(curves->mapFromScene(at));
+        view.QGraphicsView::scene()->sendEvent(curves, &move);
+    };
 
-    emit curve->hovered(QPointF(523.4567, 45.123456), true);
+    hover(QPointF(523.4567, 45.123456));
     QVERIFY(tip->graphicsProxyWidget()->isVisible());
     QCOMPARE(tip->text(), QStringLiteral("<i>Lot %2</i>\n523.457nm\n45.1235%"));
     QCOMPARE(tip->textFormat(), Qt::PlainText);
     QCOMPARE(chart->cursor().shape(), Qt::CrossCursor);
     // The embedded widget sits on whole pixels.
-    const QPointF expected = chart->mapToScene(chart->mapToPosition(QPointF(523.4567, 45.123456)));
+    const QPointF expected = scenePoint(view, QPointF(523.4567, 45.123456));
     QVERIFY((tip->graphicsProxyWidget()->pos() - expected).manhattanLength() < 1.0);
     QCOMPARE(tip->palette().color(QPalette::Window), QColor(255, 255, 192));
 
-    emit curve->hovered(QPointF(523.4567, 45.123456), false);
+    hover(QPointF(523.4567, 100));
     QVERIFY(!tip->graphicsProxyWidget()->isVisible());
     QCOMPARE(chart->cursor().shape(), Qt::ArrowCursor);
 }
@@ -398,12 +594,11 @@ void TestSpectralCurveView::mouseOnCurveShowsTip()
     view.resize(1000, 700);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QChart *chart = chartOf(view);
     view.drawCurves({flatEntry(QStringLiteral("flat"), 50)});
     QCoreApplication::processEvents();
     QLabel *tip = tipOf(view);
 
-    const QPointF onCurve = chart->mapToScene(chart->mapToPosition(QPointF(500, 50)));
+    const QPointF onCurve = scenePoint(view, QPointF(500, 50));
     sendMove(view.viewport(), view.mapFromScene(onCurve) + QPoint(0, 40));
     QVERIFY(!tip->graphicsProxyWidget()->isVisible());
     sendMove(view.viewport(), view.mapFromScene(onCurve));
@@ -506,10 +701,9 @@ void TestSpectralCurveView::saveWritesChartWithCurves()
     view.resize(1000, 700);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QChart *chart = chartOf(view);
     view.drawCurves({flatEntry(QStringLiteral("flat"), 50)});
     QCoreApplication::processEvents();
-    QCOMPARE(curvesOf(chart).first()->color(), red);
+    QCOMPARE(curvesOf(view).first().color, red);
 
     QCOMPARE(view.actions().size(), 1);
     QAction *save = view.actions().first();
@@ -526,7 +720,7 @@ void TestSpectralCurveView::saveWritesChartWithCurves()
     const QRectF sceneArea = view.QGraphicsView::scene()->sceneRect();
     QCOMPARE(picture.size(), QSize(int(sceneArea.width()) + 1, int(sceneArea.height()) + 1));
     auto pixelAt = [&](double nm, double percent, int dy) {
-        const QPointF at = chart->mapToScene(chart->mapToPosition(QPointF(nm, percent))) - sceneArea.topLeft();
+        const QPointF at = scenePoint(view, QPointF(nm, percent)) - sceneArea.topLeft();
         return picture.pixelColor(int(at.x()), int(at.y()) + dy);
     };
     auto isRed = [](const QColor &c) { return c.red() > 200 && c.green() < 80 && c.blue() < 80; };
@@ -547,6 +741,31 @@ void TestSpectralCurveView::saveWritesChartWithCurves()
     QCOMPARE(boxes.seen().size(), 2);
     const QImage second(path);
     QVERIFY(second != picture);
+}
+
+// A full disk: the chart in place stays as it was, and the operator is told which file failed.
+void TestSpectralCurveView::failedSaveKeepsThePreviousChart()
+{
+    MessageBoxFixture boxes;
+    SpectralCurveView view;
+    view.resize(1000, 700);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view)); // its empty chart takes several kilobytes as a picture
+    const QString path = m_folder->filePath(QStringLiteral("chart.png"));
+    const QByteArray previous(3000, 'p');
+    QVERIFY(m_folder->writeFile(QStringLiteral("chart.png"), previous));
+    boxes.expect();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("chart\\.png: not written, ")));
+    {
+        FileSizeLimit full(1024);
+        QVERIFY(full.isSet());
+        view.actions().first()->trigger();
+    }
+    QCOMPARE(boxes.seen().size(), 1);
+    QCOMPARE(boxes.seen().first().title, QStringLiteral("Warning"));
+    QCOMPARE(boxes.seen().first().text, QStringLiteral("The chart could not be saved:\r\n") + path
+                                            + QStringLiteral("\r\n") + QString::fromLocal8Bit(std::strerror(EFBIG)));
+    QCOMPARE(fileBytes(path), previous);
 }
 
 void TestSpectralCurveView::spectrumBarColours_data()

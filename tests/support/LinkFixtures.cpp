@@ -38,17 +38,17 @@ void TraceCapture::clear()
 }
 
 PortVariableScope::PortVariableScope(orv::PortVariable variable, const std::optional<std::string> &value)
-    : m_variable(variable), m_previous(orv::port_variable_setting(variable))
+    : m_variable(variable), m_previous(heldPortVariable(variable))
 {
     set(value);
 }
 
 void PortVariableScope::set(const std::optional<std::string> &value)
 {
-    orv::set_port_variable(m_variable, {true, value});
+    holdPortVariable(m_variable, {true, value});
 }
 
 PortVariableScope::~PortVariableScope()
 {
-    orv::set_port_variable(m_variable, m_previous);
+    holdPortVariable(m_variable, m_previous);
 }

@@ -2,8 +2,8 @@
 
 // Fixtures of the instrument link tests; plain C++, no Qt.
 
+#include "PortVariableHolder.h"
 #include "linktimeouts.h"
-#include "portvariables.h"
 #include "trace.h"
 
 #include <mutex>
@@ -30,9 +30,9 @@ private:
 
 // Puts a value of one of the catalogue's variables in force for its lifetime (std::nullopt:
 // the variable is absent) and restores the setting it found; set() puts another meanwhile.
-// The value goes to the process's one holder of the catalogue's variables, never into the
-// environment, so that listings running on other threads, in QsApi and Meterlink as in the
-// test, see each value whole.
+// The value goes to the process's one holder of the catalogue's variables
+// (PortVariableHolder.h), never into the environment, so that listings running on other
+// threads, in QsApi and Meterlink as in the test, see each value whole.
 class PortVariableScope
 {
 public:
@@ -45,7 +45,7 @@ public:
 
 private:
     const orv::PortVariable m_variable;
-    const orv::PortVariableSetting m_previous;
+    const PortVariableSetting m_previous;
 };
 
 // TINTRIX_SERIAL_PORTS for its lifetime; set() lists other ports meanwhile.

@@ -4,8 +4,10 @@
 #include <chrono>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -76,6 +78,16 @@ void PseudoTerminal::start()
 {
     if (ok())
         m_thread = std::thread(&PseudoTerminal::run, this);
+}
+
+double PseudoTerminal::processorSeconds()
+{
+    clockid_t clock;
+    timespec used{};
+    if (!m_thread.joinable() || pthread_getcpuclockid(m_thread.native_handle(), &clock) != 0 ||
+        clock_gettime(clock, &used) != 0)
+        return 0;
+    return double(used.tv_sec) + double(used.tv_nsec) * 1e-9;
 }
 
 void PseudoTerminal::stop()

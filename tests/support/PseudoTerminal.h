@@ -39,6 +39,9 @@ public:
 
     // Closes the master, from any thread: the host sees the device go.
     void closeMaster();
+    // Processor seconds the instrument's thread has used so far (0 before it runs), so that
+    // a benchmark can tell the instrument's share from the host's.
+    double processorSeconds();
 
 protected:
     // Subclasses call start() last in their constructor and stop() first in their
