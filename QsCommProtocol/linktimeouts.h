@@ -63,14 +63,12 @@ struct SerialTimeouts
     int firstBytesMs = 12000;         // until the instrument starts to answer
     int calibrationSettleMs = 500;    // CM2600D: the rest of a calibration reply
     int measurementSettleMs = 1000;   // CM2600D: the rest of a measurement reply
-    // After a request timed out, the line must have been quiet this long (counted from the
-    // time-out or the last byte seen) before the next command goes out. The late replies
-    // seen from these instruments came 1 to 2 s after the 12 s time-out; 2.5 s covers them
-    // with a margin and costs nothing to a call made that long after the failure.
-    int lateReplyQuietMs = 2500;
-    // The longest a command waits for that quiet: a line that keeps talking for longer is
-    // not one whose next answer can be trusted, and the command fails.
-    int lateReplyLimitMs = 4000;
+    // After a request that did not end with its own whole reply, the next command first sends
+    // a status query and drops everything the instrument sends until it has answered it:
+    // the instrument answers in order, so a late reply to an earlier request comes before.
+    // This is the longest that wait takes; past it the command fails unsent, and the next
+    // one tries again.
+    int resyncMs = 4000;
 };
 
 struct LinkTimeouts

@@ -54,6 +54,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
@@ -85,6 +86,26 @@ const Language languages[] = {
 };
 
 const QString aboutVersion = QStringLiteral("1.4.8");
+
+// A dock floated from the bottom of a small screen would open below its edge: it moves up
+// and shrinks, title bar included, into the screen's free area.
+void keepOnScreen(QWidget *window)
+{
+    const QScreen *screen = window->screen();
+    if (!screen)
+        return;
+    const QRect free = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const QMargins border(window->geometry().left() - frame.left(), window->geometry().top() - frame.top(),
+                          frame.right() - window->geometry().right(), frame.bottom() - window->geometry().bottom());
+    QRect inside = window->geometry();
+    inside.setWidth(std::min(inside.width(), free.width() - border.left() - border.right()));
+    inside.setHeight(std::min(inside.height(), free.height() - border.top() - border.bottom()));
+    inside.moveLeft(std::clamp(inside.left(), free.left() + border.left(), free.right() - border.right() - inside.width() + 1));
+    inside.moveTop(std::clamp(inside.top(), free.top() + border.top(), free.bottom() - border.bottom() - inside.height() + 1));
+    if (inside != window->geometry())
+        window->setGeometry(inside);
+}
 
 } // namespace
 
@@ -151,6 +172,7 @@ void MainWindow::initGui()
     createMdiArea();
     mainSplitter = new QSplitter(Qt::Horizontal, centralWidget());
     ui->gridLayout->setContentsMargins(0, 0, 0, 0);
+    QScrollArea *centralScroll = createCentralScrollArea();
     auto *leftSplitter = new QSplitter(Qt::Vertical, mainSplitter);
     leftSplitter->setOpaqueResize(false);
     createWarehouse(leftSplitter);
@@ -159,7 +181,8 @@ void MainWindow::initGui()
     auto *panelSplitter = new QSplitter(Qt::Horizontal, leftSplitter);
     panelSplitter->setOpaqueResize(false);
     createSpectrometer(panelSplitter);
-    ui->gridLayout->addWidget(mainSplitter);
+    centralScroll->setWidget(mainSplitter);
+    ui->gridLayout->addWidget(centralScroll);
     createQualityControl();
     createSpectrometerWatcher();
     createFormulation();
@@ -173,6 +196,10 @@ void MainWindow::initGui()
     automaticColorMatchingDock->hide();
     tabifyDockWidget(correctionFormulaDock, spectralCurveDock);
     tabifyDockWidget(correctionFormulaDock, characterizationDock);
+    // The right docks run the window's full height and the matching dock stays below the
+    // central widget: stacked, their least heights would not fit a laptop screen.
+    setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
+    keepFloatingDocksOnScreen();
     showMaximized();
     logStep("MainWindow Init GUI end ");
 }
@@ -185,6 +212,27 @@ void MainWindow::showDatabaseHolds()
     connect(&database, &kq::TxSql::databaseReleased, this, [this] {
         OnShowMsg(tr("The colour database %1 can be used again.").arg(kq::TxSql::instance().currentPath()));
     });
+}
+
+void MainWindow::keepFloatingDocksOnScreen()
+{
+    for (QDockWidget *dock : {characterizationDock, correctionFormulaDock, automaticColorMatchingDock, spectralCurveDock})
+        connect(dock, &QDockWidget::topLevelChanged, dock, [dock](bool floating) {
+            if (floating)
+                keepOnScreen(dock);
+        });
+}
+
+// The tree, the quality-control window and the formulation sit in a scroll area: where
+// the docks take the room on a small screen they scroll instead of pushing the window's
+// least size past the screen's edge.
+QScrollArea *MainWindow::createCentralScrollArea()
+{
+    auto *area = new QScrollArea(centralWidget());
+    area->setObjectName(QStringLiteral("centralScrollArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    return area;
 }
 
 void MainWindow::createMdiArea()
@@ -241,8 +289,16 @@ void MainWindow::createCharacterizationDock()
     // Without a name the saved window state cannot bring the dock back.
     characterizationDock->setObjectName(QStringLiteral("characterizationDock"));
     logStep("MainWindow Init Character ");
-    auto *window = new Characterization(characterizationDock);
-    characterizationDock->setWidget(window);
+    // Its form needs more than the dock's 640 pixels in some fonts: it scrolls rather
+    // than cutting its labels.
+    auto *scroll = new QScrollArea(characterizationDock);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *window = new Characterization(scroll);
+    scroll->setWidget(window);
+    characterizationDock->setWidget(scroll);
+    // Shown, the dock takes the width of the form, up to its 640 pixels.
+    scroll->setMinimumWidth(std::min(window->minimumSizeHint().width(), 640));
     characterizationDock->setTitleBarWidget(new QWidget(characterizationDock));
     addDockWidget(Qt::RightDockWidgetArea, characterizationDock);
     characterizationDock->setMaximumWidth(640);
@@ -251,7 +307,7 @@ void MainWindow::createCharacterizationDock()
 
 Characterization *MainWindow::characterization() const
 {
-    return characterizationDock ? qobject_cast<Characterization *>(characterizationDock->widget()) : nullptr;
+    return characterizationDock ? characterizationDock->findChild<Characterization *>() : nullptr;
 }
 
 void MainWindow::createCorrectionFormulaDock()

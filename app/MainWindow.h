@@ -14,6 +14,7 @@ class FormulationByCombinations;
 class QDockWidget;
 class QMdiArea;
 class QMessageBox;
+class QScrollArea;
 class QSplitter;
 class QualityControl;
 class Spectrometernew;
@@ -100,6 +101,8 @@ private:
     void switchLanguage(int type);
     void initGui();
     void showDatabaseHolds();
+    QScrollArea *createCentralScrollArea();
+    void keepFloatingDocksOnScreen();
     void createMdiArea();
     void createWarehouse(QSplitter *leftSplitter);
     void createSpectrometer(QSplitter *panelSplitter);

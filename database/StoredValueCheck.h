@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReflectanceRange.h"
+
 #include <QCoreApplication>
 #include <QString>
 
@@ -18,8 +20,8 @@ struct StoredRange
 // catch what cannot be meant: a diverged fit's 1e300, a negative amount, NaN (which SQLite
 // would store as NULL and give back as 0).
 namespace storedRange {
-// Reflectance in percent: fluorescent samples measure above 100, none twice as much.
-constexpr StoredRange reflectancePercent{0.0, 200.0, true};
+// Reflectance in percent: what an instrument may measure.
+constexpr StoredRange reflectancePercent{reflectancerange::lowPercent, reflectancerange::highPercent, true};
 // A colorant's share of a recipe: 0 for a colorant left without amount, at most the whole.
 constexpr StoredRange recipeShare{0.0, 1.0, true};
 // A letdown's concentration, at most pure; 0 is a letdown just taken in whose concentration

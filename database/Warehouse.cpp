@@ -54,6 +54,8 @@ QTreeWidgetItem *newItem(QTreeWidgetItem *parent, const QString &text, const QSt
 {
     auto *item = parent ? new QTreeWidgetItem(parent, QStringList(text)) : new QTreeWidgetItem(QStringList(text));
     item->setData(0, TableRole, table);
+    // The tree is narrow beside the quality-control window: long names show whole here.
+    item->setToolTip(0, text);
     return item;
 }
 

@@ -236,10 +236,13 @@ void AutomaticColorMatching::showResults(QVector<kq::FormulaEx> *list)
     table->setHorizontalHeaderLabels(labels);
     for (int row = 0; row < table->rowCount(); ++row)
         fillRow(row, recipes[row], colorants);
-    // Colorant files and colorants of one maker often share the beginning of their names.
+    // Colorant files and colorants of one maker often share the beginning of their names:
+    // the file in column 0, each colorant's name in the odd columns.
     const int width = table->horizontalHeader()->defaultSectionSize();
-    for (int column = 0; column < 2 * colorants + 1; column += 2)
+    fitColumnToTexts(table, 0, width);
+    for (int column = 1; column < 2 * colorants + 1; column += 2)
         fitColumnToTexts(table, column, width);
+    fitHeaderTexts(table);
     m_results = recipes;
 }
 

@@ -7,6 +7,7 @@
 #include "QualityControlEx.h"
 #include "RecipePrediction.h"
 #include "RecordReference.h"
+#include "TableHelpers.h"
 #include "TxSql.h"
 
 #include <QButtonGroup>
@@ -131,6 +132,7 @@ void CorrectionFormula::loadColorantFiles()
 {
     ui->comboBox_colorant_file->clear();
     ui->comboBox_colorant_file->addItems(kq::TxSql::instance().colorantFiles());
+    showWholeTexts(ui->comboBox_colorant_file);
 }
 
 void CorrectionFormula::on_comboBox_colorant_file_currentIndexChanged(const QString &file)
@@ -152,6 +154,7 @@ void CorrectionFormula::on_comboBox_colorant_file_currentIndexChanged(const QStr
         Row &row = m_rows[r];
         row.colorant->clear();
         row.colorant->addItems(items);
+        showWholeTexts(row.colorant);
         row.colorant->setEnabled(r == 0);
         row.repro1->setEnabled(false);
         row.repro2->setEnabled(false);

@@ -3,8 +3,10 @@
 #include "ComPort.h"
 #include "Cm2600dReply.h"
 
+#include "linktimeouts.h"
 #include "portcatalogue.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 
 namespace kq {
@@ -63,12 +65,45 @@ void KonicaMinolta::dropStaleInput()
 
 QByteArray KonicaMinolta::exchange(const QByteArray &command, int maximum)
 {
+    if (m_owedLines > 0 && !resynchronise())
+        return QByteArray();
     dropStaleInput();
     if (comPort->write(command.constData(), command.size()) != command.size())
         return QByteArray();
     QByteArray reply(maximum, '\0');
     reply.resize(qMax(0, comPort->readLine(reply.data(), maximum)));
+    // Cut short by the time-out: the rest of this line is still to come.
+    if (!reply.endsWith('\r') && !reply.endsWith('\n')) {
+        ++m_owedLines;
+        m_unfinished = reply;
+    }
     return reply;
+}
+
+bool KonicaMinolta::resynchronise()
+{
+    const QByteArray query(cm2600d::statusCommand);
+    if (comPort->write(query.constData(), query.size()) != query.size())
+        return false;
+    ++m_owedLines;
+    // Bounded as Meterlink's drivers bound theirs: a line that keeps talking is given up.
+    const QDeadlineTimer deadline(orv::link_timeouts().serial.resyncMs);
+    int dropped = 0;
+    while (m_owedLines > 0) {
+        char line[256];
+        const int read = deadline.hasExpired() ? 0 : comPort->readLine(line, sizeof line);
+        if (read <= 0) {
+            qDebug("kq::KonicaMinolta: %d reply lines still owed; the command is not sent", m_owedLines);
+            return false;
+        }
+        dropped += read;
+        m_unfinished.append(line, read);
+        m_owedLines -= cm2600d::takeReplyLines(m_unfinished);
+    }
+    m_owedLines = 0;
+    m_unfinished.clear();
+    qDebug("kq::KonicaMinolta: in step again; dropped %d bytes up to the status reply", dropped);
+    return true;
 }
 
 int KonicaMinolta::checkIdentification()
@@ -113,8 +148,13 @@ int KonicaMinolta::status()
 int KonicaMinolta::measure()
 {
     QVector<double> values;
-    if (!cm2600d::parseMeasurement(exchange("MES\r\n", measurementReply), values, cm2600d::olderWindowRules))
+    QString refusal;
+    if (!cm2600d::parseMeasurement(exchange("MES\r\n", measurementReply), values, cm2600d::olderWindowRules,
+                                   &refusal)) {
+        if (!refusal.isEmpty())
+            qDebug("kq::KonicaMinolta: measurement refused: %s", qPrintable(refusal));
         return -1;
+    }
     emit newData(values);
     return 0;
 }

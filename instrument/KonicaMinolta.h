@@ -6,6 +6,10 @@
 //
 // The replies are read by Cm2600dReply's older-window rules: every byte counts, a zero
 // byte too, and empty fields are dropped.
+//
+// The instrument answers every command with one line, in order. A command whose line did
+// not come whole puts the driver out of step: the next command first sends the status query
+// and drops every line up to its answer, so that a late line is never the next answer.
 
 #include <QByteArray>
 #include <QObject>
@@ -41,8 +45,11 @@ signals:
 private:
     QByteArray exchange(const QByteArray &command, int maximum);
     void dropStaleInput();
+    bool resynchronise();
 
     ComPort *comPort;
+    int m_owedLines = 0;       // reply lines still to come
+    QByteArray m_unfinished;   // the start of one
 };
 
 } // namespace kq

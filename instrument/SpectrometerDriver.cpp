@@ -144,6 +144,8 @@ void Spectrometer::handleReply(const QByteArray &reply)
         emit deviceConnectionSuccess();
         break;
     case wr2040::Reply::ignored:
+        if (!meaning.refusal.isEmpty())
+            qDebug("kq::Spectrometer: measurement refused: %s", qPrintable(meaning.refusal));
         qDebug("kq::Spectrometer: ignored a reply of %d bytes", int(reply.size()));
         break;
     }

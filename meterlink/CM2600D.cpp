@@ -8,8 +8,19 @@
 #include <QDebug>
 #include <QSerialPort>
 
+namespace {
+
+serialexchange::LateReplyGuard::Protocol resyncProtocol()
+{
+    return {"CM2600D", QByteArray(cm2600d::statusCommand), cm2600d::takeReplyLines};
+}
+
+} // namespace
+
 CM2600D::CM2600D(const orv::PortInfo &port, QObject *parent)
-    : SpectroAbstract(parent), port(new QSerialPort(QString::fromStdString(port.path), this))
+    : SpectroAbstract(parent)
+    , port(new QSerialPort(QString::fromStdString(port.path), this))
+    , m_lateReplies(resyncProtocol())
 {
 }
 
@@ -18,6 +29,7 @@ bool CM2600D::open()
     close();
     if (!serialexchange::openReadWrite(*port))
         return false;
+    m_lateReplies.reset();
     serialline::setRaw8N1(*port, QSerialPort::Baud9600);
     // A USB adapter without modem lines (or a pseudo-terminal) refuses these; the
     // instrument talks all the same.
@@ -38,14 +50,19 @@ bool CM2600D::exchange(const char *command, int SerialTimeouts::*settleMs, QByte
         return false;
     const SerialTimeouts waits = timeouts();
     // A late answer to an earlier command must not be read as the answer to this one.
-    if (!m_lateReplies.drain(*port, waits, "CM2600D"))
+    if (!m_lateReplies.prepare(*port, waits.resyncMs))
         return false;
-    if (!serialexchange::writeAll(*port, QByteArray(command), QDeadlineTimer(waits.firstBytesMs)))
-        return false;
-    reply = serialexchange::firstBytesThenSettle(*port, waits.firstBytesMs, waits.*settleMs);
-    // Nothing, or a reply cut short: the rest may still come.
-    if (!reply.endsWith("\r\n"))
+    if (!serialexchange::writeAll(*port, QByteArray(command), QDeadlineTimer(waits.firstBytesMs))) {
         m_lateReplies.requestFailed();
+        return false;
+    }
+    reply = serialexchange::firstBytesThenSettle(*port, waits.firstBytesMs, waits.*settleMs);
+    // The instrument answers each command with one line. Nothing, or a reply cut short: the
+    // rest is still to come. More than a line: the count of replies owed is lost too.
+    QByteArray rest = reply;
+    const int lines = cm2600d::takeReplyLines(rest);
+    if (lines != 1 || !rest.isEmpty())
+        m_lateReplies.requestFailed(lines == 0 ? 1 : 0, rest);
     return true;
 }
 
@@ -68,7 +85,12 @@ bool CM2600D::measure(QVector<double> &values)
         return false;
     const int zero = reply.indexOf('\0');
     qDebug() << QString::fromUtf8(zero < 0 ? reply : reply.left(zero)) << "length:" << reply.size();
-    return cm2600d::parseMeasurement(reply, values);
+    QString refusal;
+    if (cm2600d::parseMeasurement(reply, values, cm2600d::meterlinkRules, &refusal))
+        return true;
+    if (!refusal.isEmpty())
+        qDebug().noquote() << QString("CM2600D: measurement refused: %1").arg(refusal);
+    return false;
 }
 
 void CM2600D::setMode(int)

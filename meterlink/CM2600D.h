@@ -30,7 +30,9 @@ public:
 
 private:
     // Sends the command and gives what arrived, waiting the settle time the member names;
-    // an empty reply when the port is closed.
+    // false, with nothing sent, when the port is closed or the line could not be brought
+    // back in step after an earlier failure. A reply that is not one whole line puts the
+    // line out of step.
     bool exchange(const char *command, int SerialTimeouts::*settleMs, QByteArray &reply);
 
     QSerialPort *port;

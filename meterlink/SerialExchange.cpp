@@ -3,6 +3,8 @@
 #include <QDebug>
 #include <QSerialPort>
 
+#include <utility>
+
 namespace serialexchange {
 
 namespace {
@@ -62,46 +64,89 @@ QByteArray firstBytesThenSettle(QSerialPort &port, int firstBytesMs, int settleM
     return reply;
 }
 
-void LateReplyGuard::requestFailed()
+LateReplyGuard::LateReplyGuard(Protocol protocol) : m_protocol(std::move(protocol))
 {
-    m_failed = true;
-    m_quiet.start();
 }
 
-bool LateReplyGuard::drain(QSerialPort &port, const SerialTimeouts &timeouts, const char *instrument)
+void LateReplyGuard::reset()
 {
-    QByteArray dropped = port.readAll();
-    bool quiet = true;
-    if (m_failed) {
-        if (!dropped.isEmpty())
-            m_quiet.start();
-        const QDeadlineTimer limit(timeouts.lateReplyLimitMs);
+    m_outOfStep = false;
+    m_owed = 0;
+    m_unfinished.clear();
+}
+
+void LateReplyGuard::requestFailed(int unanswered, const QByteArray &received)
+{
+    m_outOfStep = true;
+    m_owed += unanswered;
+    m_unfinished += received;
+}
+
+bool LateReplyGuard::prepare(QSerialPort &port, int resyncMs)
+{
+    if (m_outOfStep)
+        return resynchronise(port, resyncMs);
+    const QByteArray stale = port.readAll();
+    if (!stale.isEmpty())
+        qDebug().noquote() << QString("%1: dropped %2 bytes nothing asked for: %3")
+                                  .arg(QLatin1String(m_protocol.instrument))
+                                  .arg(stale.size())
+                                  .arg(QString::fromLatin1(stale.toHex(' ')));
+    return true;
+}
+
+bool LateReplyGuard::resynchronise(QSerialPort &port, int waitMs)
+{
+    const QDeadlineTimer deadline(waitMs);
+    QByteArray read;
+    const auto takeArrived = [&] {
+        const QByteArray arrived = port.readAll();
+        read += arrived;
+        m_unfinished += arrived;
+        m_owed -= m_protocol.takeReplies(m_unfinished);
+    };
+    // What came before the query is counted first, so that a reply owed is never lost; a
+    // reply more than owed (to a query of an earlier connection) never stands for this one.
+    takeArrived();
+    m_owed = qMax(0, m_owed);
+    m_outOfStep = true;
+    // A query that did not go out whole may or may not reach the instrument; it is not
+    // counted, and the next command sends another.
+    bool answered = serialexchange::writeAll(port, m_protocol.statusQuery, deadline);
+    if (answered) {
+        ++m_owed;
         for (;;) {
-            const qint64 left = timeouts.lateReplyQuietMs - m_quiet.elapsed();
-            if (left <= 0)
+            takeArrived();
+            if (m_owed <= 0)
                 break;
-            if (limit.hasExpired() || portFailed(port)) {
-                quiet = false;
+            if (deadline.hasExpired() || portFailed(port)) {
+                answered = false;
                 break;
             }
             port.clearError();
-            if (port.waitForReadyRead(int(qMin<qint64>(left, remainingMs(limit))))) {
-                dropped += port.readAll();
-                m_quiet.start();
+            if (!port.waitForReadyRead(remainingMs(deadline)) && portFailed(port)) {
+                answered = false;
+                break;
             }
         }
-        // A failed wait is tried again before the next command.
-        m_failed = !quiet;
     }
-    if (!dropped.isEmpty())
-        qDebug().noquote() << QString("%1: dropped %2 bytes that answered an earlier request: %3")
-                                  .arg(QLatin1String(instrument))
-                                  .arg(dropped.size())
-                                  .arg(QString::fromLatin1(dropped.toHex(' ')));
-    if (!quiet)
-        qDebug().noquote() << QString("%1: the line did not go quiet after a failed request; the command is not sent")
-                                  .arg(QLatin1String(instrument));
-    return quiet;
+    const QString instrument = QLatin1String(m_protocol.instrument);
+    if (!answered) {
+        qDebug().noquote() << QString("%1: the instrument did not answer the status query within %2 ms; "
+                                      "the command is not sent (%3 bytes read meanwhile: %4)")
+                                  .arg(instrument)
+                                  .arg(waitMs)
+                                  .arg(read.size())
+                                  .arg(QString::fromLatin1(read.toHex(' ')));
+        return false;
+    }
+    // Nothing was asked after the query, so nothing after its reply is owed either.
+    reset();
+    qDebug().noquote() << QString("%1: in step again; dropped %2 bytes up to the status reply: %3")
+                              .arg(instrument)
+                              .arg(read.size())
+                              .arg(QString::fromLatin1(read.toHex(' ')));
+    return true;
 }
 
 } // namespace serialexchange

@@ -7,7 +7,6 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <functional>
 
 #include "linktimeouts.h"
@@ -35,21 +34,45 @@ void gather(QSerialPort &port, QByteArray &reply, QDeadlineTimer deadline,
 // settleMs more: the fixed pause in which a slow instrument finishes its reply.
 QByteArray firstBytesThenSettle(QSerialPort &port, int firstBytesMs, int settleMs);
 
-// Keeps the late answer to a request that timed out from being read as the answer to the
-// next one: both drivers call drain() before every command and requestFailed() when a
-// reply did not come whole.
+// Keeps the late reply to a request that went unanswered from being read as the reply to a
+// later one, however late it comes. The instruments answer every request once and in the
+// order sent, so once the reply to a status query sent after the failure has come, every
+// earlier reply has come before it. The status query's reply is never taken for a
+// measurement or a calibration.
 class LateReplyGuard
 {
 public:
-    void requestFailed();
-    // Drops what is waiting on the line; after a failed request, also what arrives until
-    // the line has been quiet for the quiet interval. False (and the command is not to be
-    // sent) when the line did not go quiet within the limit or the port failed.
-    bool drain(QSerialPort &port, const SerialTimeouts &timeouts, const char *instrument);
+    struct Protocol
+    {
+        const char *instrument;   // for the log
+        QByteArray statusQuery;
+        // Removes the whole replies that are counted (the WR2040's status replies, every
+        // CM2600D line) at the front of bytes, leaving the start of an unfinished one, and
+        // gives how many it removed.
+        int (*takeReplies)(QByteArray &bytes);
+    };
+
+    explicit LateReplyGuard(Protocol protocol);
+
+    // The port was opened anew: nothing is owed.
+    void reset();
+    // A request did not end with its own whole reply: the next command resynchronises first.
+    // unanswered counted replies are still to come from it; received is what came of them.
+    void requestFailed(int unanswered = 0, const QByteArray &received = QByteArray());
+    bool inStep() const { return !m_outOfStep; }
+    // Before every command: in step, drops what waits on the line; out of step,
+    // resynchronises. False (the command is not to be sent) when that failed.
+    bool prepare(QSerialPort &port, int resyncMs);
+    // Sends the status query, and drops everything the instrument sends until every reply
+    // owed has come. False when they did not come within waitMs or the port failed; the
+    // driver stays out of step and the next command tries again with another query.
+    bool resynchronise(QSerialPort &port, int waitMs);
 
 private:
-    bool m_failed = false;
-    QElapsedTimer m_quiet;   // since the failure or the last byte dropped
+    Protocol m_protocol;
+    bool m_outOfStep = false;
+    int m_owed = 0;           // counted replies still to come
+    QByteArray m_unfinished;  // the start of one
 };
 
 } // namespace serialexchange

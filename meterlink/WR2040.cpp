@@ -10,22 +10,17 @@
 
 namespace {
 
-// The status reply: 55 AA A1, a status byte, the u32 length L of what follows the 8-byte
-// head, then L bytes. Gathered whole, so that none of it is left for the next command.
-bool statusReplyComplete(const QByteArray &reply)
+serialexchange::LateReplyGuard::Protocol resyncProtocol()
 {
-    if (reply.size() < 8)
-        return false;
-    quint32 length = 0;
-    for (int i = 4; i < 8; ++i)
-        length = (length << 8) | quint8(reply[i]);
-    return quint64(reply.size()) >= 8 + quint64(length);
+    return {"WR2040", wr2040::statusQuery(), wr2040::takeStatusReplies};
 }
 
 } // namespace
 
 WR2040::WR2040(const orv::PortInfo &port, QObject *parent)
-    : SpectroAbstract(parent), port(new QSerialPort(QString::fromStdString(port.path), this))
+    : SpectroAbstract(parent)
+    , port(new QSerialPort(QString::fromStdString(port.path), this))
+    , m_lateReplies(resyncProtocol())
 {
 }
 
@@ -37,9 +32,11 @@ bool WR2040::open()
     if (!opened)
         return false;
     serialline::setRaw8N1(*port, QSerialPort::Baud115200);
-    // The status reply only wakes the instrument up; what it says does not matter.
-    exchange(wr2040::statusQuery(), statusReplyComplete);
-    port->readAll();
+    // The status reply only wakes the instrument up; what it says does not matter. Waiting
+    // for it is a resynchronisation: whatever an earlier connection left on the line goes.
+    // Unanswered, the next command tries again.
+    m_lateReplies.reset();
+    m_lateReplies.resynchronise(*port, timeouts().firstBytesMs);
     return true;
 }
 
@@ -48,17 +45,18 @@ void WR2040::close()
     port->close();
 }
 
-QByteArray WR2040::exchange(const QByteArray &request, const std::function<bool(const QByteArray &)> &isComplete)
+QByteArray WR2040::exchange(const QByteArray &request, const std::function<bool(const QByteArray &)> &isComplete,
+                            bool clearFirst)
 {
     QByteArray reply;
     const SerialTimeouts waits = timeouts();
-    if (!m_lateReplies.drain(*port, waits, "WR2040"))
+    if (!m_lateReplies.prepare(*port, waits.resyncMs))
         return reply;
+    if (clearFirst)
+        port->clear(QSerialPort::AllDirections);
     const QDeadlineTimer deadline(waits.firstBytesMs);
     if (serialexchange::writeAll(*port, request, deadline))
         serialexchange::gather(*port, reply, deadline, isComplete);
-    if (!isComplete(reply))
-        m_lateReplies.requestFailed();
     return reply;
 }
 
@@ -69,7 +67,11 @@ bool WR2040::calibrate(bool white)
     const QByteArray reply = exchange(wr2040::calibrationRequest(white), [](const QByteArray &bytes) {
         return bytes.size() >= wr2040::calibrationReplySize;
     });
-    return wr2040::calibrationAccepted(reply);
+    const bool accepted = wr2040::calibrationAccepted(reply);
+    // Whatever went wrong, what comes next may belong to this request.
+    if (!accepted)
+        m_lateReplies.requestFailed();
+    return accepted;
 }
 
 bool WR2040::zeroCalibration()
@@ -86,14 +88,21 @@ bool WR2040::measure(QVector<double> &values)
 {
     if (!port->isOpen())
         return false;
-    port->clear(QSerialPort::AllDirections);
-    const QByteArray reply = exchange(wr2040::measurementRequest(), wr2040::measurementReplyComplete);
-    port->clear(QSerialPort::AllDirections);
+    // The buffers are cleared only while the line is in step: a status reply that a
+    // resynchronisation still waits for must be counted, not cleared away.
+    const QByteArray reply = exchange(wr2040::measurementRequest(), wr2040::measurementReplyComplete, true);
+    // Not sent because the line is still out of step: what arrives now is to be counted.
+    if (m_lateReplies.inStep())
+        port->clear(QSerialPort::AllDirections);
     wr2040::Measurement measurement;
     const bool complete = wr2040::parseMeasurement(reply, measurement);
     qDebug() << measurement.read;
-    if (!complete)
+    if (!measurement.refusal.isEmpty())
+        qDebug().noquote() << QString("WR2040: measurement refused: %1").arg(measurement.refusal);
+    if (!complete) {
+        m_lateReplies.requestFailed();
         return false;
+    }
     qDebug() << "result:::" << measurement.reflectances;
     values = measurement.reflectances;
     return true;

@@ -31,8 +31,10 @@ public:
 private:
     bool calibrate(bool white);
     // Sends the frame and gathers the reply until isComplete or the first-bytes time-out;
-    // bytes left by an earlier request that timed out are drained first.
-    QByteArray exchange(const QByteArray &request, const std::function<bool(const QByteArray &)> &isComplete);
+    // out of step after a failed request, it first resynchronises (nothing is sent when
+    // that fails). clearFirst: the port's buffers are cleared once the line is in step.
+    QByteArray exchange(const QByteArray &request, const std::function<bool(const QByteArray &)> &isComplete,
+                        bool clearFirst = false);
 
     QSerialPort *port;
     serialexchange::LateReplyGuard m_lateReplies;

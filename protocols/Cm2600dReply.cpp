@@ -1,6 +1,7 @@
 #include "Cm2600dReply.h"
 
-#include <cmath>
+#include "ReflectanceRange.h"
+
 #include <cstdio>
 
 namespace cm2600d {
@@ -41,7 +42,7 @@ bool calibrationAccepted(const QByteArray &reply)
     return calibrationCode(reply, meterlinkRules) == 0;
 }
 
-bool parseMeasurement(const QByteArray &reply, QVector<double> &values, const ReplyRules &rules)
+bool parseMeasurement(const QByteArray &reply, QVector<double> &values, const ReplyRules &rules, QString *refusal)
 {
     const QString text = replyText(reply, rules);
     if (!text.startsWith(successPrefix))
@@ -54,12 +55,28 @@ bool parseMeasurement(const QByteArray &reply, QVector<double> &values, const Re
     for (int i = firstReflectanceField; i < firstReflectanceField + reflectanceCount; ++i) {
         bool isNumber = false;
         const double value = parts.at(i).toDouble(&isNumber);
-        if (!isNumber || !std::isfinite(value))
+        if (!isNumber)
             return false;
+        if (!reflectancerange::contains(value)) {
+            if (refusal)
+                *refusal = reflectancerange::refusal(value, 400 + 10 * (i - firstReflectanceField));
+            return false;
+        }
         reflectances.append(value);
     }
     values = reflectances;
     return true;
+}
+
+int takeReplyLines(QByteArray &bytes)
+{
+    const QByteArray end("\r\n");
+    const int last = bytes.lastIndexOf(end);
+    if (last < 0)
+        return 0;
+    const int lines = bytes.left(last + end.size()).count(end);
+    bytes.remove(0, last + end.size());
+    return lines;
 }
 
 QStringList fields(const QByteArray &reply)

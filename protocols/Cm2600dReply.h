@@ -49,8 +49,19 @@ int calibrationCode(const QByteArray &reply, const ReplyRules &rules);
 bool calibrationAccepted(const QByteArray &reply);
 
 // Fills values with the 32 reflectances and gives true; on any fault values is left as
-// it was. A field that is not a finite number is a fault, never a zero.
-bool parseMeasurement(const QByteArray &reply, QVector<double> &values, const ReplyRules &rules = meterlinkRules);
+// it was. A field that is not a number, or a reflectance no sample can have (outside
+// ReflectanceRange, NaN and the infinities with it), is a fault, never a zero; for the
+// latter refusal, when given, names the value for the log.
+bool parseMeasurement(const QByteArray &reply, QVector<double> &values, const ReplyRules &rules = meterlinkRules,
+                      QString *refusal = nullptr);
+
+// The status query: its reply is never taken for a measurement, and the instrument answers
+// it after every command sent before it.
+inline constexpr char statusCommand[] = "STR\r\n";
+
+// Every reply is one line ended by CR LF. Removes the whole lines at the front of bytes,
+// leaving the start of an unfinished one, and gives how many it removed.
+int takeReplyLines(QByteArray &bytes);
 
 // The older window's other replies, read by its rules.
 // The reply text split at commas, empty parts dropped.

@@ -1,8 +1,8 @@
 #include "Wr2040Reply.h"
 
+#include "ReflectanceRange.h"
+
 #include <QtEndian>
-#include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace wr2040 {
@@ -60,10 +60,8 @@ float valueAt(const QByteArray &reply, int index)
     return value;
 }
 
-bool allFinite(const QVector<float> &values)
-{
-    return std::all_of(values.begin(), values.end(), [](float value) { return std::isfinite(value); });
-}
+// A status reply says little; a length field past this is no status reply's.
+constexpr quint32 longestStatusData = 1024;
 
 Reply::Kind shortReplyKind(const QByteArray &reply)
 {
@@ -179,10 +177,18 @@ bool parseMeasurement(const QByteArray &reply, Measurement &measurement, const V
     if (rules.missingValueRefuses && !hasEveryValue(reply))
         return false;
     measurement.read = valuesReceived(reply);
-    if (rules.nonFiniteRefuses && !allFinite(measurement.read))
+    const QVector<double> reflectances = reflectancesOf(measurement.read);
+    if (reflectances.isEmpty())
         return false;
-    measurement.reflectances = reflectancesOf(measurement.read);
-    return !measurement.reflectances.isEmpty();
+    const int measuredBands = measurement.read.size() == 30 ? 30 : 31;
+    for (int band = 0; band < measuredBands; ++band) {
+        if (!reflectancerange::contains(reflectances[band])) {
+            measurement.refusal = reflectancerange::refusal(reflectances[band], 400 + 10 * band);
+            return false;
+        }
+    }
+    measurement.reflectances = reflectances;
+    return true;
 }
 
 Reply interpret(const QByteArray &reply)
@@ -196,10 +202,39 @@ Reply interpret(const QByteArray &reply)
             meaning.kind = Reply::measurement;
             meaning.spectrum = measurement.reflectances;
         }
+        meaning.refusal = measurement.refusal;
     } else if (reply.size() > headerSize && isStatus(reply)) {
         meaning.kind = Reply::statusDone;
     }
     return meaning;
+}
+
+int takeStatusReplies(QByteArray &bytes)
+{
+    const QByteArray marker("\x55\xAA", 2);
+    int taken = 0;
+    for (;;) {
+        const int start = bytes.indexOf(marker);
+        if (start < 0) {
+            // Everything before a marker is no status reply; a last 55 may begin one.
+            bytes.remove(0, bytes.endsWith('\x55') ? bytes.size() - 1 : bytes.size());
+            return taken;
+        }
+        bytes.remove(0, start);
+        if (bytes.size() < lengthEnd)
+            return taken;
+        const quint32 length = qFromBigEndian<quint32>(at(bytes, 4));
+        // Whatever its status byte says, it answers the query.
+        if (byteAt(bytes, 2) != statusType || length > longestStatusData) {
+            // Another reply, or a marker inside one's values: look past this marker.
+            bytes.remove(0, marker.size());
+            continue;
+        }
+        if (bytes.size() < lengthEnd + int(length))
+            return taken;
+        bytes.remove(0, lengthEnd + int(length));
+        ++taken;
+    }
 }
 
 } // namespace wr2040

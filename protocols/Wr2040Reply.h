@@ -17,6 +17,7 @@
 // Meterlink's rule first and the older window's second.
 
 #include <QByteArray>
+#include <QString>
 #include <QVector>
 
 namespace wr2040 {
@@ -69,20 +70,21 @@ struct ValueRules
     // Meterlink: a value the length announces but the reply lacks refuses the reply. The
     // older window reads the values wholly received (it judges only complete replies).
     bool missingValueRefuses;
-    // Meterlink refuses a value that is not a finite number; the older window passes it on.
-    bool nonFiniteRefuses;
 };
-inline constexpr ValueRules meterlinkValues{true, true};
-inline constexpr ValueRules olderWindowValues{false, false};
+inline constexpr ValueRules meterlinkValues{true};
+inline constexpr ValueRules olderWindowValues{false};
 
 struct Measurement
 {
     QVector<float> read;          // the values as the instrument sent them
     QVector<double> reflectances; // 32 values in percent, filled only on success
+    QString refusal;              // names a measured value outside ReflectanceRange
 };
 
 // True with the 32 reflectances when the reply is a successful measurement of 30 or 61
-// values by the rules given; missing bytes are never read as zeros.
+// values by the rules given; missing bytes are never read as zeros. A measured band
+// outside ReflectanceRange (NaN and the infinities with it) refuses the reply; the bands
+// extrapolated from the last two measured ones are not judged.
 bool parseMeasurement(const QByteArray &reply, Measurement &measurement,
                       const ValueRules &rules = meterlinkValues);
 
@@ -92,8 +94,15 @@ struct Reply
     enum Kind { ignored, calibrationDone, calibrationFailed, measurementRefused, measurement, statusDone };
     Kind kind = ignored;
     QVector<double> spectrum;   // for a measurement
+    QString refusal;            // for a measurement refused for a value outside ReflectanceRange
 };
 
 Reply interpret(const QByteArray &reply);
+
+// Removes the whole status replies (55 AA A1, a status byte, the u32 length L of what
+// follows the 8-byte head, L bytes) at the front of bytes, with anything before and between
+// them that is no status reply, leaving the start of an unfinished one, and gives how many
+// it removed. The instrument answers a status query after every request sent before it.
+int takeStatusReplies(QByteArray &bytes);
 
 } // namespace wr2040

@@ -42,7 +42,7 @@ CIEYxyView::CIEYxyView(QWidget *parent)
 {
     setScene(scene);
     connect(kq::QualityControlEx::instance(), &kq::QualityControlEx::sampleChanged, this,
-            [this] { requestRedraw(size()); });
+            [this] { requestRedraw(viewport()->size()); });
 }
 
 CIEYxyView::~CIEYxyView()
@@ -53,7 +53,7 @@ CIEYxyView::~CIEYxyView()
 void CIEYxyView::setIlluminant(int index)
 {
     illuminantIndex = index;
-    requestRedraw(size());
+    requestRedraw(viewport()->size());
 }
 
 int CIEYxyView::getMargin() const
@@ -71,6 +71,7 @@ QPointF CIEYxyView::toPixel(const QPointF &chromaticity, int height) const
     return QPointF(margin + scaleX * chromaticity.x(), (height - margin) - scaleY * chromaticity.y());
 }
 
+// The event is the viewport's, inside the frame: the picture is the size of what shows.
 void CIEYxyView::resizeEvent(QResizeEvent *event)
 {
     requestRedraw(event->size());
@@ -100,6 +101,9 @@ void CIEYxyView::redraw(int width, int height)
     scene->clear();
     pixmapItem = scene->addPixmap(picture);
     pixmapItem->setPos(0, 0);
+    // Left to itself the scene would learn of the picture only after the view had placed
+    // its empty rectangle in the middle: the first picture would show pushed aside.
+    scene->setSceneRect(picture.rect());
 }
 
 QPixmap CIEYxyView::render(int width, int height)

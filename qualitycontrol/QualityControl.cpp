@@ -222,6 +222,10 @@ void QualityControl::setHeaderLabels(const QStringList &labels)
     const int widths[] = {50, 80, nameColumnWidth};
     for (int column = 0; column < labels.size(); ++column)
         table->setColumnWidth(column, column < 3 ? widths[column] : 55);
+    // New labels, in another language too, keep the names and the labels whole.
+    fitHeaderTexts(table);
+    if (labels.size() > NameColumn)
+        fitColumnToTexts(table, NameColumn, nameColumnWidth);
 }
 
 void QualityControl::setResultUnderLabels(const QStringList &names)

@@ -1,8 +1,11 @@
 #include "MessageBox.h"
 
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QObject>
 #include <QPixmap>
+#include <QSpacerItem>
 #include <QTimer>
 
 namespace {
@@ -69,8 +72,30 @@ void criticalBox(const QString &title, const QString &text)
     showBox(title, criticalPicture, text);
 }
 
+namespace {
+
+// Beside the title the window manager puts the window's icon and three buttons.
+constexpr int titleBarControls = 4 * 32;
+
+// A short text makes a box narrower than its title bar needs, and the window manager
+// cuts the title ("Infor...tion"): a spacer in the box's grid keeps the box that wide.
+void makeRoomForTitle(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    QFont bold = box.font();
+    bold.setBold(true);
+    const int wanted = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + titleBarControls;
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
+} // namespace
+
 int execMessageBox(QMessageBox &box)
 {
+    makeRoomForTitle(box);
     // The timer fires inside exec(), once the box is shown and has its buttons.
     QTimer::singleShot(0, &box, [&box] {
         if (observer())

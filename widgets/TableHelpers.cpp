@@ -1,12 +1,16 @@
 #include "TableHelpers.h"
 
 #include <QComboBox>
+#include <QFontMetricsF>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 
 #include <algorithm>
+#include <cmath>
 
 QVector<int> selectedRows(const QList<QTableWidgetItem *> &items)
 {
@@ -47,15 +51,36 @@ QImage stackPictures(const QList<QImage> &pictures)
     return stacked;
 }
 
+// The table's own size hint for a column looks only at the rows in view: a short table
+// beside a dock, or a name further down the list, would be cut.
 void fitColumnToTexts(QTableWidget *table, int column, int minimumWidth)
 {
+    const QFontMetricsF metrics(table->font());
+    // The item delegate's padding on either side of its text, the grid line, and a pixel
+    // for the fraction the delegate's own size hint rounds away before it elides.
+    const int padding = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1)
+                        + (table->showGrid() ? 1 : 0) + 1;
+    const int iconSide = table->iconSize().isValid()
+                             ? table->iconSize().width()
+                             : table->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, table);
+    int widest = std::max(minimumWidth, table->horizontalHeader()->sectionSizeHint(column));
     for (int row = 0; row < table->rowCount(); ++row) {
-        if (QTableWidgetItem *item = table->item(row, column))
-            item->setToolTip(item->text());
+        QTableWidgetItem *item = table->item(row, column);
+        if (!item)
+            continue;
+        item->setToolTip(item->text());
+        const int iconWidth = item->icon().isNull() ? 0 : iconSide + padding;
+        const int textWidth = static_cast<int>(std::ceil(metrics.horizontalAdvance(item->text())));
+        widest = std::max(widest, textWidth + padding + iconWidth);
     }
-    table->resizeColumnToContents(column);
-    if (table->columnWidth(column) < minimumWidth)
-        table->setColumnWidth(column, minimumWidth);
+    table->setColumnWidth(column, widest);
+}
+
+void fitHeaderTexts(QTableWidget *table)
+{
+    QHeaderView *header = table->horizontalHeader();
+    for (int column = 0; column < table->columnCount(); ++column)
+        table->setColumnWidth(column, std::max(table->columnWidth(column), header->sectionSizeHint(column)));
 }
 
 void showWholeTexts(QListWidget *list)

@@ -23,7 +23,9 @@ QImage stackPictures(const QList<QImage> &pictures);
 
 // Names that a narrow column, list or box would cut off: the column widens to its widest
 // text, never below minimumWidth, the list and the box to theirs, and every cell and item
-// shows its whole text as its tool tip.
+// shows its whole text as its tool tip. The column's header label counts too.
 void fitColumnToTexts(QTableWidget *table, int column, int minimumWidth);
+// Every column at least as wide as its header's label.
+void fitHeaderTexts(QTableWidget *table);
 void showWholeTexts(QListWidget *list);
 void showWholeTexts(QComboBox *box);

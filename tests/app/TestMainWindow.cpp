@@ -2,6 +2,7 @@
 #include "AutoColorMatchEx.h"
 #include "AutomaticColorMatching.h"
 #include "CIEYxyDiagram.h"
+#include "CIEYxyView.h"
 #include "Characterization.h"
 #include "ColorantFixtures.h"
 #include "ColorStrengthDialog.h"
@@ -29,6 +30,7 @@
 #include "TxSql.h"
 #include "Warehouse.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QDataStream>
@@ -45,8 +47,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
@@ -93,7 +97,8 @@ QDockWidget *spectralDock(MainWindow &window)
 
 QSplitter *mainSplitterOf(MainWindow &window)
 {
-    return qobject_cast<QSplitter *>(window.centralWidget()->layout()->itemAt(0)->widget());
+    return qobject_cast<QSplitter *>(
+        window.findChild<QScrollArea *>(QStringLiteral("centralScrollArea"))->widget());
 }
 
 QMdiArea *chartArea()
@@ -126,6 +131,98 @@ QVector<QWidget *> visibleWindowsBesides(const QWidget *window)
             windows << widget;
     }
     return windows;
+}
+
+void verifyPictureFillsTheView(QGraphicsView *view)
+{
+    const QRectF drawn = view->scene()->itemsBoundingRect();
+    QCOMPARE(drawn.size(), QSizeF(view->viewport()->size()));
+    QCOMPARE(view->viewportTransform().mapRect(drawn), QRectF(view->viewport()->rect()));
+    QVERIFY(!view->horizontalScrollBar()->isVisible());
+    QVERIFY(!view->verticalScrollBar()->isVisible());
+}
+
+// A maximized window on a 1366 x 768 screen: a 40 px task bar and a title bar of 38 leave
+// it this much.
+const QSize laptopWindow(1366, 768 - 40 - 38);
+
+void showOnLaptopScreen(MainWindow &window)
+{
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.showNormal();
+    window.resize(laptopWindow);
+    QTRY_COMPARE(window.size(), laptopWindow);
+}
+
+void verifyFitsLaptopScreen(MainWindow &window)
+{
+    const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
+    QVERIFY2(least.width() <= laptopWindow.width() && least.height() <= laptopWindow.height(),
+             qPrintable(QStringLiteral("least size %1 x %2").arg(least.width()).arg(least.height())));
+    QCOMPARE(window.size(), laptopWindow);
+}
+
+// Every column of the table can be scrolled into its viewport, which shows in the window.
+void verifyColumnsReachable(MainWindow &window, QTableWidget *table)
+{
+    QVERIFY(table->isVisible());
+    QVERIFY(table->rowCount() > 0);
+    for (int column = 0; column < table->columnCount(); ++column) {
+        table->scrollTo(table->model()->index(0, column));
+        const int left = table->columnViewportPosition(column);
+        QVERIFY2(left >= 0 && left < table->viewport()->width(), qPrintable(QString::number(column)));
+    }
+    const QRect shown(table->viewport()->mapTo(&window, QPoint(0, 0)), table->viewport()->size());
+    QVERIFY(QRect(QPoint(0, 0), window.size()).intersects(shown));
+}
+
+// The window's own labels, buttons and table headers, and the names in its boxes, that
+// show less than their text.
+// Widgets held at a size of 1 or less are hidden by design and do not count.
+QStringList cutTexts(QWidget *window)
+{
+    QStringList cut;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!widget->isVisible() || widget->maximumWidth() <= 1)
+            continue;
+        QString text;
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            text = label->wordWrap() ? QString() : label->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            text = button->text();
+        else if (auto *box = qobject_cast<QComboBox *>(widget))
+            text = box->currentText();
+        if (!text.isEmpty() && widget->sizeHint().width() > widget->width())
+            cut << QStringLiteral("%1 \"%2\" %3 < %4").arg(widget->objectName(), text).arg(widget->width())
+                       .arg(widget->sizeHint().width());
+        auto *header = qobject_cast<QHeaderView *>(widget);
+        if (!header || header->orientation() != Qt::Horizontal)
+            continue;
+        for (int section = 0; section < header->count(); ++section) {
+            if (!header->isSectionHidden(section) && header->sectionSizeHint(section) > header->sectionSize(section))
+                cut << QStringLiteral("%1 header \"%2\"").arg(header->parent()->objectName(),
+                                                              header->model()->headerData(section, Qt::Horizontal).toString());
+        }
+    }
+    return cut;
+}
+
+// Names of the table's column that its item delegate cannot show whole, or that carry no
+// tool tip with the whole name.
+QStringList cutNames(QTableWidget *table, int column)
+{
+    QStringList cut;
+    QStyleOptionViewItem option;
+    option.initFrom(table->viewport());
+    option.font = table->font();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QModelIndex index = table->model()->index(row, column);
+        const QString name = index.data().toString();
+        if (table->itemDelegate()->sizeHint(option, index).width() > table->columnWidth(column)
+            || index.data(Qt::ToolTipRole).toString() != name)
+            cut << name;
+    }
+    return cut;
 }
 
 kq::SampleEx spectrumEntry(const QString &name, double level)
@@ -227,6 +324,7 @@ private slots:
     void strengthAndLabCrossNeedAStandardAndASample();
     void strengthAndLabCrossOpenTheirDialogs();
     void cieDiagramNeedsTheYxySystem();
+    void cieDiagramFirstShowsTheWholePicture();
     void subWindowsAreCentredInTheChartArea_data();
     void subWindowsAreCentredInTheChartArea();
     void opacityStartsAMeasurementEachTime();
@@ -249,6 +347,14 @@ private slots:
     void languageAtStart();
     void languageSwitchIsKeptForTheNextStart();
     void closingClosesWindowsWithoutParent();
+    void everyDockFitsALaptopScreen_data();
+    void everyDockFitsALaptopScreen();
+    void matchingResultsShowOnALaptopScreen_data();
+    void matchingResultsShowOnALaptopScreen();
+    void floatedDocksStayOnTheScreen_data();
+    void floatedDocksStayOnTheScreen();
+    void namesAndLabelsShowWhole_data();
+    void namesAndLabelsShowWhole();
 
 private:
     std::unique_ptr<DatabaseFixture> m_database;
@@ -701,6 +807,28 @@ void TestMainWindow::cieDiagramNeedsTheYxySystem()
     QPointer<QMdiSubWindow> first = area->subWindowList().first();
     first->close();
     QTRY_VERIFY(!first);
+}
+
+// The first picture fills the view as it first shows: the view maps the drawn scene onto
+// its whole viewport, with nothing scrolled away or pushed aside.
+void TestMainWindow::cieDiagramFirstShowsTheWholePicture()
+{
+    QSettings(configFilePath(), QSettings::IniFormat).setValue(QStringLiteral("Cie/system"), CieYxy);
+    MainWindow window;
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    action(window, QStringLiteral("actionCIE_Yxy_Diagram"))->trigger();
+    QMdiArea *area = chartArea();
+    QVERIFY(QTest::qWaitForWindowExposed(area));
+    QCOMPARE(area->subWindowList().size(), 1);
+    auto *view = area->subWindowList().first()->widget()->findChild<CIEYxyView *>(QStringLiteral("graphicsView"));
+    QVERIFY(view);
+    QTRY_COMPARE(view->QGraphicsView::scene()->items().size(), 1);
+    verifyPictureFillsTheView(view);
+    // So does the picture of another illuminant.
+    QTest::mouseClick(area->findChild<QRadioButton *>(QStringLiteral("radioButton_illum2")), Qt::LeftButton);
+    // The view paints once its queued request arrives.
+    QCoreApplication::sendPostedEvents(view, QEvent::MetaCall);
+    verifyPictureFillsTheView(view);
 }
 
 void TestMainWindow::subWindowsAreCentredInTheChartArea_data()
@@ -1192,4 +1320,173 @@ void TestMainWindow::closingClosesWindowsWithoutParent()
 }
 
 QTEST_MAIN(TestMainWindow)
+
+void TestMainWindow::everyDockFitsALaptopScreen_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QStringList>("actions");
+    const QVector<QPair<const char *, QStringList>> opened = {
+        {"first start", {}},
+        {"matching", {"action_automatic_color_matching"}},
+        {"characterization", {"action_characterization"}},
+        {"correction", {"action_correction_formula"}},
+        {"matching and characterization", {"action_automatic_color_matching", "action_characterization"}},
+        {"matching and correction", {"action_automatic_color_matching", "action_correction_formula"}},
+        {"curves floated", {"action_spectralCurve"}},
+    };
+    for (int language : {0, 1}) {
+        for (const auto &row : opened)
+            QTest::addRow("%s, %s", language == 0 ? "English" : "Chinese", row.first) << language << row.second;
+    }
+}
+
+// Each dock opened from the Formula and Display menus leaves the window's least size
+// within a laptop screen, and the quality-control table's columns within reach.
+void TestMainWindow::everyDockFitsALaptopScreen()
+{
+    QFETCH(int, language);
+    QFETCH(QStringList, actions);
+    setLanguageType(language);
+    model().setStandarSample(spectrumEntry(QStringLiteral("Sunflower batch 12"), 40));
+    MainWindow window;
+    showOnLaptopScreen(window);
+    for (const QString &name : actions) {
+        QAction *opener = action(window, name);
+        QVERIFY(window.findChild<QMenu *>(QStringLiteral("menu_module"))->actions().contains(opener)
+                || window.findChild<QMenu *>(QStringLiteral("menu_display"))->actions().contains(opener));
+        opener->trigger();
+    }
+    QCoreApplication::processEvents();
+    verifyFitsLaptopScreen(window);
+    verifyColumnsReachable(window, qualityTable(window));
+    // The screen has room for the docks' own sizes.
+    QDockWidget *matching = automaticMatchingDock(window);
+    if (matching->isVisible())
+        QVERIFY(matching->widget()->width() >= 640 && matching->widget()->height() >= 240);
+    auto *characterization = window.findChild<QDockWidget *>(QStringLiteral("characterizationDock"));
+    if (characterization->isVisible()) {
+        const QWidget *form = qobject_cast<QScrollArea *>(characterization->widget())->widget();
+        QVERIFY(characterization->width() >= std::min(form->minimumSizeHint().width(), 640));
+    }
+}
+
+void TestMainWindow::matchingResultsShowOnALaptopScreen_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("English") << 0;
+    QTest::newRow("Chinese") << 1;
+}
+
+// After a run at least five recipes show in the matching dock, inside the window.
+void TestMainWindow::matchingResultsShowOnALaptopScreen()
+{
+    QFETCH(int, language);
+    setLanguageType(language);
+    for (int i = 0; i < 6; ++i)
+        QVERIFY(m_database->insertColorant(QStringLiteral("Paints of the spring series"), i + 1,
+                                           QStringLiteral("Colorant %1 of the spring series").arg(i),
+                                           colorantFixtures::synthetic(i)));
+    model().setStandarSample(kq::SampleEx(QStringLiteral("measured"),
+                                          colorantFixtures::mixedStandard({0, 2, 3}, {0.6, 0.3, 0.1}),
+                                          kq::OriginMeasurement));
+    MainWindow window;
+    showOnLaptopScreen(window);
+    action(window, QStringLiteral("action_automatic_color_matching"))->trigger();
+    auto *matching = qobject_cast<AutomaticColorMatching *>(automaticMatchingDock(window)->widget());
+    QTest::mouseClick(matching->findChild<QPushButton *>(QStringLiteral("pushButton_automatic_color_matching")),
+                      Qt::LeftButton);
+    QVERIFY(matching->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!matching->isRunning(), 60000);
+    auto *table = matching->findChild<QTableWidget *>(QStringLiteral("tableWidget_result_show"));
+    QVERIFY(table->rowCount() >= 5);
+    QCoreApplication::processEvents();
+    verifyFitsLaptopScreen(window);
+    for (int column : {0, 1}) {
+        const QStringList names = cutNames(table, column);
+        QVERIFY2(names.isEmpty(), qPrintable(names.join(QStringLiteral("; "))));
+    }
+    for (int row = 0; row < 5; ++row) {
+        const QRect cell = table->visualRect(table->model()->index(row, 0));
+        QVERIFY2(table->viewport()->rect().contains(cell), qPrintable(QString::number(row)));
+        const QPoint bottom = table->viewport()->mapTo(&window, cell.bottomLeft());
+        QVERIFY2(bottom.y() < window.height(), qPrintable(QString::number(row)));
+    }
+}
+
+
+void TestMainWindow::floatedDocksStayOnTheScreen_data()
+{
+    QTest::addColumn<QString>("actionName");
+    QTest::addColumn<QString>("dockName");
+    QTest::newRow("matching") << "action_automatic_color_matching" << "automaticColorMatchingDock";
+    QTest::newRow("characterization") << "action_characterization" << "characterizationDock";
+    QTest::newRow("correction") << "action_correction_formula" << "correctionFormulaDock";
+}
+
+// A dock floated from the bottom of the window opens inside the screen, whole.
+void TestMainWindow::floatedDocksStayOnTheScreen()
+{
+    QFETCH(QString, actionName);
+    QFETCH(QString, dockName);
+    MainWindow window;
+    // Taller than the offscreen screen, as a maximized window is on a small one with a
+    // dock at its bottom edge.
+    showOnLaptopScreen(window);
+    const QRect screen = window.screen()->availableGeometry();
+    action(window, actionName)->trigger();
+    auto *dock = window.findChild<QDockWidget *>(dockName);
+    QTRY_VERIFY(dock->isVisible());
+    dock->setFloating(true);
+    QTRY_VERIFY(dock->isFloating());
+    QTRY_VERIFY2(screen.contains(dock->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3 x %4").arg(dock->frameGeometry().left())
+                                .arg(dock->frameGeometry().top()).arg(dock->width()).arg(dock->height())));
+}
+
+
+void TestMainWindow::namesAndLabelsShowWhole_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("dockAction");
+    for (int language : {0, 1}) {
+        const char *name = language == 0 ? "English" : "Chinese";
+        QTest::addRow("%s, no dock", name) << language << QString();
+        QTest::addRow("%s, matching", name) << language << "action_automatic_color_matching";
+        QTest::addRow("%s, characterization", name) << language << "action_characterization";
+        QTest::addRow("%s, correction", name) << language << "action_correction_formula";
+    }
+}
+
+// On a laptop screen, in either language and beside any dock, the quality-control table
+// shows every name whole, the longest one far down the list too, and the window's own
+// labels and headers are not cut.
+void TestMainWindow::namesAndLabelsShowWhole()
+{
+    QFETCH(int, language);
+    QFETCH(QString, dockAction);
+    setLanguageType(language);
+    QVERIFY(m_database->insertColorant(QStringLiteral("Demo colorants of the spring series"), 1,
+                                       QStringLiteral("Titanium white, rutile"), colorantFixtures::synthetic(0)));
+    MainWindow window;
+    showOnLaptopScreen(window);
+    if (!dockAction.isEmpty())
+        action(window, dockAction)->trigger();
+    QCoreApplication::processEvents();
+    // Measured one after the other while the window shows, the longest last, far below
+    // the rows in view.
+    model().setStandarSample(spectrumEntry(QStringLiteral("Sunflower batch 1"), 40));
+    for (int entry = 2; entry < 40; ++entry)
+        model().addSample(spectrumEntry(QStringLiteral("Sunflower batch %1").arg(entry), 40));
+    model().addSample(spectrumEntry(QStringLiteral("Sunflower batch 40 of the second mill, 向日葵"), 40));
+    // The language chosen again re-applies every text, the table's labels too.
+    action(window, language == 0 ? "action_english" : "action_chinese")->trigger();
+    QCoreApplication::processEvents();
+    QTableWidget *table = qualityTable(window);
+    QCOMPARE(table->rowCount(), 40);
+    const QStringList names = cutNames(table, headerLabels(table).indexOf(language == 0 ? "Name" : "名称"));
+    QVERIFY2(names.isEmpty(), qPrintable(names.join(QStringLiteral("; "))));
+    const QStringList texts = cutTexts(&window);
+    QVERIFY2(texts.isEmpty(), qPrintable(texts.join(QStringLiteral("; "))));
+}
+
 #include "TestMainWindow.moc"

@@ -103,7 +103,7 @@ void TestMessageBox::eachBoxHasItsTitlePictureAndOneOk_data()
 }
 
 // The box is on screen when the fixture sees it, and the helper returns only after the
-// fixture has pressed OK.
+// fixture has pressed OK. Its title shows whole.
 void TestMessageBox::eachBoxHasItsTitlePictureAndOneOk()
 {
     QFETCH(int, helper);
@@ -113,11 +113,18 @@ void TestMessageBox::eachBoxHasItsTitlePictureAndOneOk()
         installChinese();
 
     m_boxes->expect(QMessageBox::Ok);
-    helpers[helper].box(QStringLiteral("No items selected!"));
+    helpers[helper].box(QStringLiteral("Saved!"));
 
     QCOMPARE(m_boxes->seen().size(), 1);
     QCOMPARE(m_boxes->seen().first().title, title);
-    verifyLook(m_boxes->seen().first(), helpers[helper].picture, QStringLiteral("No items selected!"));
+    verifyLook(m_boxes->seen().first(), helpers[helper].picture, QStringLiteral("Saved!"));
+    // A short text makes a narrow box, but not narrower than its title beside the window
+    // manager's icon and three buttons (24 pixels each, bold title text).
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const int titleBar = QFontMetrics(bold).horizontalAdvance(title) + 4 * 24;
+    QVERIFY2(m_boxes->seen().first().width >= titleBar,
+             qPrintable(QStringLiteral("%1 < %2").arg(m_boxes->seen().first().width).arg(titleBar)));
 }
 
 void TestMessageBox::givenTitleIsShownUntranslated_data()

@@ -48,7 +48,7 @@ QDockWidget *dockOf(MainWindow &window)
 
 Characterization *windowOf(MainWindow &window)
 {
-    return qobject_cast<Characterization *>(dockOf(window)->widget());
+    return dockOf(window)->findChild<Characterization *>();
 }
 
 template<class T> T *dockPart(MainWindow &window, const char *name)

@@ -134,6 +134,7 @@ private slots:
     void reloadsOnUpdateDb();
     void heldDatabaseIsReadOnceFree();
     void chineseTexts();
+    void namesTooLongForTheTreeHaveToolTips();
 
 private:
     void useDemoDatabase();
@@ -551,6 +552,35 @@ void TestWarehouse::chineseTexts()
     QCOMPARE(offered, QStringList{"action_make_a_sample_folder"});
     QCOMPARE(actionText, QString("制作试样"));
     QVERIFY(findItem(tree, {"colorant", "Paints"}));
+}
+
+
+// The tree beside the quality-control window is narrow: a name it cannot show whole
+// shows whole as its tool tip.
+void TestWarehouse::namesTooLongForTheTreeHaveToolTips()
+{
+    const QString longFile = QStringLiteral("Demo white and black letdowns of the spring series");
+    const QString longName = QStringLiteral("Demo white and black letdown at 12.5 % in the long base");
+    QVERIFY(m_fixture->insertSpectrum("SPECTRES", longFile, 1, longName, 40));
+    QVERIFY(m_fixture->insertSpectrum("SPECTRES", longFile, 2, "Short", 40));
+    Warehouse warehouse;
+    warehouse.resize(170, 400);
+    warehouse.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&warehouse));
+    QTreeWidget *tree = treeOf(warehouse);
+    tree->expandAll();
+    int tooLong = 0;
+    for (QTreeWidgetItem *item : {findItem(tree, {"spectrum", longFile}), findItem(tree, {"spectrum", longFile, longName}),
+                                  findItem(tree, {"spectrum", longFile, "Short"})}) {
+        QVERIFY(item);
+        const QRect shown = tree->visualItemRect(item);
+        const int needed = tree->fontMetrics().horizontalAdvance(item->text(0));
+        if (needed <= shown.width() && shown.right() <= tree->viewport()->width())
+            continue;
+        ++tooLong;
+        QCOMPARE(item->toolTip(0), item->text(0));
+    }
+    QCOMPARE(tooLong, 2);
 }
 
 QTEST_MAIN(TestWarehouse)

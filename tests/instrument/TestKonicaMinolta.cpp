@@ -26,6 +26,7 @@ private slots:
     void parameterCommandLength_data();
     void parameterCommandLength();
     void silenceFails();
+    void lateReplyIsNeverTheNextMeasurement();
     void identificationLogIsText();
     void lastMatchingPortOpens();
     void noMatchingPort();
@@ -225,6 +226,30 @@ void TestKonicaMinolta::silenceFails()
     m_instrument->setSwitches(silent);
     QCOMPARE(m_driver->zeroCalibration(), -1);
     QCOMPARE(m_instrument->requests(), 1);
+}
+
+// A measurement's line comes after the read gave up, ahead of the answer to the next
+// command: the next measurement gives its own spectrum.
+void TestKonicaMinolta::lateReplyIsNeverTheNextMeasurement()
+{
+    LinkTimeoutsFixture waits;
+    waits.change([](orv::LinkTimeouts &timeouts) { timeouts.com_port_ms = 200; });
+    QVERIFY(m_driver->open());
+    PtyInstrument::Switches held;
+    held.holdAnswers = true;
+    m_instrument->setSwitches(held);
+    m_instrument->setAnswer("MES", SimulatedCm2600d::measurementReply(std::vector<double>(32, 55.0)));
+    QSignalSpy data(m_driver.get(), &kq::KonicaMinolta::newData);
+    QCOMPARE(m_driver->measure(), -1);
+
+    PtyInstrument::Switches releasedByTheRequest;
+    releasedByTheRequest.releaseHeldOnRequest = true;
+    m_instrument->setSwitches(releasedByTheRequest);
+    m_instrument->setAnswer("MES", SimulatedCm2600d::measurementReply(SimulatedCm2600d::defaultReflectances()));
+    QCOMPARE(m_driver->measure(), 0);
+    QCOMPARE(data.count(), 1);
+    QCOMPARE(data.first().first().value<QVector<double>>(), sentReflectances());
+    QCOMPARE(QByteArray::fromStdString(m_instrument->received()), QByteArray("MES\r\nSTR\r\nMES\r\n"));
 }
 
 void TestKonicaMinolta::identificationLogIsText()

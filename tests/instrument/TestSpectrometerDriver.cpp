@@ -144,9 +144,12 @@ void TestSpectrometerDriver::replies_data()
 
     const QStringList none;
     const QVector<double> noData;
-    const std::vector<float> thirty = ramp(30);
+    // 1/64, 2/64, ...: exact in binary, 1.5625 to 46.875 percent.
+    const std::vector<float> thirty = ramp(30, 1.0f / 64, 1.0f / 64);
     QVector<double> thirtyPercent = percent(thirty, 30);
-    thirtyPercent << 3100.0 << 3200.0;
+    thirtyPercent << 48.4375 << 50.0;
+    std::vector<float> impossible = thirty;
+    impossible[2] = -1e30f;
     const std::vector<float> sixtyOne = ramp(61, 0.2f, 0.005f);
     QVector<double> sixtyOnePercent = percent(sixtyOne, 31);
     sixtyOnePercent << 2 * sixtyOnePercent[30] - sixtyOnePercent[29];
@@ -194,6 +197,8 @@ void TestSpectrometerDriver::replies_data()
         QTest::addRow("%d floats", count) << measure << 0xA6 << measurement(ramp(count)) << 1 << none << 0 << noData
                                           << QString(ignored);
     }
+    QTest::newRow("a reflectance of -1e32") << measure << 0xA6 << measurement(impossible) << 1 << none << 0 << noData
+                                            << QString("measurement refused: reflectance -1e+32 at 420 nm");
     QTest::newRow("L = 0") << measure << 0xA6 << measurement({}, 0) << 1 << none << 0 << noData << QString(ignored);
     QTest::newRow("L = 1") << measure << 0xA6 << measurement(thirty, 1) << 1 << none << 0 << noData
                            << QString(ignored);

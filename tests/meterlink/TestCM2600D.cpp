@@ -21,8 +21,11 @@ private slots:
     void refusals_data();
     void refusals();
     void silenceFails();
-    void lateReplyIsNotTheNextAnswer();
-    void lateMeasurementIsNeverTheNextAnswer();
+    void lateCalibrationReplyIsNotTheNextAnswer();
+    void lateReplyIsNeverTheNextMeasurement_data();
+    void lateReplyIsNeverTheNextMeasurement();
+    void impossibleReflectances_data();
+    void impossibleReflectances();
     void unpluggedDuringMeasurement();
     void closedPortSendsNothing();
     void reopenKeepsWorking();
@@ -137,49 +140,84 @@ void TestCM2600D::silenceFails()
     QCOMPARE(m_instrument->requests(), 3);
 }
 
-void TestCM2600D::lateReplyIsNotTheNextAnswer()
+void TestCM2600D::lateCalibrationReplyIsNotTheNextAnswer()
 {
-    // The line counts as quiet well after the late reply came.
-    SerialTimeouts waits = shortWaits();
-    waits.lateReplyQuietMs = 1000;
-    setWaits(waits);
-    PtyInstrument::Switches late;
-    late.answerDelayMs = 400;
-    m_instrument->setSwitches(late);
-    m_instrument->setAnswer("UZC", "OK00\r\n");
+    setWaits(lateReplyWaits());
+    PtyInstrument::Switches held;
+    held.holdAnswers = true;
+    m_instrument->setSwitches(held);
     QVERIFY(!m_driver->zeroCalibration());
-    QTRY_COMPARE(m_instrument->answersSent(), 1);
 
-    // The late "OK00" waits in the port; the refusal that answers the next command decides.
-    m_instrument->setSwitches(PtyInstrument::Switches());
+    // The late "OK00" comes ahead of the next answer; the refusal that answers the next
+    // command decides.
+    PtyInstrument::Switches releasedByTheRequest;
+    releasedByTheRequest.releaseHeldOnRequest = true;
+    m_instrument->setSwitches(releasedByTheRequest);
     m_instrument->setAnswer("CAL", "OK05\r\n");
     QVERIFY(!m_driver->whiteCalibration());
+    m_instrument->setAnswer("CAL", "OK00\r\n");
+    QVERIFY(m_driver->whiteCalibration());
 }
 
-// The first measurement times out and its reply comes 1 s later, well inside the wait of
-// the next measurement, which is called at once: that one gets its own reply, and the
-// late one goes to the log.
-void TestCM2600D::lateMeasurementIsNeverTheNextAnswer()
+void TestCM2600D::lateReplyIsNeverTheNextMeasurement_data()
 {
-    SerialTimeouts waits = shortWaits();
-    waits.firstBytesMs = 1500;
-    waits.lateReplyQuietMs = SerialTimeouts().lateReplyQuietMs;
-    setWaits(waits);
-    DebugCapture log;
-    PtyInstrument::Switches late;
-    late.answerDelayMs = waits.firstBytesMs + 1000;
-    m_instrument->setSwitches(late);
-    m_instrument->setAnswer("MES", SimulatedCm2600d::measurementReply(std::vector<double>(32, 55.0)));
-    QVector<double> values{7.0};
-    QVERIFY(!m_driver->measure(values));
+    lateReplyRows();
+}
 
-    m_instrument->setSwitches(PtyInstrument::Switches());
-    m_instrument->setAnswer("MES", SimulatedCm2600d::measurementReply(SimulatedCm2600d::defaultReflectances()));
-    QVERIFY(m_driver->measure(values));
+// A measurement times out; its reply comes later, ahead of the answers to everything asked
+// after it. The next measurement that succeeds gives its own spectrum, never the late one.
+void TestCM2600D::lateReplyIsNeverTheNextMeasurement()
+{
+    setWaits(lateReplyWaits());
+    DebugCapture log;
+    m_instrument->setAnswer("MES", SimulatedCm2600d::measurementReply(std::vector<double>(32, 55.0)));
+    bool measured = false;
+    QVector<double> values;
+    measureAfterALateReply([this] {
+        m_instrument->setAnswer("MES", SimulatedCm2600d::measurementReply(SimulatedCm2600d::defaultReflectances()));
+    }, measured, values);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(measured);
     QCOMPARE(values, sentReflectances());
-    // The count rises once the answer is written whole, which may be after the driver read it.
-    QTRY_COMPARE(m_instrument->answersSent(), 2);
-    QVERIFY(log.contains("CM2600D: dropped"));
+    QVERIFY(log.contains("CM2600D: in step again"));
+}
+
+void TestCM2600D::impossibleReflectances_data()
+{
+    QTest::addColumn<QString>("field");   // sent for 550 nm
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("1e308") << "1e308" << false << "reflectance 1e+308 at 550 nm";
+    QTest::newRow("-1e32") << "-1e32" << false << "reflectance -1e+32 at 550 nm";
+    QTest::newRow("just above 200") << "200.001" << false << "reflectance 200.001 at 550 nm";
+    QTest::newRow("just below 0") << "-0.001" << false << "reflectance -0.001 at 550 nm";
+    QTest::newRow("0") << "0" << true << QString();
+    QTest::newRow("200") << "200.000" << true << QString();
+}
+
+// A value no sample can have fails the measurement, with a log line that names it, as the
+// database would refuse to store it.
+void TestCM2600D::impossibleReflectances()
+{
+    QFETCH(QString, field);
+    QFETCH(bool, accepted);
+    QFETCH(QString, logged);
+    QStringList fields = QString::fromStdString(SimulatedCm2600d::measurementReply(
+                                                    SimulatedCm2600d::defaultReflectances()))
+                             .trimmed()
+                             .split(QLatin1Char(','));
+    fields[1 + 4 + 15] = field;   // after "OK00", fields 0 to 3, then 400 nm on
+    m_instrument->setAnswer("MES", (fields.join(QLatin1Char(',')) + "\r\n").toStdString());
+    DebugCapture log;
+    QVector<double> values{7.0};
+    QCOMPARE(m_driver->measure(values), accepted);
+    if (accepted) {
+        QCOMPARE(values[15], field.toDouble());
+        return;
+    }
+    QCOMPARE(values, QVector<double>{7.0});
+    QVERIFY2(log.contains("CM2600D: measurement refused: " + logged), qPrintable(log.text().join(QLatin1Char('\n'))));
 }
 
 void TestCM2600D::unpluggedDuringMeasurement()

@@ -5,6 +5,7 @@
 #include "Wr2040Reply.h"
 
 #include <QtTest>
+#include <limits>
 #include <memory>
 
 // The WR2040 driver against the simulated instrument on a pseudo-terminal pair.
@@ -20,7 +21,10 @@ private slots:
     void measurementValues();
     void replyInPieces_data();
     void replyInPieces();
-    void lateReplyIsNeverTheNextAnswer();
+    void lateReplyIsNeverTheNextMeasurement_data();
+    void lateReplyIsNeverTheNextMeasurement();
+    void impossibleReflectances_data();
+    void impossibleReflectances();
     void calibrationReplies_data();
     void calibrationReplies();
     void measurementRefusals_data();
@@ -39,13 +43,13 @@ QByteArray bytes(const std::string &text)
     return QByteArray(text.data(), int(text.size()));
 }
 
-// The values 1, 2, ..., 30 sent: 100 to 3000 percent, and 3100 and 3200 on the straight
-// line beyond.
+// The values 1/64, 2/64, ..., 30/64 sent (exact in binary): 1.5625 to 46.875 percent, and
+// 48.4375 and 50 on the straight line beyond.
 void answerWithRamp(SimulatedWr2040 &instrument)
 {
     std::vector<float> values;
     for (int i = 1; i <= 30; ++i)
-        values.push_back(float(i));
+        values.push_back(float(i) / 64);
     instrument.setAnswer(0xA6, SimulatedWr2040::measurementReply(values));
 }
 
@@ -53,7 +57,17 @@ QVector<double> rampPercent()
 {
     QVector<double> r;
     for (int band = 1; band <= 32; ++band)
-        r.append(100.0 * band);
+        r.append(100.0 * band / 64);
+    return r;
+}
+
+QVector<double> defaultPercent()
+{
+    QVector<double> r;
+    for (float value : SimulatedWr2040::defaultValues())
+        r.append(100.0 * double(value));
+    r.append(2 * r[29] - r[28]);
+    r.append(2 * r[30] - r[29]);
     return r;
 }
 
@@ -142,32 +156,64 @@ void TestWR2040::replyInPieces()
     QCOMPARE(values, rampPercent());
 }
 
-// The first measurement times out and its reply comes 1 s later, well inside the wait of
-// the next measurement, which is called at once: that one gets its own reply, and the
-// late one goes to the log.
-void TestWR2040::lateReplyIsNeverTheNextAnswer()
+void TestWR2040::lateReplyIsNeverTheNextMeasurement_data()
 {
-    SerialTimeouts waits;
-    waits.firstBytesMs = 1500;
-    setWaits(waits);
+    lateReplyRows();
+}
+
+// A measurement times out; its reply comes later, ahead of the answers to everything asked
+// after it. The next measurement that succeeds gives its own spectrum, never the late one.
+void TestWR2040::lateReplyIsNeverTheNextMeasurement()
+{
+    setWaits(lateReplyWaits());
     openDriver();
     DebugCapture log;
-    PtyInstrument::Switches late;
-    late.answerDelayMs = waits.firstBytesMs + 1000;
-    m_instrument->setSwitches(late);
     answerWithRamp(*m_instrument);
-    QVector<double> values{7.0};
-    QVERIFY(!m_driver->measure(values));
+    bool measured = false;
+    QVector<double> values;
+    measureAfterALateReply([this] {
+        m_instrument->setAnswer(0xA6, SimulatedWr2040::measurementReply(SimulatedWr2040::defaultValues()));
+    }, measured, values);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(measured);
+    QCOMPARE(values, defaultPercent());
+    QVERIFY(log.contains("WR2040: in step again"));
+}
 
-    m_instrument->setSwitches(PtyInstrument::Switches());
-    m_instrument->setAnswer(0xA6, SimulatedWr2040::measurementReply(SimulatedWr2040::defaultValues()));
-    QVERIFY(m_driver->measure(values));
-    QCOMPARE(values.size(), wr2040::reflectanceCount);
-    QCOMPARE(values[0], 100.0 * double(0.10f));
-    QCOMPARE(values[29], 100.0 * double(0.10f + 0.01f * 29));
-    // The count rises once the answer is written whole, which may be after the driver read it.
-    QTRY_COMPARE(m_instrument->answersSent(), 3); // the status, the late and the prompt measurement
-    QVERIFY(log.contains("WR2040: dropped"));
+void TestWR2040::impossibleReflectances_data()
+{
+    QTest::addColumn<float>("value");   // sent for 550 nm
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("-1e32 percent") << -1e30f << false << "reflectance -1e+32 at 550 nm";
+    QTest::newRow("just below 0") << -1e-6f << false << "reflectance -0.0001 at 550 nm";
+    QTest::newRow("just above 200 percent") << 2.0001f << false << "reflectance 200.01 at 550 nm";
+    QTest::newRow("not a number") << std::numeric_limits<float>::quiet_NaN() << false << "reflectance nan at 550 nm";
+    QTest::newRow("0") << 0.0f << true << QString();
+    QTest::newRow("200 percent") << 2.0f << true << QString();
+}
+
+// A value no sample can have fails the measurement, with a log line that names it, as the
+// database would refuse to store it.
+void TestWR2040::impossibleReflectances()
+{
+    QFETCH(float, value);
+    QFETCH(bool, accepted);
+    QFETCH(QString, logged);
+    openDriver();
+    std::vector<float> values = SimulatedWr2040::defaultValues();
+    values[15] = value;
+    m_instrument->setAnswer(0xA6, SimulatedWr2040::measurementReply(values));
+    DebugCapture log;
+    QVector<double> measured{7.0};
+    QCOMPARE(m_driver->measure(measured), accepted);
+    if (accepted) {
+        QCOMPARE(measured[15], 100.0 * double(value));
+        return;
+    }
+    QCOMPARE(measured, QVector<double>{7.0});
+    QVERIFY2(log.contains("WR2040: measurement refused: " + logged), qPrintable(log.text().join(QLatin1Char('\n'))));
 }
 
 void TestWR2040::calibrationReplies_data()

@@ -20,6 +20,8 @@ private slots:
     void errorReplyCode_data();
     void errorReplyCode();
     void seededDamagedReplies();
+    void replyLinesTaken_data();
+    void replyLinesTaken();
 };
 
 namespace {
@@ -137,6 +139,9 @@ void TestCm2600dReply::measurement_data()
     QTest::newRow("field 20 nan") << withField(20, "nan") << false << false << sent;
     QTest::newRow("field 20 infinite") << withField(20, "inf") << false << false << sent;
     QTest::newRow("field 20 overflows") << withField(20, "1e999") << false << false << sent;
+    QTest::newRow("field 20 is 1e308") << withField(20, "1e308") << false << false << sent;
+    QTest::newRow("field 20 below 0") << withField(20, "-0.01") << false << false << sent;
+    QTest::newRow("field 20 above 200") << withField(20, "200.01") << false << false << sent;
     QTest::newRow("36 fields, one not a number") << measurementWith(32, "12.5x") << false << false << sent;
     QTest::newRow("36 fields, nan") << measurementWith(32, "nan") << false << false << sent;
     QTest::newRow("36 fields, infinite") << measurementWith(32, "inf") << false << false << sent;
@@ -199,6 +204,32 @@ void TestCm2600dReply::errorReplyCode()
     QFETCH(int, code);
     QCOMPARE(cm2600d::errorCode(reply), code);
     QCOMPARE(cm2600d::identificationCheck(reply), code > 0 ? -1 : 0);
+}
+
+void TestCm2600dReply::replyLinesTaken_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("taken");
+    QTest::addColumn<QByteArray>("left");
+    QTest::newRow("one line") << QByteArray("OK00\r\n") << 1 << QByteArray();
+    QTest::newRow("late measurement, then the status reply") << goodMeasurement() + "OK00,0,0\r\n" << 2
+                                                             << QByteArray();
+    QTest::newRow("a line and the start of the next") << QByteArray("OK00\r\nOK00,0") << 1 << QByteArray("OK00,0");
+    QTest::newRow("CR at the end") << QByteArray("OK00\r") << 0 << QByteArray("OK00\r");
+    QTest::newRow("LF alone") << QByteArray("OK00\nER10\n") << 0 << QByteArray("OK00\nER10\n");
+    QTest::newRow("empty lines") << QByteArray("\r\n\r\n") << 2 << QByteArray();
+    QTest::newRow("nothing") << QByteArray() << 0 << QByteArray();
+}
+
+// Every reply is one line: resynchronising counts the lines, whatever they say, with a line
+// cut between two reads finished by the next.
+void TestCm2600dReply::replyLinesTaken()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, taken);
+    QFETCH(QByteArray, left);
+    QCOMPARE(cm2600d::takeReplyLines(bytes), taken);
+    QCOMPARE(bytes, left);
 }
 
 void TestCm2600dReply::seededDamagedReplies()

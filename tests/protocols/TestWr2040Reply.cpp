@@ -4,6 +4,7 @@
 #include "ReplyMutations.h"
 
 #include <QtTest>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -20,6 +21,8 @@ private slots:
     void damagedReplies_data();
     void damagedReplies();
     void seededDamagedReplies();
+    void statusRepliesTaken_data();
+    void statusRepliesTaken();
     void measurementMode_data();
     void measurementMode();
 };
@@ -34,11 +37,12 @@ QByteArray bytes(const std::string &text)
     return QByteArray(text.data(), int(text.size()));
 }
 
+// 1/64, 2/64, ...: exact in binary, and within the reflectances a sample can have.
 std::vector<float> ramp(int count)
 {
     std::vector<float> values;
     for (int i = 1; i <= count; ++i)
-        values.push_back(float(i));
+        values.push_back(float(i) / 64);
     return values;
 }
 
@@ -108,8 +112,9 @@ void TestWr2040Reply::calibration()
 }
 
 // One table of replies for both drivers. Meterlink gathers the answer to its measurement
-// and refuses missing and non-finite values; the older window gathers every reply off one
-// stream, reads the values wholly received and passes non-finite ones on.
+// and refuses missing values; the older window gathers every reply off one stream and reads
+// the values wholly received. Both refuse a value no sample can have (NaN, infinite, or
+// outside 0 to 200 percent).
 void TestWr2040Reply::damagedReplies_data()
 {
     QTest::addColumn<QByteArray>("reply");
@@ -170,11 +175,17 @@ void TestWr2040Reply::damagedReplies_data()
     QTest::newRow("other type's head") << reply(30).replace(2, 1, "\xA1").left(8) << true << false << false << 0
                                        << ignored << 0;
     QTest::newRow("empty") << QByteArray() << false << false << false << 0 << ignored << 0;
-    QTest::newRow("a value not a number") << withValue(30, 7, nan) << true << true << false << 30 << measured << 30;
-    QTest::newRow("a value infinite") << withValue(61, 60, infinity) << true << true << false << 61 << measured
+    QTest::newRow("a value not a number") << withValue(30, 7, nan) << true << true << false << 30 << ignored << 30;
+    QTest::newRow("a value infinite") << withValue(61, 30, infinity) << true << true << false << 61 << ignored
                                       << 61;
     QTest::newRow("30 NaN values") << header + QByteArray::fromHex("00000082 0000") + QByteArray(120, '\xff')
-                                   << true << true << false << 30 << measured << 30;
+                                   << true << true << false << 30 << ignored << 30;
+    QTest::newRow("a value below 0") << withValue(30, 0, -1e30f) << true << true << false << 30 << ignored << 30;
+    QTest::newRow("a value above 200 percent") << withValue(61, 30, 2.0001f) << true << true << false << 61
+                                               << ignored << 61;
+    // Values 31 to 60 of 61 become no reflectance, and are not judged.
+    QTest::newRow("an unused value infinite") << withValue(61, 31, infinity) << true << true << true << 61
+                                              << measured << 61;
     QTest::newRow("calibration, 9 bytes") << shortReply(0xA5, 0).left(9) << true << false << false << 0 << ignored
                                           << 0;
     QTest::newRow("status, 10 bytes") << shortReply(0xA1, 0) << true << false << false << 0 << ignored << 0;
@@ -211,11 +222,52 @@ void TestWr2040Reply::damagedReplies()
         QVERIFY(measurement.reflectances.isEmpty());
         return;
     }
-    // The values 1, 2, 3, ... sent; 700 and 710 nm continue the straight line.
+    // The values 1/64, 2/64, 3/64, ... sent; 700 and 710 nm continue the straight line.
     QCOMPARE(measurement.reflectances.size(), wr2040::reflectanceCount);
     for (int band = 0; band < wr2040::reflectanceCount; ++band)
-        QCOMPARE(measurement.reflectances[band], 100.0 * (band + 1));
+        QCOMPARE(measurement.reflectances[band], 100.0 * (band + 1) / 64);
     QCOMPARE(meaning.spectrum, measurement.reflectances);
+}
+
+void TestWr2040Reply::statusRepliesTaken_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("taken");
+    QTest::addColumn<QByteArray>("left");
+    const QByteArray status = shortReply(0xA1, 0);
+    const QByteArray longStatus = bytes(SimulatedWr2040::statusReply());
+    // A measured value whose bytes are 55 AA A1 00, followed by one whose bytes, read as a
+    // length, announce far more than a status reply holds.
+    std::vector<float> lookalike = ramp(30);
+    const quint32 markerBits = 0x55AAA100;
+    const quint32 allOnes = 0xFFFFFFFF;
+    std::memcpy(&lookalike[3], &markerBits, 4);
+    std::memcpy(&lookalike[4], &allOnes, 4);
+    const QByteArray measurementWithMarker = bytes(SimulatedWr2040::measurementReply(lookalike));
+    QVERIFY(measurementWithMarker.contains(QByteArray::fromHex("55aaa100ffffffff")));
+
+    QTest::newRow("10-byte status reply") << status << 1 << QByteArray();
+    QTest::newRow("12-byte status reply") << longStatus << 1 << QByteArray();
+    QTest::newRow("late measurement, then the status reply") << reply(30) + longStatus << 1 << QByteArray();
+    QTest::newRow("calibration reply, then the status reply") << calibrationReply + status << 1 << QByteArray();
+    QTest::newRow("refused status") << shortReply(0xA1, 7) << 1 << QByteArray();
+    QTest::newRow("status reply cut") << longStatus.left(9) << 0 << longStatus.left(9);
+    QTest::newRow("two and the head of a third") << status + longStatus + status.left(5) << 2 << status.left(5);
+    QTest::newRow("marker inside a measurement") << measurementWithMarker + status << 1 << QByteArray();
+    QTest::newRow("measurement alone ending in 55") << reply(30) + "\x55" << 0 << QByteArray("\x55");
+    QTest::newRow("measurement alone") << reply(30) << 0 << QByteArray();
+    QTest::newRow("nothing") << QByteArray() << 0 << QByteArray();
+}
+
+// Resynchronising counts the status replies among whatever else comes: a late reply before
+// them, a reply cut between two reads, marker bytes inside another reply's values.
+void TestWr2040Reply::statusRepliesTaken()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, taken);
+    QFETCH(QByteArray, left);
+    QCOMPARE(wr2040::takeStatusReplies(bytes), taken);
+    QCOMPARE(bytes, left);
 }
 
 void TestWr2040Reply::seededDamagedReplies()

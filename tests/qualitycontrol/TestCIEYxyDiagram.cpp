@@ -305,7 +305,7 @@ void TestCIEYxyDiagram::sampleChangesRedrawOncePerTurn()
     QVERIFY(after);
     QVERIFY(after->pixmap().cacheKey() != firstKey);
     const QImage picture = after->pixmap().toImage();
-    QCOMPARE(picture.size(), view.size());
+    QCOMPARE(picture.size(), view.viewport()->size());
     QCOMPARE(picture.pixelColor(view.toPixel(QPointF(0.40, 0.3), picture.height()).toPoint()), QColor(0, 255, 0));
     QVERIFY(picture != first);
 }

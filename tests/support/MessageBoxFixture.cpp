@@ -19,6 +19,7 @@ SeenMessageBox describe(const QMessageBox &box)
     seen.modality = box.windowModality();
     seen.hasParent = box.parentWidget() != nullptr;
     seen.wasShown = box.isVisible();
+    seen.width = box.width();
     return seen;
 }
 

@@ -18,6 +18,7 @@ struct SeenMessageBox
     Qt::WindowModality modality = Qt::NonModal;
     bool hasParent = false;
     bool wasShown = false;
+    int width = 0;
 };
 
 // Answers the program's message boxes for the fixture's lifetime: each box takes the next

@@ -58,13 +58,35 @@ void PtyInstrument::hostLine(bool open)
     m_hostOpen = open;
 }
 
+void PtyInstrument::releaseHeld()
+{
+    std::vector<std::string> held;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        held.swap(m_held);
+    }
+    sendHeld(std::move(held));
+}
+
+void PtyInstrument::sendHeld(std::vector<std::string> held)
+{
+    for (const std::string &bytes : held) {
+        if (!writeNow(bytes))
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_answers;
+    }
+}
+
 void PtyInstrument::answer(const std::string &bytes)
 {
-    const Switches switches = [this] {
+    const Switches switches = [this, &bytes] {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_switches.holdAnswers && !m_switches.silent)
+            m_held.push_back(bytes);
         return m_switches;
     }();
-    if (switches.silent || !pauseFor(switches.answerDelayMs))
+    if (switches.silent || switches.holdAnswers || !pauseFor(switches.answerDelayMs))
         return;
     if (!switches.garbage.empty() && !writeNow(switches.garbage))
         return;
@@ -89,17 +111,21 @@ void PtyInstrument::received(const std::uint8_t *bytes, std::size_t size)
     for (;;) {
         std::string reply;
         bool unplug = false;
+        std::vector<std::string> held;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_pending.empty() || !takeRequest(m_pending, reply))
                 break;
             ++m_requests;
             unplug = m_switches.unplugOnRequest;
+            if (m_switches.releaseHeldOnRequest && !m_switches.holdAnswers)
+                held.swap(m_held);
         }
         if (unplug) {
             closeMaster();
             return;
         }
+        sendHeld(std::move(held));
         answer(reply);
     }
 }

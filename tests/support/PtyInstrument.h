@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class PtyInstrument : public PseudoTerminal
 {
@@ -24,6 +25,12 @@ public:
         std::string garbage;      // bytes written before every answer
         bool silent = false;      // answers nothing
         bool unplugOnRequest = false; // closes the master when a request arrives
+        // A reply later than any wait: answers queue up in order instead of going out, until
+        // releaseHeld() or, with releaseHeldOnRequest, until the next request arrives (the
+        // queue goes out first, then that request's answer, as an instrument that answers
+        // in order would send them).
+        bool holdAnswers = false;
+        bool releaseHeldOnRequest = false;
     };
 
     PtyInstrument();
@@ -36,6 +43,9 @@ public:
     int hostCloses() const;                // times the host closed the slave side
     void unplug() { closeMaster(); }
     void write(const std::string &bytes);  // raw bytes to the host, at once
+    // Sends the held answers, in order, from the calling thread (while no request is being
+    // answered); they count as sent once written.
+    void releaseHeld();
 
 protected:
     // Called from the instrument's thread with the bytes not yet taken as a request. When
@@ -48,10 +58,12 @@ private:
     void hostLine(bool open) override;
     void answer(const std::string &bytes);
     bool writeNow(const std::string &bytes);
+    void sendHeld(std::vector<std::string> held);
 
     Switches m_switches;
     std::string m_received;
     std::string m_pending;
+    std::vector<std::string> m_held;
     int m_requests = 0;
     int m_answers = 0;
     int m_hostCloses = 0;

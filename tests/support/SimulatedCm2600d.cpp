@@ -8,6 +8,7 @@ SimulatedCm2600d::SimulatedCm2600d()
     m_answers["UZC"] = "OK00\r\n";
     m_answers["CAL"] = "OK00\r\n";
     m_answers["MES"] = measurementReply(defaultReflectances());
+    m_answers["STR"] = "OK00,0,0\r\n";
     start();
 }
 

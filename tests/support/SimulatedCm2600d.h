@@ -1,9 +1,9 @@
 #pragma once
 
 // The Konica Minolta CM-2600d on a pseudo-terminal pair: it takes the commands "UZC",
-// "CAL" and "MES", each ended by CR LF, and answers with text ended by CR LF: "OK00" to a
-// calibration, "OK00," and 40 comma-separated fields to a measurement (fields 4 to 35 the
-// reflectances). Zero bytes in front of a command are padding and skipped; a command it
+// "CAL", "MES" and "STR", each ended by CR LF, and answers with text ended by CR LF: "OK00"
+// to a calibration, "OK00," and 40 comma-separated fields to a measurement (fields 4 to 35
+// the reflectances), "OK00,0,0" (ready) to the status query. Zero bytes in front of a command are padding and skipped; a command it
 // does not know is answered "ER10". Any answer can be replaced or added.
 
 #include "PtyInstrument.h"
