@@ -1386,6 +1386,10 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>The colour database %1 can be used again.</source>
+        <translation>The colour database %1 can be used again.</translation>
+    </message>
+    <message>
         <source>File</source>
         <translation>File</translation>
     </message>

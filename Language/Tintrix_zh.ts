@@ -1584,6 +1584,10 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>The colour database %1 can be used again.</source>
+        <translation>颜色数据库 %1 已可再次使用。</translation>
+    </message>
+    <message>
         <source>File</source>
         <translation>文件</translation>
     </message>

@@ -115,6 +115,7 @@ MainWindow::MainWindow(QWidget *parent)
     logStep("MainWindow Setup UI ");
     ui->setupUi(this);
     initLanguage();
+    showDatabaseHolds();
     initGui();
     // Direct: a measurement that became the standard starts its matching while it is
     // still being handled. The window is the context, so the connection ends with it.
@@ -201,6 +202,16 @@ void MainWindow::initGui()
     keepFloatingDocksOnScreen();
     showMaximized();
     logStep("MainWindow Init GUI end ");
+}
+
+// Before the windows read the database: a hold found at start is shown as well.
+void MainWindow::showDatabaseHolds()
+{
+    kq::TxSql &database = kq::TxSql::instance();
+    connect(&database, &kq::TxSql::databaseHeld, this, &MainWindow::OnShowMsg);
+    connect(&database, &kq::TxSql::databaseReleased, this, [this] {
+        OnShowMsg(tr("The colour database %1 can be used again.").arg(kq::TxSql::instance().currentPath()));
+    });
 }
 
 void MainWindow::keepFloatingDocksOnScreen()
@@ -493,11 +504,12 @@ void MainWindow::refreshAfterSettings()
     qualityControl->setHeaderLabels(sampleTableHeaderLabels());
     qualityControl->setResultUnderLabels(illuminantNames());
     model().updateIlluminant();
-    const QString databaseBefore = kq::TxSql::instance().databasePath();
+    const QString databaseBefore = kq::TxSql::instance().currentPath();
     kq::TxSql::instance().open();
     formulation->updateColorantFiles();
-    // The working set belongs to a colorant of this database: only another database ends it.
-    if (kq::TxSql::instance().databasePath() == databaseBefore)
+    // The working set belongs to a colorant of this database: only another file ends it, never
+    // a file that another program holds now.
+    if (kq::TxSql::instance().currentPath() == databaseBefore)
         characterization()->refreshLists();
     else
         characterization()->updateUi();

@@ -100,6 +100,7 @@ private:
     void initLanguage();
     void switchLanguage(int type);
     void initGui();
+    void showDatabaseHolds();
     QScrollArea *createCentralScrollArea();
     void keepFloatingDocksOnScreen();
     void createMdiArea();

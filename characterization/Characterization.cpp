@@ -87,6 +87,10 @@ Characterization::Characterization(QWidget *parent)
     connect(ui->comboBox_colorant_file, &txComboBox2::editFinished, this, &Characterization::colorFileEditFinish);
     connect(&model(), &kq::QualityControlEx::deleteOrRollBack, this, [this](bool) { reloadAfterDatabaseEdit(); });
     connect(&model(), &kq::QualityControlEx::ksChanged, this, &Characterization::ksModify);
+    connect(&database(), &kq::TxSql::databaseReleased, this, [this] {
+        if (m_listsUnread)
+            refreshLists();
+    });
 }
 
 // A window destroyed while one of its boxes has the focus moves the focus away, and the box
@@ -102,9 +106,12 @@ Characterization::~Characterization()
 
 void Characterization::updateUi()
 {
-    reloadFileList(ui->comboBox_colorant_file, database().colorantFiles());
+    QStringList colorantFiles;
+    QStringList spectralFiles;
+    m_listsUnread = !readFiles(colorantFiles, spectralFiles);
+    reloadFileList(ui->comboBox_colorant_file, colorantFiles);
     ui->comboBox_colorant_file->setCurrentIndex(-1);
-    reloadFileList(ui->comboBox_spectral_file, database().spectralFiles());
+    reloadFileList(ui->comboBox_spectral_file, spectralFiles);
     ui->comboBox_spectral_file->setCurrentIndex(-1);
     ui->listWidget_curves->clear();
     curveNumeros.clear();
@@ -124,8 +131,22 @@ void Characterization::reloadFileList(QComboBox *box, const QStringList &files)
 
 void Characterization::refreshLists()
 {
-    reloadKeepingChoice(ui->comboBox_colorant_file, database().colorantFiles());
-    reloadKeepingChoice(ui->comboBox_spectral_file, database().spectralFiles());
+    QStringList colorantFiles;
+    QStringList spectralFiles;
+    m_listsUnread = !readFiles(colorantFiles, spectralFiles);
+    if (m_listsUnread)
+        return;
+    reloadKeepingChoice(ui->comboBox_colorant_file, colorantFiles);
+    reloadKeepingChoice(ui->comboBox_spectral_file, spectralFiles);
+}
+
+bool Characterization::readFiles(QStringList &colorantFiles, QStringList &spectralFiles)
+{
+    colorantFiles = database().colorantFiles();
+    if (!database().passingFailure().isEmpty())
+        return false;
+    spectralFiles = database().spectralFiles();
+    return database().passingFailure().isEmpty();
 }
 
 // Quietly: a choice made anew would refill the colorant box, take the file's K1 or load the

@@ -63,7 +63,8 @@ public:
 public slots:
     void updateUi();
     // The file lists of the same database again, with the chosen colorant file, colorant
-    // and spectral file kept: the working set stays theirs.
+    // and spectral file kept: the working set stays theirs. A database that another program
+    // holds leaves them as they are, to be read again once the file is free.
     void refreshLists();
     void ksModify();
     void on_comboBox_spectral_file_currentIndexChanged(const QString &text);
@@ -93,6 +94,8 @@ private:
     void reloadAfterDatabaseEdit();
     void reloadFileList(QComboBox *box, const QStringList &files);
     void reloadKeepingChoice(QComboBox *box, const QStringList &files);
+    // The files of the database, or false when another program held it.
+    bool readFiles(QStringList &colorantFiles, QStringList &spectralFiles);
     void fillLetdownBox();
     void clearLetdownBox();
     bool hasKSInputs();
@@ -144,6 +147,8 @@ private:
     int colorantNumero = 0;
     kq::ColorantIdentity identity;
     bool temporaryVerification = false;
+    // The file lists could not be read: another program held the database.
+    bool m_listsUnread = false;
 
     // The drop target reports each dropped curve; the first report of a drop takes all the
     // selected curves, and the reports of the others, still to come, are passed over.

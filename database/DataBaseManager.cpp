@@ -47,9 +47,11 @@ DataBaseManager::DataBaseManager(QWidget *parent)
 DataBaseManager::~DataBaseManager() = default;
 
 // A plain reopen keeps the file the table models of other windows are on; only without a
-// connection are the settings read again.
+// connection are the settings read again. Before each write as well: a connection that
+// refused a write as read-only opens the file afresh.
 void DataBaseManager::openConnection()
 {
+    kq::TxSql::instance().reopenRefusedConnection();
     QSqlDatabase &database = kq::TxSql::instance().database;
     if (database.isOpen() || (database.isValid() && database.open()))
         return;
@@ -120,10 +122,11 @@ void DataBaseManager::on_pushButton_add_clicked()
 {
     if (pendingEditsRefused())
         return;
+    openConnection();
     m_model->appendEmptyRow();
     if (!m_model->submitAll()) {
         qDebug() << "add error";
-        showWriteFailure(m_model->lastError().text());
+        showWriteFailure(kq::TxSql::instance().failureText(m_model->lastError()));
     }
 }
 
@@ -131,9 +134,10 @@ void DataBaseManager::on_pushButton_save_clicked()
 {
     if (pendingEditsRefused())
         return;
-    QString error;
+    openConnection();
+    QSqlError error;
     if (!m_model->submitAllInTransaction(&error))
-        showWriteFailure(error);
+        showWriteFailure(kq::TxSql::instance().failureText(error));
 }
 
 // A row counts as selected when its first cell is; a click on the row header selects it.
@@ -146,12 +150,13 @@ void DataBaseManager::on_pushButton_del_clicked()
         if (index.column() == 0)
             rows << index.row();
     }
+    openConnection();
     std::sort(rows.begin(), rows.end(), std::greater<int>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     for (int row : rows)
         m_model->removeRow(row);
     if (!m_model->submitAll())
-        showWriteFailure(m_model->lastError().text());
+        showWriteFailure(kq::TxSql::instance().failureText(m_model->lastError()));
     m_model->select();
 }
 
@@ -218,8 +223,9 @@ void DataBaseManager::on_pushButton_back_clicked()
     }
     if (pendingEditsRefused())
         return;
+    openConnection();
     if (!m_model->submitAll()) {
-        showWriteFailure(m_model->lastError().text());
+        showWriteFailure(kq::TxSql::instance().failureText(m_model->lastError()));
         return;
     }
     QString error;

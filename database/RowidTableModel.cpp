@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlIndex>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QRegularExpression>
 
@@ -129,18 +130,20 @@ QString RowidTableModel::selectStatement() const
     return statement;
 }
 
-bool RowidTableModel::submitAllInTransaction(QString *failure)
+bool RowidTableModel::submitAllInTransaction(QSqlError *failure)
 {
     QSqlDatabase connection = database();
-    if (connection.transaction()) {
-        const bool submitted = submitAll();
-        if (submitted && connection.commit())
-            return true;
-        *failure = submitted ? connection.lastError().text() : lastError().text();
-        connection.rollback();
-    } else {
-        *failure = connection.lastError().text();
+    QSqlQuery begin(connection);
+    if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        *failure = begin.lastError();
+        revertAll();
+        return false;
     }
+    const bool submitted = submitAll();
+    if (submitted && connection.commit())
+        return true;
+    *failure = submitted ? connection.lastError() : lastError();
+    connection.rollback();
     // Rows written before the failure were rolled back, so the model reads them again.
     revertAll();
     select();
@@ -164,6 +167,67 @@ QString RowidTableModel::pendingRefusal() const
         }
     }
     return check.error();
+}
+
+QString RowidTableModel::statement(QSqlDriver::StatementType type, const QSqlRecord &values) const
+{
+    return database().driver()->sqlStatement(type, tableName(), values, true);
+}
+
+bool RowidTableModel::write(const QString &statement, const QSqlRecord &values, const QSqlRecord &key)
+{
+    QSqlQuery query(database());
+    if (!query.prepare(statement)) {
+        setLastError(query.lastError());
+        return false;
+    }
+    for (int i = 0; i < values.count(); ++i) {
+        if (values.isGenerated(i))
+            query.addBindValue(values.value(i));
+    }
+    for (int i = 0; i < key.count(); ++i) {
+        if (key.isGenerated(i) && !key.isNull(i))
+            query.addBindValue(key.value(i));
+    }
+    if (!query.exec()) {
+        setLastError(query.lastError());
+        return false;
+    }
+    return true;
+}
+
+bool RowidTableModel::updateRowInTable(int row, const QSqlRecord &values)
+{
+    QSqlRecord record(values);
+    emit beforeUpdate(row, record);
+    const QSqlRecord key = primaryValues(row);
+    const QString set = statement(QSqlDriver::UpdateStatement, record);
+    const QString where = statement(QSqlDriver::WhereStatement, key);
+    if (set.isEmpty() || where.isEmpty() || row < 0 || row >= rowCount()) {
+        setLastError(QSqlError(QStringLiteral("No Fields to update"), QString(), QSqlError::StatementError));
+        return false;
+    }
+    return write(set + QLatin1Char(' ') + where, record, key);
+}
+
+bool RowidTableModel::insertRowIntoTable(const QSqlRecord &values)
+{
+    QSqlRecord record(values);
+    emit beforeInsert(record);
+    return write(statement(QSqlDriver::InsertStatement, record), record, QSqlRecord());
+}
+
+bool RowidTableModel::deleteRowFromTable(int row)
+{
+    emit beforeDelete(row);
+    const QSqlRecord key = primaryValues(row);
+    const QString remove = statement(QSqlDriver::DeleteStatement, QSqlRecord());
+    const QString where = statement(QSqlDriver::WhereStatement, key);
+    if (remove.isEmpty() || where.isEmpty()) {
+        setLastError(QSqlError(QStringLiteral("Unable to delete row"), QString(), QSqlError::StatementError));
+        return false;
+    }
+    return write(remove + QLatin1Char(' ') + where, QSqlRecord(), key);
 }
 
 } // namespace kq

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 
@@ -26,8 +28,10 @@ public:
 
     // Writes every unsaved change in one transaction. After a failure nothing is written,
     // the unsaved changes are dropped and the model shows the stored rows again; the error
-    // is in failure.
-    bool submitAllInTransaction(QString *failure);
+    // is in failure. The transaction takes the file for writing before the first row, so a
+    // file that another program holds fails there, with nothing submitted, and the rows
+    // shown need no second read.
+    bool submitAllInTransaction(QSqlError *failure);
 
     // The first unsaved value that a colour database does not keep (kq::StoredValueCheck: a
     // blank nom or fichier, one holding a NUL, a number outside its column's stored range),
@@ -37,8 +41,18 @@ public:
 
 protected:
     QString selectStatement() const override;
+    // Each write prepares its statement afresh on the connection as it is now: a connection
+    // opened again (after it refused a write as read-only) has none of the old statements,
+    // which the base class would go on using.
+    bool updateRowInTable(int row, const QSqlRecord &values) override;
+    bool insertRowIntoTable(const QSqlRecord &values) override;
+    bool deleteRowFromTable(int row) override;
 
 private:
+    QString statement(QSqlDriver::StatementType type, const QSqlRecord &values) const;
+    // Runs the statement with the generated values of values, then the non-null ones of key.
+    bool write(const QString &statement, const QSqlRecord &values, const QSqlRecord &key);
+
     // The table's own columns; once a select ran, the model's record also holds the rowid.
     QSqlRecord m_columns;
 };

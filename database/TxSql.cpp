@@ -50,28 +50,53 @@ constexpr int maximumFormulaColorants = 10;
 const QString letdownCondition = QStringLiteral("fichier = ? AND fichMatiere = ? AND estCoupage = 1 "
                                                 "AND numMatiere1 = ? ORDER BY numero, rowid");
 
-// SQLite's primary result codes of a database that another connection holds, that has no room
-// left or that may not be written: the operation can be tried again once that has passed.
-bool isPassingCode(int code)
+// Failures that pass: a database that another connection holds, that has no room left or that
+// may not be written. The operation can be tried again once that has passed.
+enum class Passing { No, Held, Full, ReadOnly };
+
+// SQLite's primary result codes; extended codes carry the primary one in the low byte.
+Passing passingCode(int code)
 {
-    constexpr int busy = 5, locked = 6, readOnly = 8, full = 13;
-    const int primary = code & 0xff; // extended codes carry the primary one in the low byte
-    return primary == busy || primary == locked || primary == readOnly || primary == full;
+    switch (code & 0xff) {
+    case 5: // SQLITE_BUSY
+    case 6: // SQLITE_LOCKED
+        return Passing::Held;
+    case 8: // SQLITE_READONLY
+        return Passing::ReadOnly;
+    case 13: // SQLITE_FULL
+        return Passing::Full;
+    default:
+        return Passing::No;
+    }
+}
+
+// Qt wraps a failed COMMIT or BEGIN in its own text; SQLite's words stay in databaseText.
+Passing passingKind(const QSqlError &error)
+{
+    bool isNumber = false;
+    const int code = error.nativeErrorCode().toInt(&isNumber);
+    if (isNumber && passingCode(code) != Passing::No)
+        return passingCode(code);
+    const QString text = error.databaseText();
+    if (text.contains(QLatin1String("database is locked")) || text.contains(QLatin1String("database table is locked")))
+        return Passing::Held;
+    if (text.contains(QLatin1String("database or disk is full")))
+        return Passing::Full;
+    if (text.contains(QLatin1String("readonly database")))
+        return Passing::ReadOnly;
+    return Passing::No;
+}
+
+QString connectOptions(int busyWait)
+{
+    return QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyWait);
 }
 
 } // namespace
 
-// Qt wraps a failed COMMIT or BEGIN in its own text; SQLite's words stay in databaseText.
 bool TxSql::isPassingFailure(const QSqlError &error)
 {
-    bool isNumber = false;
-    const int code = error.nativeErrorCode().toInt(&isNumber);
-    if (isNumber && isPassingCode(code))
-        return true;
-    const QString text = error.databaseText();
-    return text.contains(QLatin1String("database is locked")) || text.contains(QLatin1String("database table is locked"))
-           || text.contains(QLatin1String("database or disk is full"))
-           || text.contains(QLatin1String("readonly database"));
+    return passingKind(error) != Passing::No;
 }
 
 namespace {
@@ -193,6 +218,8 @@ TxSql &TxSql::instance()
 TxSql::TxSql()
     : QObject(nullptr)
 {
+    m_releaseWatch.setInterval(releaseWatchMilliseconds);
+    connect(&m_releaseWatch, &QTimer::timeout, this, &TxSql::watchRelease);
 }
 
 TxSql::~TxSql()
@@ -214,8 +241,10 @@ void TxSql::open()
         database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     // mode=rw: a missing file is an error, never a new empty database.
     const QString path = tx::applicationFolder() + QStringLiteral("/Databases/") + chosen;
-    database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    database.setConnectOptions(connectOptions(busyWait()));
     database.setDatabaseName(QString::fromUtf8(Sqlite::uri(path, "rw")));
+    m_databasePath = path;
+    m_reopenWritable = false;
     QString error;
     bool passes = false;
     if (!database.open()) {
@@ -231,13 +260,14 @@ void TxSql::open()
     }
     if (!error.isNull()) {
         database.close();
-        m_databasePath.clear();
-        // Another program holding the file is no reason to end: the next call opens again.
-        if (!passes)
+        // Another program holding the file is no reason to end: the next call opens again,
+        // and the file stays the one chosen.
+        if (!passes) {
+            m_databasePath.clear();
             endProgram(QStringLiteral("OPen sql failed!\r\n%1").arg(error));
+        }
         return;
     }
-    m_databasePath = path;
     qDebug() << "open sql success!";
 }
 
@@ -259,6 +289,74 @@ bool TxSql::ensureOpen()
     if (!database.isOpen())
         open();
     return database.isOpen();
+}
+
+void TxSql::reopenRefusedConnection()
+{
+    assertGuiThread();
+    if (!m_reopenWritable)
+        return;
+    m_reopenWritable = false;
+    database.close();
+    // A file gone meanwhile stays closed here; the caller's open reports it.
+    database.open();
+}
+
+void TxSql::applyBusyWait()
+{
+    if (!database.isValid())
+        return;
+    database.setConnectOptions(connectOptions(busyWait()));
+    if (database.isOpen()) {
+        QSqlQuery query(database);
+        query.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyWait()));
+    }
+}
+
+void TxSql::endOfTurn()
+{
+    m_waitSpent = false;
+    applyBusyWait();
+}
+
+// SQLite tells nobody when another program lets go of a file, so a file found held is tried
+// again, without waiting, until it can be read. The connection is left open only once read.
+void TxSql::watchRelease()
+{
+    if (!database.isValid()) {
+        m_releaseWatch.stop();
+        return;
+    }
+    const bool spent = m_waitSpent;
+    m_waitSpent = true;
+    applyBusyWait();
+    const bool wasOpen = database.isOpen();
+    bool readable = wasOpen || database.open();
+    QSqlError error = database.lastError();
+    if (readable) {
+        QSqlQuery probe(database);
+        readable = probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        error = probe.lastError();
+    }
+    m_waitSpent = spent;
+    if (!readable && !wasOpen)
+        database.close();
+    applyBusyWait();
+    if (readable) {
+        m_releaseWatch.stop();
+        emit databaseReleased();
+    } else if (!isPassingFailure(error)) {
+        // Some other fault: the next operation opens the file and reports it.
+        database.close();
+        m_releaseWatch.stop();
+    }
+}
+
+QString TxSql::failureText(const QSqlError &error)
+{
+    assertGuiThread();
+    m_passingFailure.clear();
+    return notePassingFailure(error, m_databasePath) ? m_passingFailure : error.text();
 }
 
 bool TxSql::run(QSqlQuery &query, const QString &statement, const QVariantList &values,
@@ -286,11 +384,24 @@ bool TxSql::run(QSqlQuery &query, const QString &statement, const QVariantList &
 
 bool TxSql::notePassingFailure(const QSqlError &error, const QString &path)
 {
-    if (!isPassingFailure(error))
+    const Passing kind = passingKind(error);
+    if (kind == Passing::No)
         return false;
     m_passingFailure = tr("The colour database %1 could not be used: %2. Nothing was changed; try again later.")
                            .arg(path, error.databaseText());
     m_lastError = m_passingFailure;
+    if (kind == Passing::ReadOnly)
+        m_reopenWritable = true;
+    if (kind == Passing::Held) {
+        if (!m_waitSpent) {
+            m_waitSpent = true;
+            applyBusyWait();
+            QTimer::singleShot(0, this, &TxSql::endOfTurn);
+            emit databaseHeld(m_passingFailure);
+        }
+        if (!m_releaseWatch.isActive())
+            m_releaseWatch.start();
+    }
     return true;
 }
 
@@ -303,6 +414,7 @@ void TxSql::endProgram(const QString &message)
 bool TxSql::inTransaction(const std::function<bool()> &writes)
 {
     m_lastFailure.clear();
+    reopenRefusedConnection();
     if (!database.transaction()) {
         if (!notePassingFailure(database.lastError(), m_databasePath))
             endProgram(QStringLiteral("%1 %2").arg(database.lastError().text(), QStringLiteral("BEGIN")));
@@ -1061,6 +1173,7 @@ bool TxSql::storedRecipe(const StoredRecord &record, QVector<double> &spectrum, 
 bool TxSql::quietTransaction(const std::function<bool()> &writes, QString *error)
 {
     m_lastError.clear();
+    reopenRefusedConnection();
     if (!ensureOpen()) {
         if (m_passingFailure.isEmpty())
             m_lastError = database.lastError().text();

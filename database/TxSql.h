@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 #include <QVector>
 
@@ -75,6 +76,13 @@ struct CorrectedColorant
 // where it has a status, writers after a roll-back), and passingFailure() tells the window why. Every value reaches a statement as a bound parameter, and
 // table and column names come from the schema alone: a name outside it runs no statement
 // and gives the method's empty result.
+//
+// A database another program holds is waited for once per turn of the event loop: the
+// statement that finds it held waits up to busyWaitMilliseconds, and every later statement
+// of the same turn (the rest of the operation the window is running) fails at once. The
+// object then watches the file and emits databaseReleased() once it can be read again, so
+// that windows fill the lists they could not read. A connection that refused a write as
+// read-only is closed, so that the next call opens the file afresh.
 class TxSql : public QObject
 {
     Q_OBJECT
@@ -225,12 +233,29 @@ public:
     const QString &passingFailure() const { return m_passingFailure; }
     // A failure of those kinds, on any connection.
     static bool isPassingFailure(const QSqlError &error);
+    // For a statement a window ran on the connection itself (a table model's write), once
+    // that write is over: noted as this object's own calls note theirs, and the text to show,
+    // the file and SQLite's reason for a failure that passes, else the driver's text.
+    QString failureText(const QSqlError &error);
+    // SQLite opens a write-protected file read-only and keeps the connection so while it
+    // stays open. After a write was refused as read-only, the next write reopens the file
+    // (same file, settings not read again), read-write where it now allows; reads go on
+    // meanwhile. Table-model windows call it before they write.
+    void reopenRefusedConnection();
+
+    // How long a statement waits for another program to let go of the file.
+    static constexpr int busyWaitMilliseconds = 5000;
+    // How often a file found held is tried again.
+    static constexpr int releaseWatchMilliseconds = 1000;
 
     // The connection: table models of other windows are built on it.
     QSqlDatabase database;
     // The file the connection has open, opened first when it is closed; a worker thread
     // opens a connection of its own on it.
     QString databasePath();
+    // The file the connection is on, or was last chosen for when another program held it
+    // then; runs no statement, so a file that cannot be read now is not taken for another.
+    const QString &currentPath() const { return m_databasePath; }
 
 public slots:
     // Chooses the file from the settings and (re)opens the one registered connection.
@@ -239,6 +264,11 @@ public slots:
 
 signals:
     void updateDb();
+    // Another program holds the file: reason names it and SQLite's words. Once per turn of
+    // the event loop.
+    void databaseHeld(const QString &reason);
+    // The file found held can be read again.
+    void databaseReleased();
 
 private:
     enum class Failure { Ends, Quiet };
@@ -246,6 +276,11 @@ private:
     TxSql();
 
     bool ensureOpen();
+    // The busy wait of this turn: none once a statement of it found the database held.
+    int busyWait() const { return m_waitSpent ? 0 : busyWaitMilliseconds; }
+    void applyBusyWait();
+    void endOfTurn();
+    void watchRelease();
     // Prepares, binds and runs the statement. A failure is kept in m_lastFailure and, when
     // it Ends, ends the program.
     bool run(QSqlQuery &query, const QString &statement, const QVariantList &values,
@@ -294,6 +329,9 @@ private:
     QString m_lastFailure;
     QString m_lastError; // the database's text of the last failed statement
     QString m_passingFailure;
+    bool m_waitSpent = false;       // this turn waited for a held database already
+    bool m_reopenWritable = false;  // the open connection refused a write as read-only
+    QTimer m_releaseWatch;
 };
 
 } // namespace kq

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QTreeWidgetItem>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -58,16 +59,35 @@ QTreeWidgetItem *newItem(QTreeWidgetItem *parent, const QString &text, const QSt
     return item;
 }
 
-void addFile(QTreeWidgetItem *module, const QString &table, const QString &file)
+// False when the records could not be read.
+bool addFile(QTreeWidgetItem *module, const QString &table, const QString &file)
 {
     QTreeWidgetItem *fileItem = newItem(module, file, table);
     fileItem->setData(0, FileRole, file);
-    for (const kq::StoredRecord &record : kq::TxSql::instance().storedRecords(table, file)) {
+    const QVector<kq::StoredRecord> records = kq::TxSql::instance().storedRecords(table, file);
+    if (!kq::TxSql::instance().passingFailure().isEmpty())
+        return false;
+    for (const kq::StoredRecord &record : records) {
         QTreeWidgetItem *recordItem = newItem(fileItem, record.name, table);
         recordItem->setData(0, FileRole, record.file);
         recordItem->setData(0, NumeroRole, record.numero);
         recordItem->setData(0, RowidRole, record.rowid);
     }
+    return true;
+}
+
+// The module with its files and records; null when the database could not be read.
+QTreeWidgetItem *readModule(const QString &module, const QString &table)
+{
+    auto item = std::unique_ptr<QTreeWidgetItem>(newItem(nullptr, module, table));
+    const QStringList files = kq::TxSql::instance().files(table);
+    if (!kq::TxSql::instance().passingFailure().isEmpty())
+        return nullptr;
+    for (const QString &file : files) {
+        if (!addFile(item.get(), table, file))
+            return nullptr;
+    }
+    return item.release();
 }
 
 void setLastOrigins(int count, int origin)
@@ -88,6 +108,10 @@ Warehouse::Warehouse(QWidget *parent)
     // The capital O keeps this slot out of the form's binding by name.
     connect(ui->treeWidget, &QTreeWidget::itemClicked, this, &Warehouse::On_treeWidget_itemClicked);
     connect(&kq::TxSql::instance(), &kq::TxSql::updateDb, this, &Warehouse::reloadTree);
+    connect(&kq::TxSql::instance(), &kq::TxSql::databaseReleased, this, [this] {
+        if (m_unread)
+            reloadTree();
+    });
     emit kq::TxSql::instance().updateDb();
 }
 
@@ -123,18 +147,22 @@ QString Warehouse::moduleTable(const QString &module)
     return QString();
 }
 
+// A database that another program holds leaves the tree as it was, to be read again once
+// the file is free.
 void Warehouse::reloadTree()
 {
-    ui->treeWidget->clear();
     ui->treeWidget->setHeaderLabel(tr("Module"));
     QList<QTreeWidgetItem *> modules;
     for (const QString &module : {tr("spectrum"), tr("standard"), tr("formula"), tr("colorant")}) {
-        const QString table = moduleTable(module);
-        QTreeWidgetItem *moduleItem = newItem(nullptr, module, table);
-        for (const QString &file : kq::TxSql::instance().files(table))
-            addFile(moduleItem, table, file);
+        QTreeWidgetItem *moduleItem = readModule(module, moduleTable(module));
+        m_unread = !moduleItem;
+        if (m_unread) {
+            qDeleteAll(modules);
+            return;
+        }
         modules << moduleItem;
     }
+    ui->treeWidget->clear();
     ui->treeWidget->addTopLevelItems(modules);
 }
 

@@ -64,4 +64,6 @@ private:
     QStringList m_currentPath;
     QString m_currentTable;
     kq::StoredRecord m_currentRecord;
+    // The last reload found the database held by another program.
+    bool m_unread = false;
 };

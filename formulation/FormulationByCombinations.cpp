@@ -50,6 +50,7 @@ FormulationByCombinations::FormulationByCombinations(QWidget *parent)
     createContextMenu();
     connect(m_run, &CombinationRun::progress, this, &FormulationByCombinations::showProgress);
     connect(m_run, &CombinationRun::searchFinished, this, &FormulationByCombinations::showResults);
+    connect(&kq::TxSql::instance(), &kq::TxSql::databaseReleased, this, &FormulationByCombinations::readUnreadLists);
 }
 
 FormulationByCombinations::~FormulationByCombinations()
@@ -72,11 +73,25 @@ void FormulationByCombinations::createContextMenu()
             &FormulationByCombinations::on_toolButton_save_color_formula_clicked);
 }
 
+// A database that another program holds leaves the list as it was, to be read again once
+// the file is free.
 void FormulationByCombinations::updateColorantFiles()
 {
-    ui->comboBox_colorant_file->clear();
-    ui->comboBox_colorant_file->addItems(kq::TxSql::instance().colorantFiles());
+    const QStringList files = kq::TxSql::instance().colorantFiles();
+    m_filesUnread = !kq::TxSql::instance().passingFailure().isEmpty();
+    if (!m_filesUnread) {
+        ui->comboBox_colorant_file->clear();
+        ui->comboBox_colorant_file->addItems(files);
+    }
     updateHeader(ui->spinBox_colorant_number->value());
+}
+
+void FormulationByCombinations::readUnreadLists()
+{
+    if (m_filesUnread)
+        updateColorantFiles();
+    else if (m_colorantsUnread)
+        on_comboBox_colorant_file_currentIndexChanged(ui->comboBox_colorant_file->currentText());
 }
 
 void FormulationByCombinations::setColorantFile(const QString &file)
@@ -109,6 +124,7 @@ void FormulationByCombinations::on_comboBox_colorant_file_currentIndexChanged(co
     QStringList names;
     QVector<int> numeros;
     kq::TxSql::instance().namesAndNumeros(QStringLiteral("MATIERES"), file, names, numeros);
+    m_colorantsUnread = !kq::TxSql::instance().passingFailure().isEmpty();
     m_colorantNumbers.clear();
     m_numbers.clear();
     m_colorantEntries.clear();
@@ -171,6 +187,11 @@ void FormulationByCombinations::on_toolButton_calculation_clicked()
     }
     m_colorantData.clear();
     kq::TxSql::instance().colorants(ui->comboBox_colorant_file->currentText(), names, m_colorantData);
+    // Without every colorant's coefficients the run would find nothing and not say why.
+    if (!kq::TxSql::instance().passingFailure().isEmpty()) {
+        warningBox(kq::TxSql::instance().passingFailure());
+        return;
+    }
     m_results.clear();
     m_resultCount = 0;
     ui->tableWidget->clearContents();

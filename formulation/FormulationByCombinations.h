@@ -68,6 +68,8 @@ private slots:
     void on_tableWidget_customContextMenuRequested(const QPoint &position);
 
     void showProgress(qint64 done, qint64 total);
+    // The lists that another program's hold on the database kept from being read.
+    void readUnreadLists();
     void showResults(const tx::RecipeSearchResult &result);
 
 private:
@@ -102,4 +104,6 @@ private:
     qint64 m_progressScale = 1;
     QElapsedTimer m_clock; // from the click of the last calculation
     CombinationRun *m_run = nullptr;
+    bool m_filesUnread = false;     // the database was held when the files were read
+    bool m_colorantsUnread = false; // the same for the current file's colorants
 };

@@ -3,6 +3,7 @@
 #include "AutomaticColorMatching.h"
 #include "CIEYxyDiagram.h"
 #include "CIEYxyView.h"
+#include "Characterization.h"
 #include "ColorantFixtures.h"
 #include "ColorStrengthDialog.h"
 #include "ColorSystem.h"
@@ -340,6 +341,8 @@ private slots:
     void automaticColorMatchingActionTogglesItsDock();
     void measurementWithAutoMatchStartsOneRun();
     void settingsOkRefreshesTheWindow();
+    void heldDatabaseAtStartIsShownAndReadOnceFree();
+    void settingsOkOnAHeldDatabaseKeepsTheLists();
     void languageAtStart_data();
     void languageAtStart();
     void languageSwitchIsKeptForTheNextStart();
@@ -1155,6 +1158,87 @@ void TestMainWindow::settingsOkRefreshesTheWindow()
     QVERIFY(kq::TxSql::instance().database.isOpen());
     QVERIFY(kq::TxSql::instance().database.databaseName().contains(QStringLiteral("/Second.sqlite")));
     QCOMPARE(colorantFiles->count(), 0);
+}
+
+namespace {
+
+QComboBox *formulationFiles(MainWindow &window)
+{
+    return window.findChild<FormulationByCombinations *>()->findChild<QComboBox *>(
+        QStringLiteral("comboBox_colorant_file"));
+}
+
+QComboBox *characterizationBox(MainWindow &window, const char *name)
+{
+    return window.findChild<Characterization *>()->findChild<QComboBox *>(QLatin1String(name));
+}
+
+bool treeLists(MainWindow &window, const QString &text)
+{
+    auto *tree = window.findChild<Warehouse *>()->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+    return !tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive).isEmpty();
+}
+
+} // namespace
+
+// Another program holds the file while the program starts: the window comes up all the same,
+// says which file and why in the status bar, and its lists fill once the file is free.
+void TestMainWindow::heldDatabaseAtStartIsShownAndReadOnceFree()
+{
+    QVERIFY(m_database->insertColorant(QStringLiteral("Paints"), 1, QStringLiteral("White"), tx::colorant()));
+    QVERIFY(m_database->insertSpectrum(QStringLiteral("SPECTRES"), QStringLiteral("Batch"), 1,
+                                       QStringLiteral("Grass"), 10.0));
+    kq::TxSql::instance().close();
+    auto lock = std::make_unique<DatabaseLock>(m_database->path());
+    QVERIFY(lock->isHeld());
+    MainWindow window;
+    const QString shown = window.statusBar()->currentMessage();
+    QVERIFY2(shown.contains(m_database->path()) && shown.contains(QStringLiteral("database is locked")),
+             qPrintable(shown));
+    QVERIFY(!treeLists(window, QStringLiteral("Grass")));
+    QCOMPARE(formulationFiles(window)->count(), 0);
+    QCOMPARE(characterizationBox(window, "comboBox_spectral_file")->count(), 0);
+    lock.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(formulationFiles(window)->count(), 1, 30000);
+    QVERIFY(treeLists(window, QStringLiteral("Grass")));
+    QCOMPARE(characterizationBox(window, "comboBox_colorant_file")->count(), 1);
+    QCOMPARE(characterizationBox(window, "comboBox_spectral_file")->count(), 1);
+}
+
+// Ok while another program holds the file: the same database stays chosen, so the lists and
+// the characterization window's choice stay; the status bar says why nothing was read.
+void TestMainWindow::settingsOkOnAHeldDatabaseKeepsTheLists()
+{
+    QVERIFY(m_database->insertColorant(QStringLiteral("Paints"), 1, QStringLiteral("White"), tx::colorant()));
+    MainWindow window;
+    // The instrument panel's messages share the bar.
+    QSignalSpy shown(window.statusBar(), &QStatusBar::messageChanged);
+    QComboBox *colorantFiles = characterizationBox(window, "comboBox_colorant_file");
+    colorantFiles->setCurrentIndex(0);
+    QComboBox *colorants = characterizationBox(window, "comboBox_colorant");
+    QCOMPARE(colorants->count(), 1);
+    auto lock = std::make_unique<DatabaseLock>(m_database->path());
+    QVERIFY(lock->isHeld());
+    ModalDialog<tx::gui::Configure> settings([](tx::gui::Configure *dialog) {
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("pushButton_ok")), Qt::LeftButton);
+    });
+    action(window, QStringLiteral("action_configure"))->trigger();
+    QVERIFY(settings.seen());
+    const auto messages = [&shown] {
+        QStringList texts;
+        for (const QList<QVariant> &message : shown)
+            texts << message.value(0).toString();
+        return texts;
+    };
+    QVERIFY2(messages().filter(m_database->path()).filter(QStringLiteral("database is locked")).size() == 1,
+             qPrintable(messages().join('\n')));
+    QCOMPARE(colorantFiles->count(), 1);
+    QCOMPARE(colorantFiles->currentText(), QStringLiteral("Paints"));
+    QCOMPARE(colorants->count(), 1);
+    QCOMPARE(formulationFiles(window)->count(), 1);
+    lock.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(messages().filter(QStringLiteral("can be used again")).size(), 1, 30000);
+    QCOMPARE(colorantFiles->currentText(), QStringLiteral("Paints"));
 }
 
 void TestMainWindow::languageAtStart_data()

@@ -43,6 +43,8 @@ private slots:
     void identicalRowsStayApart_data();
     void identicalRowsStayApart();
     void failedSaveStoresNothing();
+    void heldDatabaseSaveKeepsTheRows();
+    void writeProtectedFileSavesOnceWritable();
     void addWritesEmptyRow();
     void refusedAddStaysUnsaved();
     void editsOutsideTheStoredRangeAreRefused_data();
@@ -65,6 +67,10 @@ private:
     QMap<QString, QStringList> snapshot() const;
     QSqlTableModel *gridModel(DataBaseManager &editor);
     void chooseTable(DataBaseManager &editor, const QString &table);
+    // Spectra First and Second of file Batch.
+    void seedTwoSpectra();
+    // The editor on screen with the table chosen; its grid's model, null when it did not show.
+    QSqlTableModel *showTable(DataBaseManager &editor, const QString &table);
     void chooseColorant(DataBaseManager &editor, const QString &file, const QString &colorant);
     void click(DataBaseManager &editor, const char *button);
     QStringList seenTexts() const;
@@ -140,6 +146,21 @@ void TestDataBaseManager::chooseTable(DataBaseManager &editor, const QString &ta
     auto *tables = editor.findChild<QComboBox *>("comboBox_tables");
     tables->setCurrentIndex(tables->findText(table));
     QCOMPARE(gridModel(editor)->tableName(), table);
+}
+
+void TestDataBaseManager::seedTwoSpectra()
+{
+    QVERIFY(m_fixture->insertSpectrum("SPECTRES", "Batch", 1, "First", 10));
+    QVERIFY(m_fixture->insertSpectrum("SPECTRES", "Batch", 2, "Second", 20));
+}
+
+QSqlTableModel *TestDataBaseManager::showTable(DataBaseManager &editor, const QString &table)
+{
+    editor.show();
+    if (!QTest::qWaitForWindowExposed(&editor))
+        return nullptr;
+    chooseTable(editor, table);
+    return gridModel(editor)->tableName() == table ? gridModel(editor) : nullptr;
 }
 
 void TestDataBaseManager::chooseColorant(DataBaseManager &editor, const QString &file, const QString &colorant)
@@ -249,16 +270,13 @@ void TestDataBaseManager::identicalRowsStayApart()
 
 void TestDataBaseManager::failedSaveStoresNothing()
 {
-    QVERIFY(m_fixture->insertSpectrum("SPECTRES", "Batch", 1, "First", 10));
-    QVERIFY(m_fixture->insertSpectrum("SPECTRES", "Batch", 2, "Second", 20));
+    seedTwoSpectra();
     QVERIFY(m_fixture->exec("CREATE TRIGGER refuse BEFORE UPDATE ON SPECTRES WHEN NEW.nom = 'bad' "
                             "BEGIN SELECT RAISE(ABORT, 'name refused'); END"));
     const auto before = snapshot();
     DataBaseManager editor;
-    editor.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&editor));
-    chooseTable(editor, "SPECTRES");
-    QSqlTableModel *model = gridModel(editor);
+    QSqlTableModel *model = showTable(editor, "SPECTRES");
+    QVERIFY(model);
     const int name = model->fieldIndex("nom");
     QVERIFY(model->setData(model->index(0, name), "fine"));
     QVERIFY(model->setData(model->index(1, name), "bad"));
@@ -275,6 +293,64 @@ void TestDataBaseManager::failedSaveStoresNothing()
     QCOMPARE(snapshot(), before);
     QCOMPARE(model->data(model->index(0, name)).toString(), QString("First"));
     QVERIFY(!model->isDirty());
+}
+
+// Another program holding the file: Save says which file and why, drops the edit and keeps
+// the stored rows in the grid; once the file is free the same edit saves.
+void TestDataBaseManager::heldDatabaseSaveKeepsTheRows()
+{
+    seedTwoSpectra();
+    const auto before = snapshot();
+    DataBaseManager editor;
+    QSqlTableModel *model = showTable(editor, "SPECTRES");
+    QVERIFY(model);
+    const int name = model->fieldIndex("nom");
+    auto lock = std::make_unique<DatabaseLock>(m_fixture->path());
+    QVERIFY(lock->isHeld());
+    QVERIFY(model->setData(model->index(0, name), "Changed"));
+    m_boxes->expect();
+    click(editor, "pushButton_save");
+
+    QCOMPARE(m_boxes->seen().size(), 1);
+    const QString text = m_boxes->seen().first().text;
+    QVERIFY2(text.contains(m_fixture->path()) && text.contains("database is locked"), qPrintable(text));
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(model->data(model->index(0, name)).toString(), QString("First"));
+    QVERIFY(!model->isDirty());
+    lock.reset();
+    QCOMPARE(snapshot(), before);
+
+    QVERIFY(model->setData(model->index(1, name), "Changed"));
+    click(editor, "pushButton_save");
+    QCOMPARE(m_fixture->value("SELECT nom FROM SPECTRES WHERE numero = 2").toString(), QString("Changed"));
+    QCOMPARE(model->rowCount(), 2);
+}
+
+// The editor opened while the file was write-protected: Save says so, and the first Save after
+// the file became writable stores.
+void TestDataBaseManager::writeProtectedFileSavesOnceWritable()
+{
+    QVERIFY(m_fixture->insertSpectrum("SPECTRES", "Batch", 1, "First", 10));
+    kq::TxSql::instance().close();
+    auto protection = std::make_unique<WriteProtection>(m_fixture->path());
+    QVERIFY(protection->isProtected());
+    DataBaseManager editor;
+    chooseTable(editor, "SPECTRES");
+    QSqlTableModel *model = gridModel(editor);
+    const int name = model->fieldIndex("nom");
+    QVERIFY(model->setData(model->index(0, name), "Changed"));
+    m_boxes->expect();
+    click(editor, "pushButton_save");
+    QCOMPARE(m_boxes->seen().size(), 1);
+    QVERIFY2(m_boxes->seen().first().text.contains("readonly database"), qPrintable(m_boxes->seen().first().text));
+    QCOMPARE(model->data(model->index(0, name)).toString(), QString("First"));
+    protection.reset();
+
+    QVERIFY(model->setData(model->index(0, name), "Changed"));
+    click(editor, "pushButton_save");
+    QCOMPARE(m_boxes->seen().size(), 1);
+    QCOMPARE(m_fixture->value("SELECT nom FROM SPECTRES").toString(), QString("Changed"));
+    QCOMPARE(model->data(model->index(0, name)).toString(), QString("Changed"));
 }
 
 void TestDataBaseManager::addWritesEmptyRow()

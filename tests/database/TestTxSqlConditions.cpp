@@ -4,6 +4,7 @@
 #include "QualityControlEx.h"
 #include "TxSql.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <limits>
@@ -23,6 +24,8 @@ private slots:
     void fullDatabaseStoresNoRecipe();
     void fullDatabaseStoresNoCorrectedRecipe();
     void readOnlyDatabaseStoresNoRecipe();
+    void writeProtectedFileIsWrittenOnceWritable();
+    void heldDatabaseIsWaitedForOncePerTurn();
     void otherFailuresStillEndTheProgram();
     void recipeValuesRefused_data();
     void recipeValuesRefused();
@@ -34,6 +37,8 @@ private:
     int recipeRows() const;
     // The reason a failed call gave names the file and SQLite's words for it.
     void verifyReason(const QString &error, const char *sqliteText) const;
+    // How long the program's connection waits for a file another program holds.
+    static int busyWait();
 
     std::unique_ptr<DatabaseFixture> m_fixture;
     std::unique_ptr<FatalStopFixture> m_failures;
@@ -104,6 +109,31 @@ void TestTxSqlConditions::lockedReadersGiveTheirEmptyResult()
     QVERIFY(sql.passingFailure().isEmpty());
 }
 
+int TestTxSqlConditions::busyWait()
+{
+    QSqlQuery query(kq::TxSql::instance().database);
+    return query.exec(QStringLiteral("PRAGMA busy_timeout")) && query.next() ? query.value(0).toInt() : -1;
+}
+
+// A turn of the event loop is one operation of a window: the first statement that finds the
+// file held waits, the rest of the turn gives up at once, and the next turn waits again.
+void TestTxSqlConditions::heldDatabaseIsWaitedForOncePerTurn()
+{
+    kq::TxSql &sql = kq::TxSql::instance();
+    QTRY_COMPARE(busyWait(), kq::TxSql::busyWaitMilliseconds);
+    DatabaseLock lock(m_fixture->path());
+    QVERIFY(lock.isHeld());
+    QVERIFY(sql.colorantFiles().isEmpty());
+    verifyReason(sql.passingFailure(), "database is locked");
+    QCOMPARE(busyWait(), 0);
+    QCOMPARE(sql.firstK1("Pigments"), 0.001);
+    verifyReason(sql.passingFailure(), "database is locked");
+    QTRY_COMPARE(busyWait(), kq::TxSql::busyWaitMilliseconds);
+    lock.release();
+    QCOMPARE(sql.colorantFiles(), QStringList{"Pigments"});
+    QVERIFY(m_failures->messages().isEmpty());
+}
+
 void TestTxSqlConditions::fullDatabaseStoresNoRecipe()
 {
     kq::TxSql &sql = kq::TxSql::instance();
@@ -151,6 +181,28 @@ void TestTxSqlConditions::readOnlyDatabaseStoresNoRecipe()
 }
 
 // A file that is no colour database is no condition that passes.
+// SQLite opens a file that refuses open(O_RDWR) read-only and keeps the connection so; the
+// first save once the file is writable again stores, after reads in between as well.
+void TestTxSqlConditions::writeProtectedFileIsWrittenOnceWritable()
+{
+    kq::TxSql &sql = kq::TxSql::instance();
+    sql.close();
+    QString error;
+    {
+        WriteProtection protection(m_fixture->path());
+        QVERIFY(protection.isProtected());
+        QVERIFY(!sql.saveFormula("Pigments", "Recipes", "Rose", recipe({{"Red", 25}}), &error));
+        verifyReason(error, "readonly database");
+        QCOMPARE(sql.colorantFiles(), QStringList{"Pigments"});
+        QVERIFY(!sql.saveFormula("Pigments", "Recipes", "Rose", recipe({{"Red", 25}}), &error));
+        verifyReason(error, "readonly database");
+        QCOMPARE(sql.colorantFiles(), QStringList{"Pigments"});
+    }
+    QVERIFY2(sql.saveFormula("Pigments", "Recipes", "Rose", recipe({{"Red", 25}}), &error), qPrintable(error));
+    QCOMPARE(recipeRows(), 1);
+    QVERIFY(m_failures->messages().isEmpty());
+}
+
 void TestTxSqlConditions::otherFailuresStillEndTheProgram()
 {
     QVERIFY(m_fixture->exec("DROP TABLE FORMULES"));

@@ -132,6 +132,7 @@ private slots:
     void recordActionMakesSample();
     void fileActionLoadsWholeFileOnce();
     void reloadsOnUpdateDb();
+    void heldDatabaseIsReadOnceFree();
     void chineseTexts();
     void namesTooLongForTheTreeHaveToolTips();
 
@@ -489,6 +490,28 @@ void TestWarehouse::reloadsOnUpdateDb()
     QVERIFY(!findItem(treeOf(warehouse), {"standard", "Targets", "Sky"}));
     emit kq::TxSql::instance().updateDb();
     QVERIFY(findItem(treeOf(warehouse), {"standard", "Targets", "Sky"}));
+}
+
+// Another program holding the file: the tree keeps what it showed, whether it was built or
+// told to reload then, and reads the database by itself once the file is free.
+void TestWarehouse::heldDatabaseIsReadOnceFree()
+{
+    QVERIFY(m_fixture->insertSpectrum("SPECTRES", "Batch", 1, "Grass", 10));
+    kq::TxSql::instance().close();
+    auto lock = std::make_unique<DatabaseLock>(m_fixture->path());
+    QVERIFY(lock->isHeld());
+    Warehouse warehouse;
+    QVERIFY(!findItem(treeOf(warehouse), {"spectrum", "Batch"}));
+    lock.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(findItem(treeOf(warehouse), {"spectrum", "Batch", "Grass"}), 30000);
+
+    QVERIFY(m_fixture->insertSpectrum("STANDARD", "Targets", 1, "Sky", 30));
+    lock = std::make_unique<DatabaseLock>(m_fixture->path());
+    QVERIFY(lock->isHeld());
+    emit kq::TxSql::instance().updateDb();
+    QVERIFY(findItem(treeOf(warehouse), {"spectrum", "Batch", "Grass"}));
+    lock.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(findItem(treeOf(warehouse), {"standard", "Targets", "Sky"}), 30000);
 }
 
 void TestWarehouse::chineseTexts()

@@ -5,6 +5,7 @@
 #include "QualityControlEx.h"
 #include "SampleEx.h"
 #include "Settings.h"
+#include "TxSql.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -77,6 +78,8 @@ private slots:
     void hugeSelectionScalesTheProgressBar();
     void samplesKeepTheirRunsFileAndNumbers();
     void languageChangeRetranslatesFormAndHeader();
+    void heldDatabaseCalculationSaysWhy();
+    void heldDatabaseListsAreReadOnceFree();
 
 private:
     std::unique_ptr<FormulationByCombinations> newWindow();
@@ -435,4 +438,53 @@ void TestFormulationByCombinations::languageChangeRetranslatesFormAndHeader()
 }
 
 QTEST_MAIN(TestFormulationByCombinations)
+// Another program holding the file when Calculation reads the colorants: the operator is
+// told which file and why, and the last run's results stay; once the file is free the run
+// goes ahead.
+void TestFormulationByCombinations::heldDatabaseCalculationSaysWhy()
+{
+    setMixedStandard({0, 2, 3, 4}, {0.6, 0.2, 0.1, 0.1});
+    auto window = newWindow();
+    selectFirstColorants(*window, 6);
+    calculate(*window);
+    QCOMPARE(window->results().size(), 15);
+    const QString best = cell(*window, 0, 0);
+    auto lock = std::make_unique<DatabaseLock>(m_database->path());
+    QVERIFY(lock->isHeld());
+    m_messages->expect();
+    calculationButton(*window)->click();
+    QCOMPARE(m_messages->seen().size(), 1);
+    const QString text = m_messages->seen().first().text;
+    QVERIFY2(text.contains(m_database->path()) && text.contains(QStringLiteral("database is locked")),
+             qPrintable(text));
+    QVERIFY(calculationButton(*window)->isEnabled());
+    QCOMPARE(window->results().size(), 15);
+    QCOMPARE(cell(*window, 0, 0), best);
+    lock.reset();
+    calculate(*window);
+    QCOMPARE(window->results().size(), 15);
+}
+
+// The colorant files at start and the colorants of a file chosen while another program held
+// the database are read by themselves once the file is free.
+void TestFormulationByCombinations::heldDatabaseListsAreReadOnceFree()
+{
+    kq::TxSql::instance().close();
+    auto lock = std::make_unique<DatabaseLock>(m_database->path());
+    QVERIFY(lock->isHeld());
+    auto window = newWindow();
+    auto *files = part<QComboBox>(*window, "comboBox_colorant_file");
+    QCOMPARE(files->count(), 0);
+    lock.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(files->count(), 2, 30000);
+    QCOMPARE(listedColorants(*window).size(), 8);
+
+    lock = std::make_unique<DatabaseLock>(m_database->path());
+    QVERIFY(lock->isHeld());
+    window->setColorantFile(QStringLiteral("Other"));
+    lock.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(listedColorants(*window).size(), 5, 30000);
+    QCOMPARE(listedColorants(*window).first(), colorantName(3));
+}
+
 #include "TestFormulationByCombinations.moc"

@@ -12,6 +12,12 @@
 
 #include <sqlite3.h>
 
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <memory>
 
 namespace {
@@ -220,5 +226,50 @@ void DatabaseLock::release()
 {
     if (m_held)
         sqlite3_exec(m_connection, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_held = false;
+}
+
+namespace {
+
+// Sets or clears the effective bits of the two capabilities for the calling thread only:
+// the raw system call acts on one thread, where libcap's wrappers may act on the process.
+bool setFileOverride(bool effective)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    const __u32 bits = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+    data[0].effective = effective ? data[0].effective | (data[0].permitted & bits) : data[0].effective & ~bits;
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+} // namespace
+
+WriteProtection::WriteProtection(const QString &path)
+    : m_path(path)
+{
+    m_held = ::chmod(QFile::encodeName(path).constData(), 0444) == 0 && setFileOverride(false);
+}
+
+WriteProtection::~WriteProtection()
+{
+    release();
+}
+
+bool WriteProtection::isProtected() const
+{
+    const int file = ::open(QFile::encodeName(m_path).constData(), O_RDWR);
+    if (file >= 0)
+        ::close(file);
+    return m_held && file < 0;
+}
+
+void WriteProtection::release()
+{
+    if (!m_held)
+        return;
+    ::chmod(QFile::encodeName(m_path).constData(), 0644);
+    setFileOverride(true);
     m_held = false;
 }

@@ -80,3 +80,28 @@ private:
     sqlite3 *m_connection = nullptr;
     bool m_held = false;
 };
+
+
+// A file that refuses to be opened for writing, as a write-protected file does, also when the
+// suite runs as root: mode 0444, and the calling thread without CAP_DAC_OVERRIDE and
+// CAP_DAC_READ_SEARCH, the capabilities that let root open any file whatever its mode (they are
+// kept in the permitted set and taken back). Capabilities belong to each thread, so only the
+// test's own thread, where the program's connection opens, is affected. SQLite opens such a
+// file read-only, as it does any file that open(O_RDWR) refuses. Until release() or the end of
+// the object, which give the file its mode 0644 back.
+class WriteProtection
+{
+public:
+    explicit WriteProtection(const QString &path);
+    ~WriteProtection();
+    WriteProtection(const WriteProtection &) = delete;
+    WriteProtection &operator=(const WriteProtection &) = delete;
+
+    // The file cannot be opened for writing by this thread.
+    bool isProtected() const;
+    void release();
+
+private:
+    QString m_path;
+    bool m_held = false;
+};
