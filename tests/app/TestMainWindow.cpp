@@ -8,9 +8,11 @@
 #include "ColorStrengthDialog.h"
 #include "ColorSystem.h"
 #include "Configure.h"
+#include "CreateDatabase.h"
 #include "DataBaseManager.h"
 #include "DatabaseFixture.h"
 #include "FileDialog.h"
+#include "FormulaSaveDlg.h"
 #include "FormulationByCombinations.h"
 #include "KeyboardDialog.h"
 #include "LabCrossView.h"
@@ -23,6 +25,7 @@
 #include "OpenLocalFile.h"
 #include "QualityControl.h"
 #include "QualityControlEx.h"
+#include "QualityControlSaveDialog.h"
 #include "Settings.h"
 #include "SpectralCurveView.h"
 #include "Spectrometernew.h"
@@ -127,7 +130,9 @@ QVector<QWidget *> visibleWindowsBesides(const QWidget *window)
 {
     QVector<QWidget *> windows;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget != window && widget->isVisible() && !qobject_cast<QMenu *>(widget))
+        // A widget drawn in a graphics scene counts as top-level without being a window.
+        if (widget != window && widget->isVisible() && !qobject_cast<QMenu *>(widget)
+            && !widget->graphicsProxyWidget())
             windows << widget;
     }
     return windows;
@@ -160,6 +165,32 @@ void verifyFitsLaptopScreen(MainWindow &window)
     QVERIFY2(least.width() <= laptopWindow.width() && least.height() <= laptopWindow.height(),
              qPrintable(QStringLiteral("least size %1 x %2").arg(least.width()).arg(least.height())));
     QCOMPARE(window.size(), laptopWindow);
+}
+
+// Why a window opened from the menus would not fit a maximized laptop window: its least
+// size or its size beyond the screen's room; empty when it fits.
+QString laptopMisfit(const QWidget *shown)
+{
+    const QSize least = shown->minimumSizeHint().expandedTo(shown->minimumSize());
+    const auto within = [](QSize size) {
+        return size.width() <= laptopWindow.width() && size.height() <= laptopWindow.height();
+    };
+    if (within(least) && within(shown->size()))
+        return QString();
+    return QStringLiteral("%1: least %2 x %3, size %4 x %5")
+        .arg(QLatin1String(shown->metaObject()->className()))
+        .arg(least.width()).arg(least.height()).arg(shown->width()).arg(shown->height());
+}
+
+// The same for a window shown on its own, and for the sub-windows of the chart area.
+QStringList shownWindowMisfits(QWidget *shown)
+{
+    if (!QTest::qWaitForWindowExposed(shown))
+        return {QStringLiteral("%1 not shown").arg(QLatin1String(shown->metaObject()->className()))};
+    QStringList misfits{laptopMisfit(shown)};
+    for (QMdiSubWindow *sub : shown->findChildren<QMdiSubWindow *>())
+        misfits << laptopMisfit(sub);
+    return misfits;
 }
 
 // Every column of the table can be scrolled into its viewport, which shows in the window.
@@ -349,6 +380,10 @@ private slots:
     void closingClosesWindowsWithoutParent();
     void everyDockFitsALaptopScreen_data();
     void everyDockFitsALaptopScreen();
+    void menuWindowsFitALaptopScreen_data();
+    void menuWindowsFitALaptopScreen();
+    void innerDialogsFitALaptopScreen_data();
+    void innerDialogsFitALaptopScreen();
     void matchingResultsShowOnALaptopScreen_data();
     void matchingResultsShowOnALaptopScreen();
     void floatedDocksStayOnTheScreen_data();
@@ -1368,6 +1403,90 @@ void TestMainWindow::everyDockFitsALaptopScreen()
         const QWidget *form = qobject_cast<QScrollArea *>(characterization->widget())->widget();
         QVERIFY(characterization->width() >= std::min(form->minimumSizeHint().width(), 640));
     }
+}
+
+void TestMainWindow::menuWindowsFitALaptopScreen_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("actionName");
+    // Every menu entry that opens a dialog or a window of its own; the docks have their test
+    // above, and message boxes size themselves to their text.
+    const char *const openers[] = {
+        "action_keyboard", "action_configure", "action_file", "actionModify_DataBases",
+        "action_approach_search", "actionTest_Recipe", "action_color_strength", "action_labCross",
+        "action_fitting_ks", "actionBy_Concentration", "actionBy_WaveLength", "actionCIE_Yxy_Diagram",
+        "actionOpacity_Calculate", "actionR457",
+    };
+    for (int language : {0, 1}) {
+        for (const char *name : openers)
+            QTest::addRow("%s, %s", language == 0 ? "English" : "Chinese", name)
+                << language << QString::fromLatin1(name);
+    }
+}
+
+// What a menu opens, modal or not, in the chart area or on its own, fits the room of a
+// maximized window on a 1366 x 768 screen.
+void TestMainWindow::menuWindowsFitALaptopScreen()
+{
+    QFETCH(int, language);
+    QFETCH(QString, actionName);
+    setLanguageType(language);
+    QSettings(configFilePath(), QSettings::IniFormat).setValue(QStringLiteral("Cie/system"), CieYxy);
+    model().setStandarSample(spectrumEntry(QStringLiteral("Sunflower batch 12"), 50.0));
+    model().addSample(spectrumEntry(QStringLiteral("Sunflower batch 13"), 45.0));
+    MainWindow window;
+    showOnLaptopScreen(window);
+    const QVector<QWidget *> before = visibleWindowsBesides(&window);
+    QStringList misfits;
+    ModalDialog<QDialog> modal([&misfits](QDialog *dialog) {
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        misfits << laptopMisfit(dialog);
+    });
+    QAction *opener = action(window, actionName);
+    QVERIFY(opener);
+    opener->trigger();
+    if (!modal.seen()) {
+        QVector<QWidget *> opened;
+        QTRY_VERIFY((opened = visibleWindowsBesides(&window), opened.size() > before.size()));
+        for (QWidget *shown : opened) {
+            if (!before.contains(shown))
+                misfits << shownWindowMisfits(shown);
+        }
+    }
+    misfits.removeAll(QString());
+    QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QStringLiteral("; "))));
+    QVERIFY(m_boxes->seen().isEmpty());
+    QVERIFY(window.close());
+}
+
+void TestMainWindow::innerDialogsFitALaptopScreen_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("English") << 0;
+    QTest::newRow("Chinese") << 1;
+}
+
+// The dialogs that other windows open (a new database from the settings, saving a list or
+// a recipe) fit as well.
+void TestMainWindow::innerDialogsFitALaptopScreen()
+{
+    QFETCH(int, language);
+    setLanguageType(language);
+    MainWindow window;
+    showOnLaptopScreen(window);
+    CreateDatabase database(&window);
+    QualityControlSaveDialog list(&window);
+    FormulaSaveDlg recipe(&window);
+    QStringList misfits;
+    for (QDialog *dialog : {static_cast<QDialog *>(&database), static_cast<QDialog *>(&list),
+                            static_cast<QDialog *>(&recipe)}) {
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        misfits << laptopMisfit(dialog);
+        dialog->close();
+    }
+    misfits.removeAll(QString());
+    QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QStringLiteral("; "))));
 }
 
 void TestMainWindow::matchingResultsShowOnALaptopScreen_data()
