@@ -165,6 +165,14 @@ QStringList spectrumColumns()
     return ColourSchema::bandColumns(QStringLiteral("ref%1"));
 }
 
+// The schema's spelling of a table that lists files, names and numeros; empty for any other.
+QString listTable(const QString &table)
+{
+    const QString name = ColourSchema::table(table);
+    return tableHas(name, {QStringLiteral("fichier"), QStringLiteral("nom"), QStringLiteral("numero")}) ? name
+                                                                                                       : QString();
+}
+
 void readCoefficientRow(const QSqlQuery &query, CoefficientRows &rows)
 {
     const int numero = query.value(0).toInt();
@@ -498,50 +506,64 @@ QStringList TxSql::names(const QString &table, const QString &file)
     return firstColumn(QStringLiteral("SELECT nom FROM %1 WHERE fichier = ?").arg(name), {file});
 }
 
+// One file's rows of a list table; files and K1s stay empty where the order does not read them.
+struct TxSql::ListRows
+{
+    QStringList files;
+    QStringList names;
+    QVector<int> numeros;
+    QVector<double> k1s;
+};
+
+TxSql::ListRows TxSql::readList(const QString &table, const QString &file, ListOrder order,
+                                Connection connection, Failure failure)
+{
+    ListRows rows;
+    if (table.isEmpty() || !(connection == Connection::Opens ? ensureOpen() : database.isOpen()))
+        return rows;
+    const bool byNumero = order != ListOrder::AsStored;
+    const bool withK1 = order == ListOrder::ByNumeroWithK1;
+    const QString statement =
+        byNumero ? QStringLiteral("SELECT FICHIER, NOM, NUMERO%2 FROM %1 WHERE FICHIER = ? ORDER BY NUMERO, rowid")
+                       .arg(table, withK1 ? QStringLiteral(", K1") : QString())
+                 : QStringLiteral("SELECT nom, numero FROM %1 WHERE fichier = ?").arg(table);
+    const int nameColumn = byNumero ? 1 : 0;
+    QSqlQuery query(database);
+    if (!run(query, statement, {file}, failure))
+        return rows;
+    while (query.next()) {
+        if (byNumero)
+            rows.files << query.value(0).toString();
+        rows.names << query.value(nameColumn).toString();
+        rows.numeros << query.value(nameColumn + 1).toInt();
+        if (withK1)
+            rows.k1s << query.value(3).toDouble();
+    }
+    return rows;
+}
+
 void TxSql::namesAndNumeros(const QString &table, const QString &file, QStringList &names,
                             QVector<int> &numeros)
 {
-    names.clear();
-    numeros.clear();
-    const QString name = ColourSchema::table(table);
-    if (!tableHas(name, {QStringLiteral("fichier"), QStringLiteral("nom"), QStringLiteral("numero")})
-        || !ensureOpen()) {
-        return;
-    }
-    QSqlQuery query(database);
-    if (!run(query, QStringLiteral("SELECT nom, numero FROM %1 WHERE fichier = ?").arg(name), {file}))
-        return;
-    while (query.next()) {
-        names << query.value(0).toString();
-        numeros << query.value(1).toInt();
-    }
+    const ListRows rows =
+        readList(listTable(table), file, ListOrder::AsStored, Connection::Opens, Failure::Ends);
+    names = rows.names;
+    numeros = rows.numeros;
 }
 
 void TxSql::fileContents(const QString &table, const QString &file, QStringList &files,
                          QStringList &names, QVector<int> &numeros, QVector<double> &k1s)
 {
     assertGuiThread();
-    files.clear();
-    names.clear();
-    numeros.clear();
-    k1s.clear();
     m_passingFailure.clear();
     const bool colorants = table == matieres;
-    if ((!colorants && table != spectres) || !database.isOpen())
-        return;
-    const QString statement =
-        colorants ? QStringLiteral("SELECT FICHIER, NOM, NUMERO, K1 FROM MATIERES WHERE FICHIER = ? ORDER BY NUMERO, rowid")
-                  : QStringLiteral("SELECT FICHIER, NOM, NUMERO FROM SPECTRES WHERE FICHIER = ? ORDER BY NUMERO, rowid");
-    QSqlQuery query(database);
-    if (!run(query, statement, {file}, Failure::Quiet))
-        return;
-    while (query.next()) {
-        files << query.value(0).toString();
-        names << query.value(1).toString();
-        numeros << query.value(2).toInt();
-        if (colorants)
-            k1s << query.value(3).toDouble();
-    }
+    const ListRows rows =
+        readList(colorants || table == spectres ? table : QString(), file,
+                 colorants ? ListOrder::ByNumeroWithK1 : ListOrder::ByNumero, Connection::AsItIs, Failure::Quiet);
+    files = rows.files;
+    names = rows.names;
+    numeros = rows.numeros;
+    k1s = rows.k1s;
 }
 
 QVector<double> TxSql::reflectance(const QString &table, const QString &file, const QString &name)
@@ -805,22 +827,10 @@ int TxSql::formulaColorantCount(const QString &file, int numero)
 void TxSql::recordList(const QString &table, const QString &file, QVector<QString> &names,
                        QVector<int> &numeros)
 {
-    names.clear();
-    numeros.clear();
-    const QString name = ColourSchema::table(table);
-    if (!tableHas(name, {QStringLiteral("fichier"), QStringLiteral("nom"), QStringLiteral("numero")})
-        || !ensureOpen()) {
-        return;
-    }
-    QSqlQuery query(database);
-    const QString statement =
-        QStringLiteral("SELECT FICHIER, NOM, NUMERO FROM %1 WHERE FICHIER = ? ORDER BY NUMERO, rowid").arg(name);
-    if (!run(query, statement, {file}, Failure::Quiet))
-        return;
-    while (query.next()) {
-        names << query.value(1).toString();
-        numeros << query.value(2).toInt();
-    }
+    const ListRows rows =
+        readList(listTable(table), file, ListOrder::ByNumero, Connection::Opens, Failure::Quiet);
+    names = rows.names.toVector();
+    numeros = rows.numeros;
 }
 
 QVector<double> TxSql::reflectanceByNumero(const QString &table, const QString &file, int numero)
