@@ -272,6 +272,12 @@ signals:
 
 private:
     enum class Failure { Ends, Quiet };
+    // The columns and order a list read gives: name and numero as the table holds them, or
+    // file, name and numero (and a colorant's K1) by numero, then by row.
+    enum class ListOrder { AsStored, ByNumero, ByNumeroWithK1 };
+    // Whether a read opens a closed connection or leaves it closed and reads nothing.
+    enum class Connection { Opens, AsItIs };
+    struct ListRows;
 
     TxSql();
 
@@ -302,6 +308,9 @@ private:
     // error. False when there is none.
     static bool refused(const char *writer, const QString &refusal, QString *error);
     QStringList firstColumn(const QString &statement, const QVariantList &values);
+    // One file's rows of table (the name to put in the statement; empty reads nothing).
+    ListRows readList(const QString &table, const QString &file, ListOrder order, Connection connection,
+                      Failure failure);
     bool insertRow(const QString &table, const QStringList &columns, const QVariantList &values,
                    Failure failure);
     bool insertSpectrum(const QString &table, const QString &file, int numero, const QString &name,
