@@ -167,6 +167,14 @@ void verifyFitsLaptopScreen(MainWindow &window)
     QCOMPARE(window.size(), laptopWindow);
 }
 
+// One row for each language of the program.
+void addLanguageRows()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("English") << 0;
+    QTest::newRow("Chinese") << 1;
+}
+
 // Why a window opened from the menus would not fit a maximized laptop window: its least
 // size or its size beyond the screen's room; empty when it fits.
 QString laptopMisfit(const QWidget *shown)
@@ -1461,9 +1469,7 @@ void TestMainWindow::menuWindowsFitALaptopScreen()
 
 void TestMainWindow::innerDialogsFitALaptopScreen_data()
 {
-    QTest::addColumn<int>("language");
-    QTest::newRow("English") << 0;
-    QTest::newRow("Chinese") << 1;
+    addLanguageRows();
 }
 
 // The dialogs that other windows open (a new database from the settings, saving a list or
@@ -1491,9 +1497,7 @@ void TestMainWindow::innerDialogsFitALaptopScreen()
 
 void TestMainWindow::matchingResultsShowOnALaptopScreen_data()
 {
-    QTest::addColumn<int>("language");
-    QTest::newRow("English") << 0;
-    QTest::newRow("Chinese") << 1;
+    addLanguageRows();
 }
 
 // After a run at least five recipes show in the matching dock, inside the window.
