@@ -248,10 +248,24 @@ void evaluatePrediction(sample &record, const sample *standard, sample *writable
 void labOfTristimulus(const double *XYZ, const illuminant &table, const MixtureKernels &kernels,
                       double *lab)
 {
-    LabRatios ratios;
-    ratios.add(XYZ[0], XYZ[1], XYZ[2], table);
-    ratios.compute(kernels);
-    ratios.lab(0, lab);
+    labsOfTristimulus(XYZ, 1, table, kernels, lab);
+}
+
+void labsOfTristimulus(const double *XYZ, int count, const illuminant &table,
+                       const MixtureKernels &kernels, double *lab)
+{
+    constexpr int batch = maximumLabRatios / 3;
+    for (int first = 0; first < count; first += batch) {
+        const int colours = std::min(batch, count - first);
+        LabRatios ratios;
+        for (int c = 0; c < colours; ++c) {
+            const double *values = XYZ + 3 * (first + c);
+            ratios.add(values[0], values[1], values[2], table);
+        }
+        ratios.compute(kernels);
+        for (int c = 0; c < colours; ++c)
+            ratios.lab(3 * c, lab + 3 * (first + c));
+    }
 }
 
 } // namespace tx

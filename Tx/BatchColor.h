@@ -43,4 +43,9 @@ void evaluatePrediction(sample &record, const sample *standard, sample *writable
 void labOfTristimulus(const double *XYZ, const illuminant &table, const MixtureKernels &kernels,
                       double *lab);
 
+// labOfTristimulus of count colours (X, Y, Z after one another) into lab (L*, a*, b* after one
+// another), their ratios side by side: the same values, colour by colour.
+void labsOfTristimulus(const double *XYZ, int count, const illuminant &table,
+                       const MixtureKernels &kernels, double *lab);
+
 } // namespace tx

@@ -871,8 +871,339 @@ bool solve(const double *a, const double *rhs, double *x, int n, double *work)
     return solveAsInverse(a, rhs, x, n, work);
 }
 
+// ---- new recipes side by side ----
+
+#if !TX_KERNEL_EXACT
+
+// The rows of the lanes (one per lane, bandCount values each) side by side: out receives
+// band b of every lane at out + b * lanes, lanes bands at a time by a transposition in
+// registers.
+void transposeRows(const double *const *rows, double *out)
+{
+    for (int b = 0; b < bandCount; b += lanes) {
+        Lanes x[lanes];
+        for (int l = 0; l < lanes; ++l)
+            load(x[l], rows[l] + b);
+#if TX_KERNEL_LANES == 8
+        const Mask evens = {0, 8, 2, 10, 4, 12, 6, 14}, odds = {1, 9, 3, 11, 5, 13, 7, 15};
+        const Mask lowPairs = {0, 1, 8, 9, 4, 5, 12, 13}, highPairs = {2, 3, 10, 11, 6, 7, 14, 15};
+        const Mask lowHalves = {0, 1, 2, 3, 8, 9, 10, 11}, highHalves = {4, 5, 6, 7, 12, 13, 14, 15};
+        Lanes t[8], u[8];
+        for (int k = 0; k < 4; ++k) {
+            t[2 * k] = __builtin_shuffle(x[2 * k], x[2 * k + 1], evens);
+            t[2 * k + 1] = __builtin_shuffle(x[2 * k], x[2 * k + 1], odds);
+        }
+        // u[j]: bands j and j + 4 of lanes 0 to 3 (j < 4) or 4 to 7 (j >= 4).
+        for (int half = 0; half < 2; ++half) {
+            const Lanes *v = t + 4 * half;
+            u[4 * half] = __builtin_shuffle(v[0], v[2], lowPairs);
+            u[4 * half + 2] = __builtin_shuffle(v[0], v[2], highPairs);
+            u[4 * half + 1] = __builtin_shuffle(v[1], v[3], lowPairs);
+            u[4 * half + 3] = __builtin_shuffle(v[1], v[3], highPairs);
+        }
+        for (int j = 0; j < 4; ++j) {
+            store(out + (b + j) * lanes, __builtin_shuffle(u[j], u[4 + j], lowHalves));
+            store(out + (b + j + 4) * lanes, __builtin_shuffle(u[j], u[4 + j], highHalves));
+        }
+#else
+        const Mask evens = {0, 4, 2, 6}, odds = {1, 5, 3, 7};
+        const Mask lowPairs = {0, 1, 4, 5}, highPairs = {2, 3, 6, 7};
+        const Lanes t0 = __builtin_shuffle(x[0], x[1], evens), t1 = __builtin_shuffle(x[0], x[1], odds);
+        const Lanes t2 = __builtin_shuffle(x[2], x[3], evens), t3 = __builtin_shuffle(x[2], x[3], odds);
+        store(out + b * lanes, __builtin_shuffle(t0, t2, lowPairs));
+        store(out + (b + 1) * lanes, __builtin_shuffle(t1, t3, lowPairs));
+        store(out + (b + 2) * lanes, __builtin_shuffle(t0, t2, highPairs));
+        store(out + (b + 3) * lanes, __builtin_shuffle(t1, t3, highPairs));
+#endif
+    }
+}
+
+// The fits of one colorant position across the lanes, as stepLanes reads them: K's rows,
+// then S's, each row's band b at fits + (row * bandCount + b) * lanes; a row beyond a
+// colorant's degree is zero.
+void gatherFits(const colorant *const *colorants, const signed char *degreesK,
+                const signed char *degreesS, int rows, double *fits)
+{
+    static const double none[bandCount] = {};
+    for (int r = 0; r < rows; ++r) {
+        const double *K[lanes], *S[lanes];
+        for (int l = 0; l < lanes; ++l) {
+            K[l] = r < degreesK[l] ? colorants[l]->coefK + r * bandCount : none;
+            S[l] = r < degreesS[l] ? colorants[l]->coefS + r * bandCount : none;
+        }
+        transposeRows(K, fits + r * bandCount * lanes);
+        transposeRows(S, fits + (rows + r) * bandCount * lanes);
+    }
+}
+
+// A colorant's K or S at band b in every lane: the expressions of polynomialAt, with the
+// rows a lower degree lacks at zero.
+template <bool linear>
+TX_INLINE void fitAt(Lanes &value, const double *fit, const Lanes &c, int b)
+{
+    Lanes x;
+    load(x, fit + b * lanes);
+    if (linear) {
+        value = x * c;
+        return;
+    }
+    Lanes y, z;
+    load(y, fit + (bandCount + b) * lanes);
+    load(z, fit + (2 * bandCount + b) * lanes);
+    value = x * c + y * c * c + z * c * c * c;
+}
+
+// The prediction of every lane's mixture at c: its K/S (a), internal reflectance (rho),
+// S and reflectance (R) band by band. Returns the lanes where a sum of K or S is exactly
+// zero, which mixing fills from the neighbouring bands.
+template <int n, bool linear>
+TX_INLINE Mask predictLanes(const double *const *fits, const Lanes *c, const double *coefficients,
+                            Lanes *a, Lanes *rho, Lanes *S, Lanes *R)
+{
+    constexpr int rows = linear ? 1 : 3;
+    Mask zeros = {};
+#pragma GCC unroll 4
+    for (int b = 0; b < bandCount; ++b) {
+        Lanes K, sum;
+        fitAt<linear>(K, fits[0], c[0], b);
+        fitAt<linear>(sum, fits[0] + rows * bandCount * lanes, c[0], b);
+#pragma GCC unroll 10
+        for (int k = 1; k < n; ++k) {
+            Lanes valueK, valueS;
+            fitAt<linear>(valueK, fits[k], c[k], b);
+            fitAt<linear>(valueS, fits[k] + rows * bandCount * lanes, c[k], b);
+            K = K + valueK;
+            sum = sum + valueS;
+        }
+        zeros |= (K == 0.0) | (sum == 0.0);
+        S[b] = sum;
+        a[b] = K / sum;
+    }
+    const double k1 = coefficients[0], ka2 = coefficients[1], kb2 = coefficients[2];
+    const double kc2 = coefficients[3], kd2 = coefficients[4];
+#pragma GCC unroll 4
+    for (int b = 0; b < bandCount; ++b) {
+        Lanes root;
+        squareRoot(root, a[b] * a[b] + 2 * a[b]);
+        rho[b] = 1 + a[b] - root;
+        const Lanes l = ka2 + kb2 * rho[b];
+        const Lanes m = kc2 + kd2 * rho[b];
+        R[b] = (k1 * m + rho[b] * ((1 - k1) * m - l)) / (m - rho[b] * l);
+    }
+    return zeros;
+}
+
+TX_INLINE Mask maskOf(unsigned bits)
+{
+    Mask mask;
+    for (int l = 0; l < lanes; ++l)
+        mask[l] = (bits >> l) & 1u ? -1 : 0;
+    return mask;
+}
+
+TX_INLINE unsigned bitsOf(const Mask &mask)
+{
+    unsigned bits = 0;
+    for (int l = 0; l < lanes; ++l)
+        bits |= mask[l] ? 1u << l : 0u;
+    return bits;
+}
+
+// One Newton step of matchByCoordinates for lanes new recipes of n colorants side by side,
+// every element varied and no batch factor: the prediction with its tristimulus rows, the
+// Jacobian of the slopes, the solution by elimination with the pivots on the diagonal, the
+// update of the fractions and the prediction after the step. Each lane computes alone, so
+// a recipe gets the same bits whatever its neighbours. A lane the step cannot take as it
+// stands (a zero sum, a pivot below pivotThreshold) is refused and keeps its fractions.
+template <int n, bool linear>
+void stepLanes(CoordinateLanes &step)
+{
+    constexpr int m = n - 1;
+    Lanes c[n];
+    for (int k = 0; k < n; ++k)
+        load(c[k], step.cc + k * lanes);
+    Lanes a[bandCount], rho[bandCount], S[bandCount], R[bandCount];
+    Mask refused = predictLanes<n, linear>(step.fits, c, step.coefficients, a, rho, S, R);
+
+    // The residual of the tristimulus rows.
+    Lanes rhs[m];
+#pragma GCC unroll 9
+    for (int i = 0; i < m; ++i) {
+        Lanes even = {}, odd = {};
+        const double *weight = step.weights[i];
+        for (int b = 0; b < bandCount; b += 2) {
+            even += 0.01 * (R[b] * 100.0) * weight[b];
+            odd += 0.01 * (R[b + 1] * 100.0) * weight[b + 1];
+        }
+        rhs[i] = -((even + odd) - step.reference[i]);
+    }
+
+    // The Jacobian, as coordinateJacobian takes it: the slopes of each band go into the
+    // products as they come.
+    Lanes per[n];
+#pragma GCC unroll 10
+    for (int k = 0; k < n; ++k)
+        per[k] = 1.0 / (c[k] == 0.0 ? smallestConcentration + Lanes{} : c[k]);
+    Lanes J[m * m];
+#pragma GCC unroll 81
+    for (int i = 0; i < m * m; ++i)
+        J[i] = Lanes{};
+    constexpr int rows = linear ? 1 : 3;
+    const double *c0 = step.coefficients;
+    const double k1 = c0[0], ka2 = c0[1], kb2 = c0[2], kc2 = c0[3], kd2 = c0[4];
+    for (int b = 0; b < bandCount; ++b) {
+        Lanes chain;
+        const Lanes r = rho[b];
+        if (ka2 == 0.0 && kb2 == 0.0) {
+            chain = (1 - k1) * (2 * r * r) / ((r * r - 1) * S[b]);
+        } else {
+            const Lanes l = ka2 + kb2 * r;
+            const Lanes mm = kc2 + kd2 * r;
+            const Lanes q = kb2 * mm - kd2 * l;
+            const Lanes p = (1 - k1) * mm - l;
+            const Lanes o = mm - r * l;
+            const Lanes A = o * (p * mm - r * q) + (r * q + l * mm) * (k1 * mm + r * p);
+            chain = A * (2 * r * r) / (mm * o * o * (r * r - 1) * S[b]);
+        }
+        const Lanes u = chain;
+        const Lanes v = chain * a[b];
+        Lanes firstK, firstS;
+        fitAt<linear>(firstK, step.fits[0], c[0], b);
+        fitAt<linear>(firstS, step.fits[0] + rows * bandCount * lanes, c[0], b);
+        const Lanes w = u * (firstK * per[0]) - v * (firstS * per[0]);
+#pragma GCC unroll 9
+        for (int j = 0; j < m; ++j) {
+            Lanes K, Sj;
+            fitAt<linear>(K, step.fits[j + 1], c[j + 1], b);
+            fitAt<linear>(Sj, step.fits[j + 1] + rows * bandCount * lanes, c[j + 1], b);
+            const Lanes slope = per[j + 1] * (u * K - v * Sj) - w;
+#pragma GCC unroll 9
+            for (int i = 0; i < m; ++i)
+                J[i * m + j] += step.weights[i][b] * slope;
+        }
+    }
+
+    // Elimination with the pivots on the diagonal, as eliminateInPlace.
+    Lanes y[m], reciprocal[m];
+#pragma GCC unroll 9
+    for (int i = 0; i < m; ++i)
+        y[i] = rhs[i];
+#pragma GCC unroll 9
+    for (int i = 0; i < m; ++i) {
+        const Lanes pivot = J[i * m + i];
+        refused |= ~((pivot >= pivotThreshold) | (pivot <= -pivotThreshold));
+        reciprocal[i] = 1.0 / pivot;
+#pragma GCC unroll 9
+        for (int l = i + 1; l < m; ++l) {
+            const Lanes f = J[l * m + i] / pivot;
+#pragma GCC unroll 9
+            for (int j = i + 1; j < m; ++j)
+                J[l * m + j] -= f * J[i * m + j];
+            y[l] -= f * y[i];
+        }
+    }
+#pragma GCC unroll 9
+    for (int i = m - 1; i >= 0; --i) {
+        Lanes sum = y[i];
+#pragma GCC unroll 9
+        for (int j = i + 1; j < m; ++j)
+            sum -= J[i * m + j] * y[j];
+        y[i] = sum * reciprocal[i];
+    }
+
+    // updateConcentrations with the whole share.
+    Lanes next[n];
+    Lanes first = 1.0 + Lanes{}, total = Lanes{};
+#pragma GCC unroll 9
+    for (int j = 1; j < n; ++j) {
+        const Lanes q = c[j] + y[j - 1];
+        next[j] = q < 0.0 ? smallestFraction + Lanes{} : q;
+        first -= next[j];
+        total += next[j];
+    }
+    next[0] = first < 0.0 ? smallestFraction + Lanes{} : first;
+    total += next[0];
+    total = total == 0.0 ? 1.0 + Lanes{} : total;
+#pragma GCC unroll 10
+    for (int k = 0; k < n; ++k)
+        next[k] = next[k] / total;
+
+    refused |= predictLanes<n, linear>(step.fits, next, step.coefficients, a, rho, S, R);
+
+    // X, Y and Z under the first table, each lane's sum taken as dots takes it over the
+    // bands side by side: one partial sum per band position within lanes bands, added in
+    // adjacent pairs (transposedSum).
+    Lanes XYZ[3];
+    for (int i = 0; i < 3; ++i) {
+        const double *weight = step.firstTable[i];
+        Lanes partial[lanes] = {};
+        for (int h = 0; h < bandCount; h += lanes) {
+#pragma GCC unroll 8
+            for (int p = 0; p < lanes; ++p)
+                partial[p] += 0.01 * (R[h + p] * 100.0) * weight[h + p];
+        }
+        for (int width = lanes / 2; width >= 1; width /= 2) {
+            for (int p = 0; p < width; ++p)
+                partial[p] = partial[2 * p] + partial[2 * p + 1];
+        }
+        XYZ[i] = partial[0];
+    }
+
+    const Mask takes = maskOf(step.active) & ~refused;
+    for (int i = 0; i < 3; ++i) {
+        Lanes before;
+        load(before, step.tristimulus + i * lanes);
+        store(step.tristimulus + i * lanes, takes ? XYZ[i] : before);
+    }
+#pragma GCC unroll 10
+    for (int k = 0; k < n; ++k)
+        store(step.cc + k * lanes, takes ? next[k] : c[k]);
+    for (int b = 0; b < bandCount; ++b) {
+        Lanes before;
+        load(before, step.reflectance + b * lanes);
+        store(step.reflectance + b * lanes, takes ? R[b] : before);
+    }
+    step.refused = bitsOf(refused) & step.active;
+}
+
+void coordinateStepLanes(CoordinateLanes &step)
+{
+    switch (step.size * 2 + (step.linear ? 1 : 0)) {
+    case 2 * 2 + 1: stepLanes<2, true>(step); break;
+    case 2 * 2: stepLanes<2, false>(step); break;
+    case 3 * 2 + 1: stepLanes<3, true>(step); break;
+    case 3 * 2: stepLanes<3, false>(step); break;
+    case 4 * 2 + 1: stepLanes<4, true>(step); break;
+    case 4 * 2: stepLanes<4, false>(step); break;
+    case 5 * 2 + 1: stepLanes<5, true>(step); break;
+    case 5 * 2: stepLanes<5, false>(step); break;
+    case 6 * 2 + 1: stepLanes<6, true>(step); break;
+    case 6 * 2: stepLanes<6, false>(step); break;
+    case 7 * 2 + 1: stepLanes<7, true>(step); break;
+    case 7 * 2: stepLanes<7, false>(step); break;
+    case 8 * 2 + 1: stepLanes<8, true>(step); break;
+    case 8 * 2: stepLanes<8, false>(step); break;
+    case 9 * 2 + 1: stepLanes<9, true>(step); break;
+    case 9 * 2: stepLanes<9, false>(step); break;
+    case 10 * 2 + 1: stepLanes<10, true>(step); break;
+    case 10 * 2: stepLanes<10, false>(step); break;
+    default: step.refused = step.active; break;
+    }
+}
+
+constexpr int recipeLanes = lanes;
+
+#else
+
+constexpr void (*gatherFits)(const colorant *const *, const signed char *, const signed char *, int,
+                             double *) = nullptr;
+constexpr void (*coordinateStepLanes)(CoordinateLanes &) = nullptr;
+constexpr int recipeLanes = 0;
+
+#endif
+
 const MixtureKernels kernels = {TX_KERNEL_NAME, predict<true>, predict<false>, slopes, curveNormalEquations,
                                 coordinateJacobian, tristimulus, labFunctions,
-                                solve};
+                                solve, recipeLanes, gatherFits, coordinateStepLanes};
 
 } // namespace TX_KERNEL_SET

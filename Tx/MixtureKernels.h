@@ -45,6 +45,31 @@ struct WeightedSums
     double *sums = nullptr;
 };
 
+// A fraction that a step drove below zero restarts from here rather than from nothing.
+constexpr double smallestFraction = 1e-6;
+
+// The widest set's lanes: new recipes searched side by side.
+constexpr int maximumRecipeLanes = 8;
+
+// One Newton step on the tristimulus values for as many new recipes of size colorants as the
+// set has lanes, one recipe per lane, every element varied, without the batch factor. Lane l
+// of a value v is v[... * lanes + l].
+struct CoordinateLanes
+{
+    int size = 0;        // 2 to maximumRecipeColorants
+    bool linear = true;  // every fit of degree 1; up to cubic otherwise
+    const double *const *fits = nullptr;     // per colorant position, as gatherFits lays them
+    const double *coefficients = nullptr;    // Saunderson k1, ka2, kb2, kc2, kd2
+    const double *const *weights = nullptr;  // the size - 1 tristimulus rows of the step
+    const double *reference = nullptr;       // what those rows aim at
+    double *cc = nullptr;                    // cc[k * lanes + l], in and out
+    double *reflectance = nullptr;           // reflectance[b * lanes + l] after the step
+    const double *const *firstTable = nullptr; // the X, Y and Z rows of the first table
+    double *tristimulus = nullptr;           // X, Y, Z under it after the step: 3 * lanes
+    unsigned active = 0;                     // the lanes that take the step
+    unsigned refused = 0;                    // out: active lanes the step could not take
+};
+
 struct MixtureKernels
 {
     const char *name;
@@ -96,6 +121,22 @@ struct MixtureKernels
     // Twin of solveAsInverse: x = a^-1 rhs for the n x n matrix a with its pivots and its
     // verdict on a singular system; work holds n * n doubles.
     bool (*solve)(const double *a, const double *rhs, double *x, int n, double *work);
+
+    // Recipes side by side: the lanes of the set (0 where it takes recipes one at a time, as
+    // the default set does, and the two functions below are null).
+    int recipeLanes;
+    // The fits of one colorant position across the lanes (colorants, degreesK and degreesS
+    // hold one per lane, the degrees 1 to 3) into fits: 2 * rows * bandCount * lanes values,
+    // rows 1 where every fit is linear and 3 otherwise.
+    void (*gatherFits)(const colorant *const *colorants, const signed char *degreesK,
+                       const signed char *degreesS, int rows, double *fits);
+    // The step of matchByCoordinates in every active lane (the twin of predict,
+    // coordinateJacobian, solve and updateConcentrations, the fractions' sum one), and the
+    // tristimulus values under the first table after it with tristimulus's bits for that
+    // reflectance. A lane's bits do not depend on the other lanes. A lane with a sum of K or
+    // S exactly zero, or a pivot below the solve's threshold, is refused and keeps its
+    // fractions, reflectance and tristimulus values.
+    void (*coordinateStepLanes)(CoordinateLanes &step);
 };
 
 // The sets this build holds that the processor runs, the default first, the widest last.

@@ -23,8 +23,6 @@ namespace tx {
 
 namespace {
 
-// A fraction that a step drove below zero restarts from here rather than from nothing.
-constexpr double smallestFraction = 1e-6;
 // The model passes no weighting factors of its own to the difference formulas.
 constexpr double unitFactor = 1.0;
 
@@ -142,14 +140,20 @@ bool differenceComesAlone(const PickedRecipe &recipe, const kq::ModelSnapshot &m
 // ΔE*ab under the first table, as evaluatePrediction stores it in res1[6]: its CIELAB
 // values under that table (from the X, Y, Z the prediction took), the difference from the
 // standard's coordinates.
-double differenceUnderFirstTable(const Optimisation &run)
+double differenceOfTristimulus(const double *XYZ, const kq::ModelSnapshot &model,
+                               const MixtureKernels &kernels)
 {
     double lab[3];
-    labOfTristimulus(run.work.tristimulus, run.model.illuminant1, run.kernels, lab);
-    const double *standard = standardOf(run.model)->res1;
+    labOfTristimulus(XYZ, model.illuminant1, kernels, lab);
+    const double *standard = standardOf(model)->res1;
     double dL, da, db, dE;
     euclideanDifference(lab[0], lab[1], lab[2], standard[0], standard[1], standard[2], dL, da, db, dE);
     return dE;
+}
+
+double differenceUnderFirstTable(const Optimisation &run)
+{
+    return differenceOfTristimulus(run.work.tristimulus, run.model, run.kernels);
 }
 
 void compareWithTarget(const Optimisation &run)
@@ -435,6 +439,121 @@ void reflectanceSlopes(const Recipe &recipe, int varied, bool applyFactor, doubl
     mixtureKernels().slopes(recipe.colorants[0], degrees.K[0], degrees.S[0], recipe.mixture,
                             varied, applyFactor ? recipe.factor->factor : nullptr,
                             recipe.coefficients, ratio, slopes);
+}
+
+bool searchesSideBySide(const kq::ModelSnapshot &model, const MixtureKernels &kernels)
+{
+    const illuminant *tables[3] = {&model.illuminant1, &model.illuminant2, &model.illuminant3};
+    return kernels.recipeLanes > 0 && model.matchColorIteration >= 1 && model.hasStandard()
+           && model.cieSystem == CieLab && allInUse(tables);
+}
+
+namespace {
+
+// The dE of the active lanes as evaluating their records gives it: CIELAB under the first
+// table from the tristimulus values the step took, as tristimulus takes them from the record.
+void laneDifferences(RecipeLanes &lanes, unsigned active, const kq::ModelSnapshot &model)
+{
+    const int width = lanes.kernels->recipeLanes;
+    double XYZ[3 * maximumRecipeLanes], lab[3 * maximumRecipeLanes];
+    int which[maximumRecipeLanes];
+    int count = 0;
+    for (int l = 0; l < width; ++l) {
+        if (!(active & (1u << l)))
+            continue;
+        for (int i = 0; i < 3; ++i)
+            XYZ[3 * count + i] = lanes.tristimulus[i * width + l];
+        which[count++] = l;
+    }
+    labsOfTristimulus(XYZ, count, model.illuminant1, *lanes.kernels, lab);
+    const double *standard = standardOf(model)->res1;
+    for (int c = 0; c < count; ++c) {
+        const double *colour = lab + 3 * c;
+        double dL, da, db;
+        euclideanDifference(colour[0], colour[1], colour[2], standard[0], standard[1], standard[2], dL,
+                            da, db, lanes.dE[which[c]]);
+    }
+}
+
+} // namespace
+
+// Every lane starts from the first colorant alone and takes the steps of matchNew until its
+// dE is below model.matchColorDE; a lane whose step fails, or whose dE is not finite, is
+// left to a call of its own, which decides what such a recipe gets.
+void searchStepLanes(RecipeLanes &lanes, const kq::ModelSnapshot &model)
+{
+    const MixtureKernels &kernels = *lanes.kernels;
+    const int width = kernels.recipeLanes;
+    const int n = lanes.size;
+    double first = 1.0;
+    for (int k = 1; k < n; ++k)
+        first -= smallestFraction;
+    for (int l = 0; l < width; ++l) {
+        lanes.cc[l] = first;
+        for (int k = 1; k < n; ++k)
+            lanes.cc[k * width + l] = smallestFraction;
+    }
+    const sample &standard = *standardOf(model);
+    const double reference[9] = {standard.X1, standard.Y1, standard.Z1, standard.X2, standard.Y2,
+                                 standard.Z2, standard.X3, standard.Y3, standard.Z3};
+    const double *weights[9];
+    for (int i = 0; i < n - 1; ++i)
+        weights[i] = weightRow(model, i);
+    CoordinateLanes step;
+    step.size = n;
+    step.linear = lanes.linear;
+    step.fits = lanes.fits;
+    step.coefficients = lanes.coefficients;
+    step.weights = weights;
+    step.reference = reference;
+    step.cc = lanes.cc;
+    step.reflectance = lanes.reflectance;
+    const double *firstTable[3] = {model.illuminant1.xs, model.illuminant1.ys, model.illuminant1.zs};
+    step.firstTable = firstTable;
+    step.tristimulus = lanes.tristimulus;
+    lanes.refused = 0;
+    unsigned active = lanes.lanes;
+    for (int done = 0; done < model.matchColorIteration && active != 0; ++done) {
+        step.active = active;
+        kernels.coordinateStepLanes(step);
+        lanes.refused |= step.refused;
+        active &= ~step.refused;
+        laneDifferences(lanes, active, model);
+        for (int l = 0; l < width; ++l) {
+            const unsigned bit = 1u << l;
+            if (!(active & bit))
+                continue;
+            const double dE = lanes.dE[l];
+            if (!std::isfinite(dE)) {
+                lanes.refused |= bit;
+                active &= ~bit;
+            } else if (dE < model.matchColorDE) {
+                active &= ~bit;
+            }
+        }
+    }
+}
+
+void laneAmounts(const RecipeLanes &lanes, int lane, const kq::ModelSnapshot &model, double *amounts)
+{
+    const int width = lanes.kernels->recipeLanes;
+    for (int k = 0; k < lanes.size; ++k)
+        amounts[k] = model.quantityForFormulation * lanes.cc[k * width + lane];
+}
+
+void finishLane(sample &out, double &meta, const RecipeLanes &lanes, int lane,
+                const kq::ModelSnapshot &model, RecipeWorkspace &workspace)
+{
+    const illuminant *tables[3] = {&model.illuminant1, &model.illuminant2, &model.illuminant3};
+    letdown prediction;
+    const int width = lanes.kernels->recipeLanes;
+    for (int b = 0; b < bandCount; ++b)
+        prediction.reflectance[b] = lanes.reflectance[b * width + lane];
+    out = sample();
+    out.flag_spec = 1;
+    evaluatePrediction(out, standardOf(model), &workspace.standard, prediction, tables,
+                       model.cieSystem, model.cieDiff, *lanes.kernels);
+    meta = out.meta;
 }
 
 void refuseRecipe(double &dE, double &meta)

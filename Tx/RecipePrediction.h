@@ -136,6 +136,37 @@ double searchStepByCurve(double *amounts, const PickedRecipe &recipe,
 void finishSearchStep(sample &out, double &meta, const PickedRecipe &recipe,
                       const kq::ModelSnapshot &model, RecipeWorkspace &workspace);
 
+// The steps of searchStepByCoordinates for as many new recipes of one size side by side as
+// the kernel set has lanes, each lane a combination of its own, for a search that may take
+// them so (searchesSideBySide). Each lane's fractions, reflectance and dE depend on its
+// colorants alone, never on the other lanes; they agree with a call of its own to within
+// rounding. A lane refused leaves its combination to searchStepByCoordinates.
+struct RecipeLanes
+{
+    const MixtureKernels *kernels = nullptr; // the set the search runs on
+    int size = 0;                            // colorants of each recipe, at least two
+    unsigned lanes = 0;                      // bit l: lane l holds a combination
+    bool linear = true;                      // every fit of degree 1
+    const double *const *fits = nullptr;     // per colorant position, by kernels->gatherFits
+    const double *coefficients = nullptr;    // Saunderson k1, ka2, kb2, kc2, kd2
+    // What the steps leave: lane l of each.
+    double cc[maximumRecipeColorants * maximumRecipeLanes];
+    double reflectance[bandCount * maximumRecipeLanes];
+    double tristimulus[3 * maximumRecipeLanes]; // X, Y, Z under the first table
+    double dE[maximumRecipeLanes];
+    unsigned refused = 0;
+};
+
+// Whether a search by coordinates on kernels may take its recipes side by side: the set has
+// lanes and the search's dE comes alone (CIELAB, all three tables in use and a standard).
+bool searchesSideBySide(const kq::ModelSnapshot &model, const MixtureKernels &kernels);
+void searchStepLanes(RecipeLanes &lanes, const kq::ModelSnapshot &model);
+// The amounts and the record of lane l after searchStepLanes, as finishSearchStep writes the
+// record of a call of its own.
+void laneAmounts(const RecipeLanes &lanes, int lane, const kq::ModelSnapshot &model, double *amounts);
+void finishLane(sample &out, double &meta, const RecipeLanes &lanes, int lane,
+                const kq::ModelSnapshot &model, RecipeWorkspace &workspace);
+
 // What a refused recipe gets: dE infinity and meta NaN, so that it sorts after every recipe
 // computed.
 void refuseRecipe(double &dE, double &meta);

@@ -79,6 +79,9 @@ struct PreparedSet
             degreeK.push_back(degrees.K[0]);
             degreeS.push_back(degrees.S[0]);
             keepsValues.push_back(degrees.K[0] <= 0 || degrees.S[0] <= 0);
+            const bool polynomial = degrees.K[0] >= 1 && degrees.K[0] <= 3 && degrees.S[0] >= 1 && degrees.S[0] <= 3;
+            sideBySide = sideBySide && polynomial;
+            linear = linear && degrees.K[0] == 1 && degrees.S[0] == 1;
         }
     }
 
@@ -86,6 +89,35 @@ struct PreparedSet
     std::vector<signed char> degreeK;
     std::vector<signed char> degreeS;
     std::vector<bool> keepsValues;
+    // Every fit a polynomial of one degree per colorant, as recipes side by side take them.
+    bool sideBySide = true;
+    bool linear = true;
+};
+
+// The fits of each colorant position across the lanes, kept from one group of recipes to the
+// next: consecutive combinations share most of their colorants, so most positions keep theirs.
+struct LaneFits
+{
+    static constexpr int stride = 2 * 3 * bandCount * maximumRecipeLanes;
+
+    LaneFits()
+        : values(size_t(maximumRecipeColorants) * stride)
+    {
+        for (int k = 0; k < maximumRecipeColorants; ++k)
+            rows[k] = values.data() + size_t(k) * stride;
+        forget();
+    }
+
+    void forget()
+    {
+        for (auto &position : colorants)
+            std::fill(std::begin(position), std::end(position), -1);
+    }
+
+    std::vector<double> values;
+    double *rows[maximumRecipeColorants];
+    int set = -1;
+    int colorants[maximumRecipeColorants][maximumRecipeLanes]; // -1: none gathered
 };
 
 // One evaluated combination, as much of it as a recipe needs later.
@@ -161,6 +193,8 @@ public:
             m_coefficients.push_back({job.sets[set].k1, job.internalReflection[0], job.internalReflection[1],
                                       job.internalReflection[2], job.internalReflection[3]});
         }
+        if (job.mode == MatchMode::Coordinates && searchesSideBySide(job.model, m_kernels))
+            m_lanes = m_kernels.recipeLanes;
     }
 
     RecipeSearchResult run();
@@ -171,7 +205,9 @@ private:
     void work(Worker &worker);
     bool takeBand(qint64 *first, qint64 *end);
     void evaluateBand(Worker &worker, qint64 first, qint64 end);
-    void evaluate(Worker &worker, int segmentIndex, qint64 number);
+    void evaluate(Worker &worker, int segmentIndex, qint64 number, const int *positions);
+    void evaluateSideBySide(Worker &worker, int segmentIndex, qint64 number, int count);
+    void gatherFits(Worker &worker, int set, int size, int lanePositions[][maximumRecipeColorants]);
     void finishBand(qint64 count);
     void reportProgress();
     kq::FormulaEx formulaOf(const Candidate &candidate) const;
@@ -185,6 +221,9 @@ private:
     const ksFactor m_factor;                           // no batch factor
     qint64 m_total = 0;
     int m_threadCount = 1;
+    // The set the search runs on, and its lanes where recipes go side by side (0: one at a time).
+    const MixtureKernels &m_kernels = mixtureKernels();
+    int m_lanes = 0;
 
     std::atomic<qint64> m_next{0};
     std::atomic<qint64> m_done{0};
@@ -207,6 +246,8 @@ struct Search::Worker
     letdown mixture[maximumRecipeColorants];
     int positions[maximumRecipeColorants] = {};
     double amounts[maximumRecipeColorants] = {};
+    LaneFits laneFits;
+    RecipeLanes lanes;
 };
 
 RecipeSearchResult Search::run()
@@ -283,13 +324,21 @@ void Search::evaluateBand(Worker &worker, qint64 first, qint64 end)
         const int n = m_job.sets[segment.set].colorants.size();
         combinationAt(number - segment.first, n, segment.size, worker.positions);
         const qint64 segmentEnd = std::min(end, segment.first + segment.count);
-        for (; number < segmentEnd; ++number) {
+        const bool sideBySide = m_lanes > 0 && segment.size >= 2 && m_prepared[size_t(segment.set)].sideBySide;
+        while (number < segmentEnd) {
             if (m_control.stop.load(std::memory_order_relaxed)) {
                 finishBand(number - first);
                 return;
             }
-            evaluate(worker, index, number);
-            nextCombination(worker.positions, segment.size, n);
+            if (sideBySide) {
+                const int count = int(std::min<qint64>(m_lanes, segmentEnd - number));
+                evaluateSideBySide(worker, index, number, count);
+                number += count;
+            } else {
+                evaluate(worker, index, number, worker.positions);
+                nextCombination(worker.positions, segment.size, n);
+                ++number;
+            }
         }
     }
     finishBand(number - first);
@@ -298,13 +347,13 @@ void Search::evaluateBand(Worker &worker, qint64 first, qint64 end)
 // One optimiser call on a mixture as fresh as a zeroed one: of the mixture the optimisers
 // read only what they wrote in the same call, but for the K and S of colorants that keep
 // values. The record of a recipe is written only when the recipe is kept.
-void Search::evaluate(Worker &worker, int segmentIndex, qint64 number)
+void Search::evaluate(Worker &worker, int segmentIndex, qint64 number, const int *positions)
 {
     const Segment &segment = m_segments[segmentIndex];
     const int k = segment.size;
     const PreparedSet &set = m_prepared[size_t(segment.set)];
     for (int j = 0; j < k; ++j) {
-        const size_t p = size_t(worker.positions[j]);
+        const size_t p = size_t(positions[j]);
         worker.colorants[j] = set.colorants[p];
         worker.degrees.K[j] = set.degreeK[p];
         worker.degrees.S[j] = set.degreeS[p];
@@ -325,8 +374,80 @@ void Search::evaluate(Worker &worker, int segmentIndex, qint64 number)
     kept.dE = dE;
     kept.number = number;
     kept.segment = segmentIndex;
-    std::copy(worker.positions, worker.positions + k, kept.positions);
+    std::copy(positions, positions + k, kept.positions);
     std::copy(worker.amounts, worker.amounts + k, kept.amounts);
+}
+
+// The next count combinations (at most the lanes) side by side, from worker.positions, which
+// move on past them. Lanes beyond count repeat the first combination and are not read.
+void Search::evaluateSideBySide(Worker &worker, int segmentIndex, qint64 number, int count)
+{
+    const Segment &segment = m_segments[segmentIndex];
+    const int k = segment.size;
+    const int n = m_job.sets[segment.set].colorants.size();
+    int lanePositions[maximumRecipeLanes][maximumRecipeColorants];
+    for (int l = 0; l < m_lanes; ++l) {
+        const int *positions = l < count ? worker.positions : lanePositions[0];
+        std::copy(positions, positions + k, lanePositions[l]);
+        if (l < count)
+            nextCombination(worker.positions, k, n);
+    }
+    gatherFits(worker, segment.set, k, lanePositions);
+    RecipeLanes &lanes = worker.lanes;
+    lanes.kernels = &m_kernels;
+    lanes.size = k;
+    lanes.lanes = (1u << count) - 1u;
+    lanes.linear = m_prepared[size_t(segment.set)].linear;
+    lanes.fits = worker.laneFits.rows;
+    lanes.coefficients = m_coefficients[size_t(segment.set)].data();
+    searchStepLanes(lanes, m_job.model);
+    for (int l = 0; l < count; ++l) {
+        const qint64 at = number + l;
+        if (lanes.refused & (1u << l)) {
+            evaluate(worker, segmentIndex, at, lanePositions[l]);
+            continue;
+        }
+        const double dE = lanes.dE[l];
+        if (!worker.best.admits(dE, at))
+            continue;
+        Candidate &kept = worker.best.insert(dE, at);
+        finishLane(kept.predicted, kept.meta, lanes, l, m_job.model, worker.workspace);
+        kept.dE = dE;
+        kept.number = at;
+        kept.segment = segmentIndex;
+        std::copy(lanePositions[l], lanePositions[l] + k, kept.positions);
+        laneAmounts(lanes, l, m_job.model, kept.amounts);
+    }
+}
+
+// The fits of each position of the lanes' combinations, gathered again only where the
+// colorants differ from those of the last group.
+void Search::gatherFits(Worker &worker, int set, int size, int lanePositions[][maximumRecipeColorants])
+{
+    LaneFits &fits = worker.laneFits;
+    if (fits.set != set) {
+        fits.forget();
+        fits.set = set;
+    }
+    const PreparedSet &prepared = m_prepared[size_t(set)];
+    const int rows = prepared.linear ? 1 : 3;
+    for (int j = 0; j < size; ++j) {
+        bool same = true;
+        for (int l = 0; l < m_lanes; ++l)
+            same = same && fits.colorants[j][l] == lanePositions[l][j];
+        if (same)
+            continue;
+        const colorant *colorants[maximumRecipeLanes];
+        signed char degreesK[maximumRecipeLanes], degreesS[maximumRecipeLanes];
+        for (int l = 0; l < m_lanes; ++l) {
+            const size_t p = size_t(lanePositions[l][j]);
+            colorants[l] = prepared.colorants[p];
+            degreesK[l] = prepared.degreeK[p];
+            degreesS[l] = prepared.degreeS[p];
+            fits.colorants[j][l] = lanePositions[l][j];
+        }
+        m_kernels.gatherFits(colorants, degreesK, degreesS, rows, fits.rows[j]);
+    }
 }
 
 // Progress is reported when it has gone up by a ten-thousandth of the total, and always

@@ -4,6 +4,7 @@
 #include "Combinations.h"
 #include "DefaultKernelSet.h"
 #include "FormulaEx.h"
+#include "NearlyEqual.h"
 #include "RecipePrediction.h"
 #include "RecipeSearch.h"
 #include "Settings.h"
@@ -54,6 +55,23 @@ tx::ColorantSet setWithKeptFits(const QString &file, int size)
         set.colorants[4].coefficients.typeS[band] = 9;
     std::fill(std::begin(set.colorants[5].coefficients.typek), std::end(set.colorants[5].coefficients.typek), 5);
     std::fill(std::begin(set.colorants[5].coefficients.typeS), std::end(set.colorants[5].coefficients.typeS), 5);
+    return set;
+}
+
+// Colorant 3's K a quadratic and colorant 4's S a cubic in the concentration (fit types 1 and
+// 3), so that the colorants side by side have fits of different degrees.
+tx::ColorantSet setWithHigherFits(const QString &file, int size)
+{
+    tx::ColorantSet set = colorantSet(file, size, 0.03, 5);
+    tx::colorant &quadratic = set.colorants[3].coefficients;
+    tx::colorant &cubic = set.colorants[4].coefficients;
+    std::fill(std::begin(quadratic.typek), std::end(quadratic.typek), 1);
+    std::fill(std::begin(cubic.typeS), std::end(cubic.typeS), 3);
+    for (int band = 0; band < tx::bandCount; ++band) {
+        quadratic.coefK[tx::bandCount + band] = 0.3 * quadratic.coefK[band];
+        cubic.coefS[tx::bandCount + band] = -0.2 * cubic.coefS[band];
+        cubic.coefS[2 * tx::bandCount + band] = 0.1 * cubic.coefS[band];
+    }
     return set;
 }
 
@@ -144,6 +162,15 @@ bool sameBits(double a, double b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// A recipe's file and colorants, which name it within one search.
+QString keyOf(const kq::FormulaEx &formula)
+{
+    QString key = formula.colorantFile();
+    for (const kq::FormulaColorant &colorant : formula.colorants())
+        key += QLatin1Char(' ') + QString::number(colorant.numero());
+    return key;
+}
+
 // Every field, bit for bit.
 QString difference(const kq::FormulaEx &a, const kq::FormulaEx &b)
 {
@@ -196,7 +223,13 @@ private slots:
     void stopEndsTheSearchAtTheGate();
     void jobsWithoutCombinations_data();
     void jobsWithoutCombinations();
-    void cleanup() { tx::setRecipeSearchGate({}); }
+    void sideBySideAgreesWithOneAtATime_data();
+    void sideBySideAgreesWithOneAtATime();
+    void cleanup()
+    {
+        tx::setRecipeSearchGate({});
+        tx::setMixtureKernels(*tx::supportedMixtureKernels().back());
+    }
 };
 
 void TestRecipeSearch::sameRecipesAsOneCallAfterAnother_data()
@@ -372,5 +405,76 @@ void TestRecipeSearch::jobsWithoutCombinations()
     QCOMPARE(reports, 0);
 }
 
+// The wider kernel sets take the combinations of a search by coordinates side by side, one
+// per lane. Every recipe must agree with the default set's, one call at a time, within the
+// optimisers' tolerance, and carry the dE of its own record bit for bit; the recipes a lane
+// cannot take (a colorant without coefficients, or with undefined ones) go one at a time.
+// Sizes 2 to 6 of 7 to 9 colorants leave some groups with empty lanes at each size's end.
+void TestRecipeSearch::sideBySideAgreesWithOneAtATime_data()
+{
+    QTest::addColumn<QVector<tx::ColorantSet>>("sets");
+    QTest::addColumn<int>("iterations");
+    const QVector<tx::ColorantSet> paints{colorantSet(QStringLiteral("Paints"), 9, 0.04)};
+    QTest::newRow("linear fits, three steps") << paints << 3;
+    QTest::newRow("linear fits, one step") << paints << 1;
+    QTest::newRow("fits up to cubic, two files")
+        << QVector<tx::ColorantSet>{setWithHigherFits(QStringLiteral("Cubic"), 8),
+                                    colorantSet(QStringLiteral("Second"), 7, 0.02, 3)}
+        << 3;
+    tx::ColorantSet odd = colorantSet(QStringLiteral("Odd"), 7, 0.04);
+    tx::colorant undefined = colorantFixtures::synthetic(3);
+    std::fill(std::begin(undefined.coefK), std::end(undefined.coefK), std::nan(""));
+    odd.colorants.insert(2, {QStringLiteral("Undefined"), 98, undefined});
+    odd.colorants.insert(5, {QStringLiteral("Empty"), 99, tx::colorant()});
+    QTest::newRow("colorants whose steps fail") << QVector<tx::ColorantSet>{odd} << 3;
+}
+
+void TestRecipeSearch::sideBySideAgreesWithOneAtATime()
+{
+    constexpr double tolerance = 1e-9;
+    QFETCH(QVector<tx::ColorantSet>, sets);
+    QFETCH(int, iterations);
+    tx::RecipeSearchJob search = job(sets, {2, 3, 4, 5, 6}, tx::MatchMode::Coordinates, 100000, 3);
+    search.model.matchColorIteration = iterations;
+    tx::RecipeSearchResult expected;
+    {
+        const DefaultKernelSet exactKernels;
+        tx::RecipeSearchControl control;
+        expected = tx::searchRecipes(search, control);
+    }
+    QCOMPARE(qint64(expected.best.size()), expected.total);
+    QHash<QString, int> expectedAt;
+    for (int i = 0; i < expected.best.size(); ++i)
+        expectedAt.insert(keyOf(expected.best[i]), i);
+    int sideBySide = 0;
+    for (const tx::MixtureKernels *kernels : tx::supportedMixtureKernels()) {
+        if (kernels->recipeLanes == 0)
+            continue;
+        ++sideBySide;
+        qInfo("%s", kernels->name);
+        tx::setMixtureKernels(*kernels);
+        tx::RecipeSearchControl control;
+        const tx::RecipeSearchResult result = tx::searchRecipes(search, control);
+        QCOMPARE(result.best.size(), expected.best.size());
+        for (int i = 0; i < result.best.size(); ++i) {
+            const kq::FormulaEx &recipe = result.best[i];
+            QVERIFY2(expectedAt.contains(keyOf(recipe)), qPrintable(keyOf(recipe)));
+            const kq::FormulaEx &alone = expected.best[expectedAt.value(keyOf(recipe))];
+            QCOMPARE(std::isfinite(recipe.dE()), std::isfinite(alone.dE()));
+            if (!std::isfinite(alone.dE()))
+                continue;
+            QVERIFY2(sameBits(recipe.dE(), recipe.sample().res1[6]), qPrintable(keyOf(recipe)));
+            TX_COMPARE_NEAR(recipe.dE(), alone.dE(), tolerance);
+            for (int j = 0; j < recipe.colorants().size(); ++j)
+                TX_COMPARE_NEAR(recipe.colorants()[j].quantity() / search.model.quantityForFormulation,
+                                alone.colorants()[j].quantity() / search.model.quantityForFormulation, tolerance);
+            if (i > 0 && std::isfinite(result.best[i - 1].dE()))
+                QVERIFY(result.best[i - 1].dE() <= recipe.dE());
+        }
+    }
+    if (sideBySide == 0)
+        QSKIP("this processor runs no kernel set that takes recipes side by side");
+}
 QTEST_GUILESS_MAIN(TestRecipeSearch)
+
 #include "TestRecipeSearch.moc"
