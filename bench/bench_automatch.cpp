@@ -11,7 +11,7 @@
 // plain C++ of the same arithmetic and its tuned build, both built for this processor; the
 // ratios of the times are printed, and the machine's load before and after, since the
 // machine may be shared. Arguments: a thread count N runs one run on N threads alone;
-// "default" runs on the default kernel set; "peer" or "tuned" with N runs that peer alone.
+// "default" runs on the default kernel set, and the name of another set ("AVX2") on that set; "peer" or "tuned" with N runs that peer alone.
 
 #include "AutoColorMatchEx.h"
 #include "ColorantFixtures.h"
@@ -208,8 +208,13 @@ int main(int argc, char **argv)
     int threadsAlone = 0;
     enum class PeerAlone { None, Careful, Tuned } peerAlone = PeerAlone::None;
     for (int i = 1; i < argc; ++i) {
+        const auto named = [&](const tx::MixtureKernels *set) { return std::strcmp(argv[i], set->name) == 0; };
+        const std::vector<const tx::MixtureKernels *> sets = tx::supportedMixtureKernels();
+        const auto set = std::find_if(sets.begin(), sets.end(), named);
         if (std::strcmp(argv[i], "default") == 0)
-            tx::setMixtureKernels(*tx::supportedMixtureKernels().front());
+            tx::setMixtureKernels(*sets.front());
+        else if (set != sets.end())
+            tx::setMixtureKernels(**set);
         else if (std::strcmp(argv[i], "peer") == 0)
             peerAlone = PeerAlone::Careful;
         else if (std::strcmp(argv[i], "tuned") == 0)
