@@ -14,7 +14,8 @@
 // run a prediction's stages, or a step's slopes and products, in one pass over the bands.
 // Their solve eliminates and substitutes back where the default runs Gauss-Jordan, with the
 // same pivots: within 1e-12 on well-pivoted systems, more where a pivot is small beside its
-// column. Each set gives the same bits on any thread.
+// column. Each set gives the same bits on any thread. The wider sets also run a search's new
+// recipes by coordinates side by side, one recipe per lane (coordinateStepLanes).
 namespace tx {
 
 // Nine tristimulus rows (three illuminants) give a recipe at most nine colorants besides

@@ -130,30 +130,29 @@ void evaluateColour(sample &out, const PickedRecipe &recipe, const kq::ModelSnap
 // spectrum). Everything the evaluation leaves as it was, the residual of a step leaves too,
 // so evaluating the colour once after the last step gives the record that evaluating it
 // after every step gives. Without a step the record stays as it started.
-bool differenceComesAlone(const PickedRecipe &recipe, const kq::ModelSnapshot &model)
+bool modelTakesDifferenceAlone(const kq::ModelSnapshot &model)
 {
     const illuminant *tables[3] = {&model.illuminant1, &model.illuminant2, &model.illuminant3};
-    return servable(recipe.size, recipe.size) && model.matchColorIteration >= 1
-           && model.hasStandard() && model.cieSystem == CieLab && allInUse(tables);
+    return model.matchColorIteration >= 1 && model.hasStandard() && model.cieSystem == CieLab
+           && allInUse(tables);
+}
+
+bool differenceComesAlone(const PickedRecipe &recipe, const kq::ModelSnapshot &model)
+{
+    return servable(recipe.size, recipe.size) && modelTakesDifferenceAlone(model);
 }
 
 // ΔE*ab under the first table, as evaluatePrediction stores it in res1[6]: its CIELAB
 // values under that table (from the X, Y, Z the prediction took), the difference from the
 // standard's coordinates.
-double differenceOfTristimulus(const double *XYZ, const kq::ModelSnapshot &model,
-                               const MixtureKernels &kernels)
+double differenceUnderFirstTable(const Optimisation &run)
 {
     double lab[3];
-    labOfTristimulus(XYZ, model.illuminant1, kernels, lab);
-    const double *standard = standardOf(model)->res1;
+    labOfTristimulus(run.work.tristimulus, run.model.illuminant1, run.kernels, lab);
+    const double *standard = standardOf(run.model)->res1;
     double dL, da, db, dE;
     euclideanDifference(lab[0], lab[1], lab[2], standard[0], standard[1], standard[2], dL, da, db, dE);
     return dE;
-}
-
-double differenceUnderFirstTable(const Optimisation &run)
-{
-    return differenceOfTristimulus(run.work.tristimulus, run.model, run.kernels);
 }
 
 void compareWithTarget(const Optimisation &run)
@@ -443,9 +442,7 @@ void reflectanceSlopes(const Recipe &recipe, int varied, bool applyFactor, doubl
 
 bool searchesSideBySide(const kq::ModelSnapshot &model, const MixtureKernels &kernels)
 {
-    const illuminant *tables[3] = {&model.illuminant1, &model.illuminant2, &model.illuminant3};
-    return kernels.recipeLanes > 0 && model.matchColorIteration >= 1 && model.hasStandard()
-           && model.cieSystem == CieLab && allInUse(tables);
+    return kernels.recipeLanes > 0 && modelTakesDifferenceAlone(model);
 }
 
 namespace {

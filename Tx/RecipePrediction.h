@@ -150,10 +150,10 @@ struct RecipeLanes
     const double *const *fits = nullptr;     // per colorant position, by kernels->gatherFits
     const double *coefficients = nullptr;    // Saunderson k1, ka2, kb2, kc2, kd2
     // What the steps leave: lane l of each.
-    double cc[maximumRecipeColorants * maximumRecipeLanes];
-    double reflectance[bandCount * maximumRecipeLanes];
-    double tristimulus[3 * maximumRecipeLanes]; // X, Y, Z under the first table
-    double dE[maximumRecipeLanes];
+    double cc[maximumRecipeColorants * maximumRecipeLanes] = {};
+    double reflectance[bandCount * maximumRecipeLanes] = {};
+    double tristimulus[3 * maximumRecipeLanes] = {}; // X, Y, Z under the first table
+    double dE[maximumRecipeLanes] = {};
     unsigned refused = 0;
 };
 

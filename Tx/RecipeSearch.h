@@ -20,7 +20,9 @@
 // set size by size as listed, within a size in lexicographic order of positions. The
 // search spreads them over threads, each with a workspace of its own and a bounded list
 // of its best, and merges the lists by dE (non-finite values last) and then by that
-// number, so the result is the same, bit for bit, for any number of threads.
+// number, so the result is the same, bit for bit, for any number of threads. Where the kernel
+// set in use has lanes, a search by coordinates takes consecutive combinations of one size side
+// by side, one per lane; each recipe's bits still depend on its colorants alone.
 namespace tx {
 
 // One colorant as a search takes it; the three parts are never separated.
