@@ -466,14 +466,11 @@ void predict(const colorant *const *colorants, letdown *mixture, int n, const ks
 
 // ---- derivatives ----
 
-// chainFactors (below) at the bands from b; in the exact set the same operations in each
-// lane as a double alone.
-TX_INLINE void chainAt(Lanes &chain, const letdown &whole, const double *c, int b)
+// chainFactors (below) of lanes of internal reflectances rho and scatterings S; in the exact
+// set the same operations in each lane as a double alone.
+TX_INLINE void chainOf(Lanes &chain, const Lanes &rho, const Lanes &S, const double *c)
 {
     const double k1 = c[0], ka2 = c[1], kb2 = c[2], kc2 = c[3], kd2 = c[4];
-    Lanes rho, S;
-    load(rho, whole.rint + b);
-    load(S, whole.S + b);
     if (ka2 == 0.0 && kb2 == 0.0) {
         chain = (1 - k1) * (2 * rho * rho) / ((rho * rho - 1) * S);
         return;
@@ -485,6 +482,15 @@ TX_INLINE void chainAt(Lanes &chain, const letdown &whole, const double *c, int 
     const Lanes o = m - rho * l;
     const Lanes A = o * (p * m - rho * q) + (rho * q + l * m) * (k1 * m + rho * p);
     chain = A * (2 * rho * rho) / (m * o * o * (rho * rho - 1) * S);
+}
+
+// chainOf at the bands from b of a prediction.
+TX_INLINE void chainAt(Lanes &chain, const letdown &whole, const double *c, int b)
+{
+    Lanes rho, S;
+    load(rho, whole.rint + b);
+    load(S, whole.S + b);
+    chainOf(chain, rho, S, c);
 }
 
 // chain[b] = dR/drho * drho/d(K/S) / S of the prediction. With l = ka2 + kb2 rho,
@@ -800,6 +806,38 @@ bool eliminate(const double *a, const double *rhs, double *x)
     return true;
 }
 
+// The elimination and back substitution of eliminateInPlace (below) on m and y, y becoming
+// the solution, for one system (Value double) or lanes of systems side by side (Value Lanes).
+// accepts(pivot) is asked before each pivot is taken; false ends the elimination there.
+template <int n, typename Value, typename Accepts>
+TX_INLINE bool eliminateOnDiagonal(Value (&m)[n][n], Value (&y)[n], Accepts accepts)
+{
+    Value reciprocal[n];
+#pragma GCC unroll 16
+    for (int i = 0; i < n; ++i) {
+        if (!accepts(m[i][i]))
+            return false;
+        reciprocal[i] = 1.0 / m[i][i];
+#pragma GCC unroll 16
+        for (int l = i + 1; l < n; ++l) {
+            const Value f = m[l][i] / m[i][i];
+#pragma GCC unroll 16
+            for (int j = i + 1; j < n; ++j)
+                m[l][j] -= f * m[i][j];
+            y[l] -= f * y[i];
+        }
+    }
+#pragma GCC unroll 16
+    for (int i = n - 1; i >= 0; --i) {
+        Value sum = y[i];
+#pragma GCC unroll 16
+        for (int j = i + 1; j < n; ++j)
+            sum -= m[i][j] * y[j];
+        y[i] = sum * reciprocal[i];
+    }
+    return true;
+}
+
 // eliminate where every pivot is on the diagonal, as in nearly every step: with no row
 // exchanged every index is known once the loops are laid out in full, and the system stays
 // in registers. The multipliers are quotients of their own, so that only one division lies
@@ -809,7 +847,7 @@ bool eliminate(const double *a, const double *rhs, double *x)
 template <int n>
 bool eliminateInPlace(const double *a, const double *rhs, double *x)
 {
-    double m[n][n], y[n], reciprocal[n];
+    double m[n][n], y[n];
 #pragma GCC unroll 16
     for (int i = 0; i < n; ++i) {
 #pragma GCC unroll 16
@@ -817,28 +855,8 @@ bool eliminateInPlace(const double *a, const double *rhs, double *x)
             m[i][j] = a[i * n + j];
         y[i] = rhs[i];
     }
-#pragma GCC unroll 16
-    for (int i = 0; i < n; ++i) {
-        if (!(std::fabs(m[i][i]) >= pivotThreshold))
-            return false;
-        reciprocal[i] = 1.0 / m[i][i];
-#pragma GCC unroll 16
-        for (int l = i + 1; l < n; ++l) {
-            const double f = m[l][i] / m[i][i];
-#pragma GCC unroll 16
-            for (int j = i + 1; j < n; ++j)
-                m[l][j] -= f * m[i][j];
-            y[l] -= f * y[i];
-        }
-    }
-#pragma GCC unroll 16
-    for (int i = n - 1; i >= 0; --i) {
-        double sum = y[i];
-#pragma GCC unroll 16
-        for (int j = i + 1; j < n; ++j)
-            sum -= m[i][j] * y[j];
-        y[i] = sum * reciprocal[i];
-    }
+    if (!eliminateOnDiagonal<n>(m, y, [](double pivot) { return std::fabs(pivot) >= pivotThreshold; }))
+        return false;
 #pragma GCC unroll 16
     for (int i = 0; i < n; ++i)
         x[i] = y[i];
@@ -1044,27 +1062,11 @@ void stepLanes(CoordinateLanes &step)
 #pragma GCC unroll 10
     for (int k = 0; k < n; ++k)
         per[k] = 1.0 / (c[k] == 0.0 ? smallestConcentration + Lanes{} : c[k]);
-    Lanes J[m * m];
-#pragma GCC unroll 81
-    for (int i = 0; i < m * m; ++i)
-        J[i] = Lanes{};
+    Lanes J[m][m] = {};
     constexpr int rows = linear ? 1 : 3;
-    const double *c0 = step.coefficients;
-    const double k1 = c0[0], ka2 = c0[1], kb2 = c0[2], kc2 = c0[3], kd2 = c0[4];
     for (int b = 0; b < bandCount; ++b) {
         Lanes chain;
-        const Lanes r = rho[b];
-        if (ka2 == 0.0 && kb2 == 0.0) {
-            chain = (1 - k1) * (2 * r * r) / ((r * r - 1) * S[b]);
-        } else {
-            const Lanes l = ka2 + kb2 * r;
-            const Lanes mm = kc2 + kd2 * r;
-            const Lanes q = kb2 * mm - kd2 * l;
-            const Lanes p = (1 - k1) * mm - l;
-            const Lanes o = mm - r * l;
-            const Lanes A = o * (p * mm - r * q) + (r * q + l * mm) * (k1 * mm + r * p);
-            chain = A * (2 * r * r) / (mm * o * o * (r * r - 1) * S[b]);
-        }
+        chainOf(chain, rho[b], S[b], step.coefficients);
         const Lanes u = chain;
         const Lanes v = chain * a[b];
         Lanes firstK, firstS;
@@ -1079,37 +1081,20 @@ void stepLanes(CoordinateLanes &step)
             const Lanes slope = per[j + 1] * (u * K - v * Sj) - w;
 #pragma GCC unroll 9
             for (int i = 0; i < m; ++i)
-                J[i * m + j] += step.weights[i][b] * slope;
+                J[i][j] += step.weights[i][b] * slope;
         }
     }
 
-    // Elimination with the pivots on the diagonal, as eliminateInPlace.
-    Lanes y[m], reciprocal[m];
+    // The solution, as eliminateInPlace takes it; a lane whose pivot falls below the
+    // threshold is refused (the elimination goes on in every lane).
+    Lanes y[m];
 #pragma GCC unroll 9
     for (int i = 0; i < m; ++i)
         y[i] = rhs[i];
-#pragma GCC unroll 9
-    for (int i = 0; i < m; ++i) {
-        const Lanes pivot = J[i * m + i];
+    eliminateOnDiagonal<m>(J, y, [&refused](const Lanes &pivot) {
         refused |= ~((pivot >= pivotThreshold) | (pivot <= -pivotThreshold));
-        reciprocal[i] = 1.0 / pivot;
-#pragma GCC unroll 9
-        for (int l = i + 1; l < m; ++l) {
-            const Lanes f = J[l * m + i] / pivot;
-#pragma GCC unroll 9
-            for (int j = i + 1; j < m; ++j)
-                J[l * m + j] -= f * J[i * m + j];
-            y[l] -= f * y[i];
-        }
-    }
-#pragma GCC unroll 9
-    for (int i = m - 1; i >= 0; --i) {
-        Lanes sum = y[i];
-#pragma GCC unroll 9
-        for (int j = i + 1; j < m; ++j)
-            sum -= J[i * m + j] * y[j];
-        y[i] = sum * reciprocal[i];
-    }
+        return true;
+    });
 
     // updateConcentrations with the whole share.
     Lanes next[n];
@@ -1166,29 +1151,23 @@ void stepLanes(CoordinateLanes &step)
     step.refused = bitsOf(refused) & step.active;
 }
 
+// stepLanes of sizes 2 to maximumRecipeColorants, by size - 2.
+template <bool linear, int... sizes>
+constexpr std::array<void (*)(CoordinateLanes &), sizeof...(sizes)> stepsOf(std::integer_sequence<int, sizes...>)
+{
+    return {stepLanes<sizes + 2, linear>...};
+}
+
 void coordinateStepLanes(CoordinateLanes &step)
 {
-    switch (step.size * 2 + (step.linear ? 1 : 0)) {
-    case 2 * 2 + 1: stepLanes<2, true>(step); break;
-    case 2 * 2: stepLanes<2, false>(step); break;
-    case 3 * 2 + 1: stepLanes<3, true>(step); break;
-    case 3 * 2: stepLanes<3, false>(step); break;
-    case 4 * 2 + 1: stepLanes<4, true>(step); break;
-    case 4 * 2: stepLanes<4, false>(step); break;
-    case 5 * 2 + 1: stepLanes<5, true>(step); break;
-    case 5 * 2: stepLanes<5, false>(step); break;
-    case 6 * 2 + 1: stepLanes<6, true>(step); break;
-    case 6 * 2: stepLanes<6, false>(step); break;
-    case 7 * 2 + 1: stepLanes<7, true>(step); break;
-    case 7 * 2: stepLanes<7, false>(step); break;
-    case 8 * 2 + 1: stepLanes<8, true>(step); break;
-    case 8 * 2: stepLanes<8, false>(step); break;
-    case 9 * 2 + 1: stepLanes<9, true>(step); break;
-    case 9 * 2: stepLanes<9, false>(step); break;
-    case 10 * 2 + 1: stepLanes<10, true>(step); break;
-    case 10 * 2: stepLanes<10, false>(step); break;
-    default: step.refused = step.active; break;
+    constexpr auto sizes = std::make_integer_sequence<int, maximumRecipeColorants - 1>();
+    static constexpr auto linearSteps = stepsOf<true>(sizes);
+    static constexpr auto polynomialSteps = stepsOf<false>(sizes);
+    if (step.size < 2 || step.size > maximumRecipeColorants) {
+        step.refused = step.active;
+        return;
     }
+    (step.linear ? linearSteps : polynomialSteps)[size_t(step.size - 2)](step);
 }
 
 constexpr int recipeLanes = lanes;

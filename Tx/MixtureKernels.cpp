@@ -5,6 +5,7 @@
 #include "KubelkaMunk.h"
 #include "Matrix.h"
 
+#include <array>
 #include <atomic>
 #include <immintrin.h>
 #include <cmath>
