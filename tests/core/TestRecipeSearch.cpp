@@ -475,6 +475,6 @@ void TestRecipeSearch::sideBySideAgreesWithOneAtATime()
     if (sideBySide == 0)
         QSKIP("this processor runs no kernel set that takes recipes side by side");
 }
-QTEST_GUILESS_MAIN(TestRecipeSearch)
 
+QTEST_GUILESS_MAIN(TestRecipeSearch)
 #include "TestRecipeSearch.moc"
