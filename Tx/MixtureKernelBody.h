@@ -103,7 +103,34 @@ TX_INLINE void squareRoot(Lanes &root, const Lanes &value)
 #endif
 }
 
+// A reflectance as the tristimulus sums take it from a record: in percent, then as a
+// fraction again, with both roundings.
+template <typename Value>
+TX_INLINE void throughPercent(Value &fraction, const Value &reflectance)
+{
+    fraction = 0.01 * (reflectance * 100.0);
+}
+
 // ---- prediction ----
+
+// rintFromKS of lanes of K/S ratios a: the internal reflectance.
+TX_INLINE void internalReflectanceOf(Lanes &rho, const Lanes &a)
+{
+    Lanes root;
+    squareRoot(root, a * a + 2 * a);
+    rho = 1 + a - root;
+}
+
+// inverseSaunderson of lanes of internal reflectances rho, with c the Saunderson k1, ka2,
+// kb2, kc2, kd2, in one division: with l = ka2 + kb2 rho and m = kc2 + kd2 rho,
+// (k1 + rho (1 - k1 - l / m)) / (1 - rho l / m) equals (k1 m + rho ((1 - k1) m - l)) / (m - rho l).
+TX_INLINE void measuredReflectanceOf(Lanes &R, const Lanes &rho, const double *c)
+{
+    const double k1 = c[0], ka2 = c[1], kb2 = c[2], kc2 = c[3], kd2 = c[4];
+    const Lanes l = ka2 + kb2 * rho;
+    const Lanes m = kc2 + kd2 * rho;
+    R = (k1 * m + rho * ((1 - k1) * m - l)) / (m - rho * l);
+}
 
 void addInto(const double *values, double *sum)
 {
@@ -343,7 +370,7 @@ void weightedSums(const double *reflectance, const WeightedSums &sums)
 {
     double r[bandCount];
     for (int b = 0; b < bandCount; ++b)
-        r[b] = 0.01 * (reflectance[b] * 100.0);
+        throughPercent(r[b], reflectance[b]);
     if constexpr (!TX_KERNEL_EXACT) {
         dotsWith(r, sums.weights, sums.rows, sums.sums);
         return;
@@ -361,10 +388,9 @@ void weightedSums(const double *reflectance, const WeightedSums &sums)
 // inverseSaunderson and the products of the reflectance with the weight rows, all 32 bands
 // in registers. Each stage takes every band before the next begins, so that the divisions
 // and square roots of different bands follow one another in the divider instead of each
-// waiting on the one before. The correction takes one division: with l = ka2 + kb2 rho and
-// m = kc2 + kd2 rho, (k1 + rho (1 - k1 - l / m)) / (1 - rho l / m) equals
-// (k1 m + rho ((1 - k1) m - l)) / (m - rho l). Returns false, with the sums of K and S
-// stored alone, where one is exactly zero: the bands are then taken again after the filling.
+// waiting on the one before; the correction takes one division (measuredReflectanceOf).
+// Returns false, with the sums of K and S stored alone, where one is exactly zero: the bands
+// are then taken again after the filling.
 template <bool storesElements, bool linear>
 bool predictInOnePass(const colorant *const *colorants, letdown *mixture, int n,
                       const FitDegrees &degrees, const double *c, double *ratio,
@@ -406,7 +432,6 @@ bool predictInOnePass(const colorant *const *colorants, letdown *mixture, int n,
         any |= zeros[l];
     if (any != 0)
         return false;
-    const double k1 = c[0], ka2 = c[1], kb2 = c[2], kc2 = c[3], kd2 = c[4];
     Lanes a[chunks], rho[chunks], R[chunks];
 #pragma GCC unroll 8
     for (int h = 0; h < chunks; ++h) {
@@ -415,26 +440,26 @@ bool predictInOnePass(const colorant *const *colorants, letdown *mixture, int n,
     }
 #pragma GCC unroll 8
     for (int h = 0; h < chunks; ++h) {
-        Lanes root;
-        squareRoot(root, a[h] * a[h] + 2 * a[h]);
-        rho[h] = 1 + a[h] - root;
+        internalReflectanceOf(rho[h], a[h]);
         store(whole.rint + h * lanes, rho[h]);
     }
 #pragma GCC unroll 8
     for (int h = 0; h < chunks; ++h) {
-        const Lanes l = ka2 + kb2 * rho[h];
-        const Lanes m = kc2 + kd2 * rho[h];
-        R[h] = (k1 * m + rho[h] * ((1 - k1) * m - l)) / (m - rho[h] * l);
+        measuredReflectanceOf(R[h], rho[h], c);
         store(whole.reflectance + h * lanes, R[h]);
     }
     const int rows = sums ? sums->rows : 0;
+    Lanes r[chunks];
+#pragma GCC unroll 8
+    for (int h = 0; h < chunks; ++h)
+        throughPercent(r[h], R[h]);
     for (int i = 0; i < rows; ++i) {
         Lanes partial = {};
 #pragma GCC unroll 8
         for (int h = 0; h < chunks; ++h) {
             Lanes weight;
             load(weight, sums->weights[i] + h * lanes);
-            partial += 0.01 * (R[h] * 100.0) * weight;
+            partial += r[h] * weight;
         }
         sums->sums[i] = sumOf(partial);
     }
@@ -997,16 +1022,10 @@ TX_INLINE Mask predictLanes(const double *const *fits, const Lanes *c, const dou
         S[b] = sum;
         a[b] = K / sum;
     }
-    const double k1 = coefficients[0], ka2 = coefficients[1], kb2 = coefficients[2];
-    const double kc2 = coefficients[3], kd2 = coefficients[4];
 #pragma GCC unroll 4
     for (int b = 0; b < bandCount; ++b) {
-        Lanes root;
-        squareRoot(root, a[b] * a[b] + 2 * a[b]);
-        rho[b] = 1 + a[b] - root;
-        const Lanes l = ka2 + kb2 * rho[b];
-        const Lanes m = kc2 + kd2 * rho[b];
-        R[b] = (k1 * m + rho[b] * ((1 - k1) * m - l)) / (m - rho[b] * l);
+        internalReflectanceOf(rho[b], a[b]);
+        measuredReflectanceOf(R[b], rho[b], coefficients);
     }
     return zeros;
 }
@@ -1042,6 +1061,10 @@ void stepLanes(CoordinateLanes &step)
         load(c[k], step.cc + k * lanes);
     Lanes a[bandCount], rho[bandCount], S[bandCount], R[bandCount];
     Mask refused = predictLanes<n, linear>(step.fits, c, step.coefficients, a, rho, S, R);
+    // The reflectance as the tristimulus sums take it, once for every row.
+    Lanes r[bandCount];
+    for (int b = 0; b < bandCount; ++b)
+        throughPercent(r[b], R[b]);
 
     // The residual of the tristimulus rows.
     Lanes rhs[m];
@@ -1050,8 +1073,8 @@ void stepLanes(CoordinateLanes &step)
         Lanes even = {}, odd = {};
         const double *weight = step.weights[i];
         for (int b = 0; b < bandCount; b += 2) {
-            even += 0.01 * (R[b] * 100.0) * weight[b];
-            odd += 0.01 * (R[b + 1] * 100.0) * weight[b + 1];
+            even += r[b] * weight[b];
+            odd += r[b + 1] * weight[b + 1];
         }
         rhs[i] = -((even + odd) - step.reference[i]);
     }
@@ -1114,6 +1137,8 @@ void stepLanes(CoordinateLanes &step)
         next[k] = next[k] / total;
 
     refused |= predictLanes<n, linear>(step.fits, next, step.coefficients, a, rho, S, R);
+    for (int b = 0; b < bandCount; ++b)
+        throughPercent(r[b], R[b]);
 
     // X, Y and Z under the first table, each lane's sum taken as dots takes it over the
     // bands side by side: one partial sum per band position within lanes bands, added in
@@ -1125,7 +1150,7 @@ void stepLanes(CoordinateLanes &step)
         for (int h = 0; h < bandCount; h += lanes) {
 #pragma GCC unroll 8
             for (int p = 0; p < lanes; ++p)
-                partial[p] += 0.01 * (R[h + p] * 100.0) * weight[h + p];
+                partial[p] += r[h + p] * weight[h + p];
         }
         for (int width = lanes / 2; width >= 1; width /= 2) {
             for (int p = 0; p < width; ++p)
