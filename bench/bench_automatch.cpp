@@ -11,7 +11,8 @@
 // plain C++ of the same arithmetic and its tuned build, both built for this processor; the
 // ratios of the times are printed, and the machine's load before and after, since the
 // machine may be shared. Arguments: a thread count N runs one run on N threads alone;
-// "default" runs on the default kernel set, and the name of another set ("AVX2") on that set; "peer" or "tuned" with N runs that peer alone.
+// "default" runs on the default kernel set, and the name of another set ("AVX2") on that
+// set; "peer" or "tuned" with N runs that peer alone.
 
 #include "AutoColorMatchEx.h"
 #include "ColorantFixtures.h"
